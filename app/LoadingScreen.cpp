@@ -1,0 +1,3 @@
+#include "app/LoadingScreen.h"
+
+void UpdateLoadingScreen(const char*) {}
