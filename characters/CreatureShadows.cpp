@@ -1,0 +1,4 @@
+#include "characters/CreatureShadows.h"
+
+void UpdateCubeMaps() {}
+void UpdateShadowTextures() {}

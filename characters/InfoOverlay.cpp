@@ -1,0 +1,4 @@
+#include "characters/InfoOverlay.h"
+
+void DrawInfoOverlay() {}
+void NextInfoPage() {}

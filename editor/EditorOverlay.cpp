@@ -1,0 +1,3 @@
+#include "editor/EditorOverlay.h"
+
+void DrawEditorOverlay() {}

@@ -1,0 +1,5 @@
+#include "effects/PlacedEffects.h"
+
+void LoadPlacedEffects() {}
+void DrawPlacedEffects() {}
+void ReleasePlacedEffects() {}

@@ -1,0 +1,3 @@
+#include "environment/CubeMaps.h"
+
+void UpdateCubeMapClients() {}

@@ -1,0 +1,4 @@
+#pragma once
+// Environment cube maps for reflective creatures and water.
+
+void UpdateCubeMapClients();

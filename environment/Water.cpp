@@ -1,0 +1,7 @@
+#include "environment/Water.h"
+
+void RenderWaterReflectionTexture() {}
+void DrawFarSea() {}
+void DrawSeaBed() {}
+void DrawMirroredWorld() {}
+void DrawWater(bool, bool) {}

@@ -1,0 +1,3 @@
+#include "external/anim/OrbAnim.h"
+
+bool InitOrbAnimationSubsystem(AnimPrintf, bool, bool, AnimTextureLoader) { return true; }

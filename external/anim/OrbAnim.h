@@ -1,0 +1,10 @@
+#pragma once
+// Boundary of the skeletal animation library.
+#include <cstdarg>
+
+typedef void (*AnimPrintf)(const char* format, ...);
+typedef unsigned int (*AnimTextureLoader)(const char* path, int* alphaKind);
+
+// Initialises the library; hardware skinning is used when both flags are set.
+bool InitOrbAnimationSubsystem(AnimPrintf print, bool hwSkinning, bool hwSkinningShadows,
+                               AnimTextureLoader loadTexture);
