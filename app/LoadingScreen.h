@@ -1,5 +1,16 @@
 #pragma once
-// The loading screen, the fade screen, the map overlays and the logos.
+// The loading screen: picture, progress bar and "Loading, please wait . . .".
+
+// Fixed texture name of the loading picture ("data\textures\loading.jpg").
+constexpr unsigned kLoadingTexture = 18;
+// The bar is full after this many loading-screen drawings.
+constexpr int kLoadingFullSteps = 125;
 
 // One refresh of the loading screen; text may be null (keep the last text).
 void UpdateLoadingScreen(const char* text);
+// The picture, the progress bar and the text (nothing once the first frame was drawn).
+void DrawLoadingScreen();
+// Loads the loading picture into its texture name (outside developer mode only).
+void LoadLoadingPicture();
+// Number of loading-screen drawings so far.
+double LoadingStepCount();
