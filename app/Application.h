@@ -1,0 +1,61 @@
+#pragma once
+// The life of the program: start-up checks, settings dialog, window, subsystem start-up in a
+// fixed order, the main loop, and shutdown in a fixed order.
+#include <cstddef>
+
+// Parses the command line, runs the program, returns the process exit status: 0 for a normal
+// end, non-zero when start-up failed fatally.
+int InitInstance(int argc, char** argv);
+
+// The benchmark count of "bench=N" anywhere in the command line (also inside a longer word);
+// 0 without it or when no digits follow.
+int ParseBenchCount(const char* commandLine);
+
+// Exit status of RunApplication: 0 normal end (also after a failure the program reports and
+// then shuts down from), otherwise the fatal start-up failure.
+enum StartupResult : int {
+    kStartupOk = 0,
+    kStartupLevelDataMissing = 2,
+    kStartupNoWindow = 3,
+    kStartupNoContext = 4,
+    kStartupMissingCapability = 5,
+    kStartupCorruptSettings = 6,
+};
+
+// Start options besides bench=.
+struct StartOptions {
+    bool noDialog = false; // confirm engine.ini's values without showing the dialog
+};
+
+// The whole run; returns the exit status above.
+int RunApplication(int* benchCount, const StartOptions& options = {});
+
+// Takes at most one pending message for each tool window (editor mode), in their fixed order.
+void PumpToolWindows();
+
+// Texturing and depth test on, identity matrices, clip planes 1 and 2, polygon offset and
+// smoothing off, white light-model ambient.
+void SetInitialGLState();
+
+// The water level of this run ("wlevel" of ted_map.ini x 0.6666) and the reference height.
+extern float g_waterLevel;
+constexpr float kReferenceHeight = 173.316f;
+
+// The frame parity counter, increased once per main-loop pass.
+extern unsigned char g_frameParity;
+
+// The result text other modules append to (the benchmark summary); shown at the very end.
+void AppendResultText(const char* text);
+const char* GetResultText();
+
+// Settings integrity: the sum over the first 4096 bytes up to the first zero byte of
+// (signed char + 1), leaving out the values of the m_ key lines so the dialog can save its
+// choices. `size` bytes of `data` are considered.
+int IntegritySum(const char* data, size_t size);
+// True when engine.ini matches one of the two sums the build carries; false when it differs.
+// A missing file is "missing" (*missing = true) rather than a mismatch.
+bool CheckSettingsIntegrity(const char* file, bool* missing);
+
+// Start-up steps that touch only files (integrity, level data); shared with the tests.
+// Returns kStartupOk to go on, or the exit status to end with (already reported).
+int CheckStartupFiles(bool developerMode);

@@ -1,0 +1,91 @@
+#pragma once
+// The run settings: what the settings dialog turns its engine.ini m_ keys into, read by every
+// subsystem for the whole run. The switches that keys can flip later (bSkyBox, bVeget, ...)
+// live in app/Switches.h; their start values come from here too.
+
+// The dialog's values, one per m_ key of engine.ini, with the dialog defaults.
+struct DialogValues {
+    int m_skybox = 1;
+    int m_clouds = 1;
+    int m_play_demo = 1;
+    int m_full_screen = 1;
+    int m_nRes = 3;
+    int m_trees = 1;
+    int m_show_ground = 1;
+    int m_flymode = 0;
+    int m_anim_obj = 1;
+    int m_vsync_off = 1;
+    int m_shadows = 1;
+    int m_useLMaps = 1;
+    int m_pvs = 1;
+    int m_prec_pvs = 0;
+    int m_func_obj = 1;
+    int m_light_test = 0;
+    int m_exit_time = 0;
+    int m_editor_mode = 0;
+    int m_snd = 0;
+    int m_music = 0;
+    int m_color_depth = 0;
+    int m_z_depth = 0;
+    int m_render_mode = 0;
+    int m_demo_mode = 0;
+};
+
+// What confirming the dialog produces.
+struct RunSettings {
+    bool fullScreen = false;
+    int benchCount = 0;
+    int skyBox = 1;     // bSkyBox
+    int skyOn = 1;      // bSkyON
+    int veget = 1;      // bVeget
+    int demoMode = 0;   // 0 interactive, 1 fly-through, 2..4 shader demos
+    int showGround = 1; // bShowGround
+    int colorDepth = 0; // 0: 16 bits, 1: 32 bits
+    int zDepth = 0;     // 0: 16, 1: 24, 2: 32 bits
+    int animObj = 1;    // bAnimObj
+    bool vsyncOff = false;
+    bool usePVS = true;
+    int lightTest = 0; // bLightTest
+    int shadows = 1;   // bShadows
+    bool useLMaps = true;
+    bool precPVS = false;
+    int funcObj = 1; // m_func_obj
+    bool flyMode = false;
+    bool editorMode = false;
+    int snd = 0;        // m_snd
+    int music = 0;      // m_music
+    int renderMode = 0; // as stored; above 1 works as the basic mode
+    bool advancedMode = true;
+    int animRenderMode = -1; // anim_render_mode
+    bool userControl = true;
+    int windowWidth = 640;
+    int windowHeight = 480;
+};
+
+// The run settings of this run (set once by the dialog, read everywhere).
+extern RunSettings g_run;
+// The three named settings other modules read under their own names.
+extern int m_func_obj;
+extern int m_snd;
+extern int m_music;
+
+// The resolution table: index -> window size; false (size untouched) for any other index.
+bool ResolutionSize(int index, int* width, int* height);
+// Entries of the resolution list: 4, or 7 in developer mode or with frame capture on.
+int ResolutionCount(bool longList);
+const char* ResolutionText(int index);
+
+// Reads every m_ key from the settings file into v (missing keys keep their values), in the
+// dialog's reading order.
+void ReadDialogValues(DialogValues* v, const char* file);
+// Writes every m_ key back in the dialog's writing order (missing keys are appended in that
+// order; a missing file is not created).
+void WriteDialogValues(const DialogValues& v, const char* file);
+// The confirm step without the writing: turns the values into run settings. May change v
+// (landscape off forces m_flymode = 1, which is then saved).
+RunSettings ApplyDialogValues(DialogValues* v, int benchCount, bool developerMode);
+// Confirm as "&Fire!" does: apply, write back, publish as the run settings of this run.
+void ConfirmDialogValues(DialogValues* v, int benchCount, bool developerMode, const char* file);
+// Makes s the run settings of this run: g_run, the named settings and the start values of the
+// run-time switches.
+void PublishRunSettings(const RunSettings& s);

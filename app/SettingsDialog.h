@@ -1,0 +1,11 @@
+#pragma once
+// The settings dialog shown before the window opens: video mode, rendering and demo mode,
+// scene components. Its values come from engine.ini and go back to it.
+
+// Shows the dialog (or, with `noDialog`, confirms the stored values at once as "&Fire!" does).
+// Returns 1 when confirmed, 0 when left. The benchmark count is copied into the run settings
+// and cleared in editor mode.
+int RunSettingsDialog(int* benchCount, bool noDialog = false);
+
+// The dialog's window title and size in pixels.
+constexpr const char* kSettingsDialogTitle = "     - K-Vale : Amber Reach -";

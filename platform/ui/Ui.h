@@ -1,0 +1,26 @@
+#pragma once
+// Dear ImGui host: modal dialogs in a window of their own, and ImGui over an existing GL window
+// (editor tool windows). Callers include "imgui.h" for the widgets; this layer owns SDL.
+
+// One frame of a modal dialog: draw the widgets, return kUiContinue, or kUiOk / kUiCancel to end.
+constexpr int kUiContinue = -1;
+constexpr int kUiCancel = 0;
+constexpr int kUiOk = 1;
+using UiDialogFrame = int (*)(void* user);
+
+// Opens a window of width x height pixels with its own GL context, runs the dialog until the
+// frame returns kUiOk or kUiCancel (closing the window counts as cancel), closes the window and
+// returns the result. kUiCancel when no window can be made (e.g. no screen).
+int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, void* user);
+
+// ImGui on an existing window whose GL context is current.
+bool UiAttach(unsigned windowId);
+void UiDetach();
+bool UiAttached();
+void UiBeginFrame();
+void UiEndFrame(); // renders into the current back buffer
+
+// Asks for a file to open: a modal dialog listing the files of `folder` whose names end in
+// `extension` (empty: all). Copies the chosen relative path into out (bounded); false on cancel.
+bool UiOpenFileDialog(const char* title, const char* folder, const char* extension, char* out,
+                      int outSize);

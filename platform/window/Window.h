@@ -1,0 +1,120 @@
+#pragma once
+// The windowing layer over SDL2: windows with their GL context, the one message queue the
+// main loop drains between frames, display modes, cursor, key state by virtual key.
+//
+// Windows are named by their SDL window id (0 is none). Messages are those the program's
+// handlers know: close request, size, activation, key down (Windows virtual-key codes),
+// typed character, mouse buttons, and the quit message posted by WinPostQuitMessage.
+#include <cstdint>
+
+using WinId = uint32_t;
+
+enum class WinMessageType {
+    None,
+    Quit,        // posted quit message; ends the main loop
+    Close,       // close request from the user or SIGINT/SIGTERM
+    Size,        // a = client width, b = client height
+    Activate,    // a = 1 active, 0 inactive
+    KeyDown,     // a = virtual-key code
+    Char,        // a = typed character (0..255); Escape, Enter, Backspace and Tab come as 27, 13, 8, 9
+    MouseButton, // a = 1 left / 2 right, b = 1 down / 0 up
+    Command,     // a = command id posted with WinPostCommand
+    Other,       // anything else for that window (repaint, motion, ...)
+};
+
+struct WinMessage {
+    WinMessageType type = WinMessageType::None;
+    WinId window = 0;
+    int a = 0;
+    int b = 0;
+};
+
+// Starts SDL video (once; later calls return the first result). SIGINT and SIGTERM become a
+// close request of the main window from here on.
+bool WinInitVideo();
+void WinShutdownVideo();
+// True when there is no screen to show anything on (offscreen or dummy video driver, or no
+// DISPLAY / WAYLAND_DISPLAY): message boxes then go to stderr and the log.
+bool WinIsHeadless();
+
+// Creates a window whose client area is width x height at (x, y); `popup` gives a borderless
+// window, `fullScreen` switches to the display mode chosen by WinSetDisplayMode. With `gl` the
+// window gets an OpenGL context (see WinCreateGLContext). Hidden until WinShowWindow.
+WinId WinCreateWindow(const char* title, int x, int y, int width, int height, bool popup, bool fullScreen);
+void WinDestroyWindow(WinId window);
+bool WinIsWindow(WinId window);
+void WinShowWindow(WinId window, bool show);
+void WinSetWindowTitle(WinId window, const char* title);
+void WinGetClientSize(WinId window, int* width, int* height);
+void WinGetWindowRect(WinId window, int* x, int* y, int* width, int* height);
+void WinSetWindowRect(WinId window, int x, int y, int width, int height);
+// Frame sizes around the client area (caption height, one frame width); 0 for pop-up windows.
+void WinFrameMetrics(int* captionHeight, int* frameWidth);
+// The usable desktop area (full-screen client width and height).
+void WinScreenSize(int* width, int* height);
+
+// Pixel-format request and what the context really got.
+struct WinPixelFormat {
+    int colorBits = 32;
+    int depthBits = 24;
+    int alphaBits = 0;
+    int stencilBits = 0;
+    bool doubleBuffer = true;
+};
+// Sets the attributes the next window's context is created with (call before WinCreateWindow).
+void WinRequestPixelFormat(const WinPixelFormat& want);
+// Creates the OpenGL context of a window and makes it current; false on failure.
+bool WinCreateGLContext(WinId window);
+// What the current context was granted, read back from it.
+bool WinDescribeGLContext(WinPixelFormat* got);
+void WinReleaseGLContext(WinId window);
+bool WinHasGLContext(WinId window);
+void WinSwapBuffers(WinId window);
+// Swap interval: 0 off, 1 vertical sync. False when the driver refuses.
+bool WinSetSwapInterval(int interval);
+// Opaque handles for the UI host (SDL_Window*, SDL_GLContext).
+void* WinNativeWindow(WinId window);
+void* WinNativeGLContext(WinId window);
+
+// Message queue. Filter 0 takes messages of any window. The quit message and the signal
+// close request are pending for every filter.
+bool WinPeekMessage(WinId filter, WinMessage* out = nullptr);
+// Removes the first pending message for the filter into out; false when it is the quit message
+// (or when nothing is pending: out->type is None then).
+bool WinGetMessage(WinId filter, WinMessage* out);
+void WinPostQuitMessage();
+void WinPostCommand(WinId window, int command);
+// Raw SDL event observer (the UI host feeds ImGui from it); called for every event read.
+using WinEventObserver = void (*)(const void* sdlEvent);
+void WinSetEventObserver(WinEventObserver observer);
+
+// Display modes: the desktop mode and a requested full-screen mode.
+struct WinDisplayMode {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+};
+bool WinGetDesktopMode(WinDisplayMode* mode);
+bool WinGetCurrentMode(WinDisplayMode* mode);
+// Changes the current mode (not persisted); false when no such mode exists.
+bool WinChangeDisplayMode(const WinDisplayMode& mode);
+// Back to the desktop's own mode.
+void WinRestoreDisplayMode();
+
+// Cursor in screen coordinates; visibility.
+void WinGetCursorPos(int* x, int* y);
+void WinSetCursorPos(int x, int y);
+void WinShowCursor(bool show);
+
+// Key state by Windows virtual-key code: true while the key is held.
+bool WinIsKeyDown(int virtualKey);
+// Virtual-key code for an SDL keycode (0 when it has none); used by tests and the key state.
+int WinVirtualKeyFromSdl(int sdlKeycode);
+
+// Virtual-key codes the program uses (Windows values).
+constexpr int VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
+              VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22,
+              VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
+              VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70, VK_F2 = 0x71,
+              VK_F12 = 0x7B, VK_NUMPAD0 = 0x60, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_LBUTTON = 0x01,
+              VK_RBUTTON = 0x02;
