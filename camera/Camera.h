@@ -6,9 +6,8 @@
 // (camera/Collision.h) keeps the eye out of the terrain and the static objects. Angles are in
 // degrees; x and y span the ground (0 to 1024), z is the eye height.
 
-struct CameraVector {
-    float x = 0, y = 0, z = 0;
-};
+#include "foundation/Math.h"
+
 
 // The whole camera state. Copying it is how other passes (water reflection, cube maps, the
 // timeline's backup) save and restore a view.
@@ -22,12 +21,12 @@ struct Camera {
     // The record proper.
     float x = 0, y = 0, z = 0; // camera_x, camera_y, camera_z (eye)
     float contact = 0;         // 1 when the last collision step rested on walkable ground
-    CameraVector side;
+    Vector3 side{0, 0, 0};
     float sideInput = 0;
-    CameraVector forward; // view direction (unit length)
+    Vector3 forward{0, 0, 0}; // view direction (unit length)
     float forwardInput = 0;
-    CameraVector up;
-    CameraVector velocity;
+    Vector3 up{0, 0, 0};
+    Vector3 velocity{0, 0, 0};
     double speedLimit = 0;
     float maxHeight = 255; // 173.316 once the start-up has run
 };
@@ -72,7 +71,7 @@ void KeyMove();
 void CameraInput();
 
 // Momentum, fall speed and speed level of the physics (tests and the exit flight read them).
-CameraVector CameraMomentum();
+Vector3 CameraMomentum();
 float CameraFallSpeed();
 float CameraSpeedLevel();
 // Clears momentum, fall speed, jump impulse, speed level and the mouse smoothing (tests, and a

@@ -1,0 +1,35 @@
+#pragma once
+// Screenshots (F12) and frame capture for making videos.
+//
+// Both are taken from a copy of the back buffer made just before the frame is presented, since
+// reading the front buffer after a swap is not dependable on every driver. The copy therefore
+// holds the frame that is about to be shown; a captured frame file holds the frame presented
+// one step earlier, exactly as the screen showed it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Set once at start-up: true when "avi.ini" can be opened in the working directory. While it
+// is set every frame advances by exactly one nominal step and is written to "AVI\".
+extern bool g_frameCapture;
+void DetectFrameCapture();
+
+// The frame driver calls this right before the buffer swap: it copies the back buffer when a
+// screenshot is pending or frames are being captured.
+void GrabFrameBeforeSwap();
+// F12: the next grab is saved as "SShots\Shot_%m%d%H%M%S.jpg".
+void TakeScreenshot();
+// End of RenderAll while capturing: writes the last grabbed frame as "AVI\frame_%05d.jpg".
+void CaptureFrame();
+
+// Pure parts, for tests and tools.
+// "AVI\frame_00000.jpg" for 0; numbers grow beyond five digits as needed.
+std::string CaptureFileName(int frameNumber);
+// "SShots\Shot_MMDDhhmmss.jpg" for a local time.
+std::string ScreenshotFileName(const struct tm& local);
+// Rows bottom-up RGB (as GL reads them) to top-down BGR.
+void FlipToTopDownBGR(const uint8_t* bottomUpRgb, int width, int height, std::vector<uint8_t>& out);
+// Rows bottom-up RGB to top-down RGB.
+void FlipToTopDownRGB(const uint8_t* bottomUpRgb, int width, int height, std::vector<uint8_t>& out);
+int CapturedFrameCount();
+void ResetCapture();

@@ -1,0 +1,42 @@
+#pragma once
+// Frame-rate measurement, the benchmark's end and its results file.
+//
+// Frames per second are counted in one-second windows; the minimum, maximum and a history of
+// the first 180 seconds are kept, and the average runs since the first counted frame. With a
+// benchmark frame count the run ends by itself once that many frames are counted.
+#include <string>
+
+// Frames after which a benchmark run ends; 0 or less means no benchmark ("bench=N").
+extern int g_benchmarkFrames;
+// Triangles drawn in the current frame; every drawing pass adds to it, the frame driver clears it.
+extern int g_polygonCount;
+
+// The per-frame step (from RenderAll while frames are not being captured): counts the frame,
+// closes one-second windows, ends a benchmark run and draws the figures.
+void FrameStatistics();
+// Writes "fps_fly.txt" and its kin (demo modes above 0 with a benchmark count) and appends the
+// summary to the closing text.
+void WriteBenchmarkResults();
+
+// The results file of a demo mode: 1 fps_fly.txt, 2 fps_bump.txt, 3 fps_refl.txt,
+// 4 fps_refr.txt, anything else fps.txt.
+const char* BenchmarkResultsFileName(int demoMode);
+
+float AverageFrameRate();
+float CurrentFrameRate();
+int MinimumFrameRate();
+int MaximumFrameRate();
+int FrameRateHistoryCount();
+int FrameRateHistoryEntry(int index);
+// Starts the average again from now (the timeline's restart of the demo).
+void RestartAverageFrameRate();
+// The text shown (or, headless, printed) when the program ends; the benchmark summary goes here.
+const std::string& ClosingSummary();
+void AppendClosingSummary(const char* text);
+// Forgets everything measured (tests).
+void ResetFrameStatistics();
+
+// "Polygons %d,%s" split of a count: thousands and the last three digits with leading zeros.
+std::string FormatPolygonCount(int count);
+// "Poly/Sec %d,%s,%s" split of a per-second figure.
+std::string FormatPolygonRate(long long perSecond);

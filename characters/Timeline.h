@@ -1,0 +1,45 @@
+#pragma once
+// The timeline of the real-time movie: one clock in steps of 40 ms, kept in step with the
+// music, drives the creatures that have waypoints and one of two cameras along smooth paths
+// through their key points.
+#include "characters/Waypoints.h"
+#include "foundation/Math.h"
+
+// The clock, in 40 ms steps; wraps at 30000.
+extern float g_timelineClock;
+// 0 or 1; "goto camera0"/"goto camera1" keys switch it. Starts at 1.
+extern int g_activeCamera;
+
+// Once per frame, first thing in the creature pass: advances the clock, keeps it inside the
+// time window and moves the camera along the active camera path. dt is the frame's step.
+void TimelineStep();
+// Whether the timeline runs at all (m_play_demo or editor mode) and whether it is playing now.
+bool TimelineModeOn();
+bool TimelinePlaying();
+// The editor's timing window reports its play/stop state through this.
+void SetTimelinePlaying(bool playing);
+
+// The time window: m_time_start / m_time_stop (timed_demo_end in demo modes 2 and above).
+float TimeWindowStart();
+float TimeWindowStop();
+void SetTimeWindow(float start, float stop);
+// Restarts the clock (and the music) at the window start when the clock has left the window.
+void CheckTimeWindow();
+
+// Position on a key-point path at time t. Optional outputs: heading, pitch, roll (degrees) and
+// the index of the key the segment starts from. An empty path gives (0, 0, 0) and an error line.
+Vector3 ProcessKeyPoints(const WaypointPath& path, float t, float* heading = nullptr, float* pitch = nullptr,
+                         float* roll = nullptr, int* keyIndex = nullptr);
+// Neighbouring keys at least 0.1 away from key i (n - 1 / 0 when there is none).
+int GetNextPoint(const WaypointPath& path, int i);
+int GetPrevPoint(const WaypointPath& path, int i);
+// Length of the path between the times of keys i and j, in steps of 0.01 clock units.
+float PathLength(const WaypointPath& path, int i, int j);
+// Moves the main camera along camera k's paths at time t (the other camera when k has none).
+void CameraKeyPoints(float t, int camera);
+
+// Heading in degrees (0..360, plus 90) of a ground direction, as the camera uses it.
+float HeadingOf(float dx, float dy);
+
+// Forgets the clock, the backup and the window settings read so far (tests).
+void ResetTimeline();

@@ -1,0 +1,152 @@
+#include "characters/Waypoints.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/fs/Fs.h"
+
+WaypointPath g_cameraPaths[kCameraPathCount];
+
+WaypointPath& CameraPositionPath(int camera) {
+    return g_cameraPaths[camera == 0 ? kCamera0Positions : kCamera1Positions];
+}
+
+WaypointPath& CameraTargetPath(int camera) {
+    return g_cameraPaths[camera == 0 ? kCamera0Targets : kCamera1Targets];
+}
+
+const char* CameraPathFileName(int index) {
+    static const char* const names[kCameraPathCount] = {"waypoint\\camera.lst", "waypoint\\camera1.lst",
+                                                        "waypoint\\camera_target.lst",
+                                                        "waypoint\\camera_target1.lst"};
+    return index >= 0 && index < kCameraPathCount ? names[index] : "";
+}
+
+std::string LevelPath(int demoMode, const char* fileName) {
+    char text[512];
+    snprintf(text, sizeof text, "data\\demo%d\\%s", demoMode, fileName);
+    return text;
+}
+
+static void PutU32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
+}
+static uint32_t GetU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+static void PutFloat(uint8_t* p, float v) {
+    uint32_t bits;
+    memcpy(&bits, &v, 4);
+    PutU32(p, bits);
+}
+static float GetFloat(const uint8_t* p) {
+    uint32_t bits = GetU32(p);
+    float v;
+    memcpy(&v, &bits, 4);
+    return v;
+}
+
+void EncodeWaypoint(const Waypoint& key, uint8_t out[kWaypointRecordBytes]) {
+    memset(out, 0, kWaypointRecordBytes);
+    PutFloat(out + 0, key.x);
+    PutFloat(out + 4, key.y);
+    PutFloat(out + 8, key.z);
+    memcpy(out + 12, key.animation, sizeof key.animation);
+    out[12 + sizeof key.animation - 1] = 0;
+    PutFloat(out + 44, key.time);
+    PutU32(out + 48, uint32_t(key.lookForward));
+    PutFloat(out + 64, key.pitch);
+    PutFloat(out + 68, key.roll);
+    PutFloat(out + 72, key.curve);
+}
+
+Waypoint DecodeWaypoint(const uint8_t in[kWaypointRecordBytes]) {
+    Waypoint key;
+    memset(&key, 0, sizeof key);
+    key.x = GetFloat(in + 0);
+    key.y = GetFloat(in + 4);
+    key.z = GetFloat(in + 8);
+    memcpy(key.animation, in + 12, sizeof key.animation);
+    key.animation[sizeof key.animation - 1] = 0; // a name without its terminator is cut, not overrun
+    key.time = GetFloat(in + 44);
+    key.lookForward = int32_t(GetU32(in + 48));
+    key.pitch = GetFloat(in + 64);
+    key.roll = GetFloat(in + 68);
+    key.curve = GetFloat(in + 72);
+    return key;
+}
+
+bool LoadWaypointFile(const char* path, WaypointPath& out) {
+    out.count = 0;
+    FILE* f = FsOpen(path, "rb");
+    if (!f) return false;
+    uint8_t head[4];
+    bool ok = fread(head, 1, 4, f) == 4 && GetU32(head) == uint32_t(kWaypointRecordBytes);
+    if (ok) {
+        uint8_t record[kWaypointRecordBytes];
+        while (fread(record, 1, sizeof record, f) == sizeof record) out.Add(DecodeWaypoint(record));
+    }
+    fclose(f);
+    return ok;
+}
+
+bool SaveWaypointFile(const char* path, const WaypointPath& keys) {
+    FsAtomicWrite w;
+    FILE* f = FsBeginReplace(&w, path);
+    if (!f) {
+        ListSaveFailed();
+        return false;
+    }
+    uint8_t head[4];
+    PutU32(head, kWaypointRecordBytes);
+    bool ok = fwrite(head, 1, 4, f) == 4;
+    for (int i = 0; ok && i < keys.count; i++) {
+        uint8_t record[kWaypointRecordBytes];
+        EncodeWaypoint(keys[i], record);
+        ok = fwrite(record, 1, sizeof record, f) == sizeof record;
+    }
+    if (!ok) {
+        FsAbortReplace(&w);
+        ListSaveFailed();
+        return false;
+    }
+    if (!FsCommitReplace(&w)) {
+        ListSaveFailed();
+        return false;
+    }
+    return true;
+}
+
+void LoadCameraPaths(int demoMode) {
+    for (int i = 0; i < kCameraPathCount; i++)
+        LoadWaypointFile(LevelPath(demoMode, CameraPathFileName(i)).c_str(), g_cameraPaths[i]);
+}
+
+bool SaveCameraPaths(int demoMode) {
+    FsCreateDirectories(LevelPath(demoMode, "waypoint").c_str());
+    bool ok = true;
+    for (int i = 0; i < kCameraPathCount; i++)
+        ok = SaveWaypointFile(LevelPath(demoMode, CameraPathFileName(i)).c_str(), g_cameraPaths[i]) && ok;
+    return ok;
+}
+
+Waypoint MakeWaypoint(float x, float y, float z, float time, const char* animation) {
+    Waypoint key;
+    memset(&key, 0, sizeof key);
+    key.x = x, key.y = y, key.z = z;
+    key.time = time;
+    snprintf(key.animation, sizeof key.animation, "%s", animation ? animation : "");
+    return key;
+}
+
+int InsertWaypoint(WaypointPath& path, const Waypoint& key) {
+    int at = 0;
+    while (at < path.count && path[at].time <= key.time) at++;
+    path.Add(key);
+    // Move the new key from the end to its place.
+    memmove(static_cast<void*>(&path.items[at + 1]), &path.items[at], sizeof(Waypoint) * size_t(path.count - 1 - at));
+    path.items[at] = key;
+    return at;
+}
+
+void RemoveWaypoint(WaypointPath& path, int index) { path.Delete(index); }
