@@ -19,9 +19,14 @@ int PowerOfTwoBelow(int n);
 
 // Largest side a decoded JPEG may claim; larger headers are refused before any allocation.
 constexpr int kJpegMaxSide = 16384;
+constexpr long long kJpegMaxPixels = 64LL << 20;
+// Largest JPEG file read into memory.
+constexpr long kJpegMaxFileBytes = 64L << 20;
 
-// Decodes JPEG bytes in memory to RGB (greyscale files give three equal channels), top row
-// first, without any resizing. Null for anything that is not a decodable JPEG of sane size;
-// `failedAfterHeader` (optional) tells a readable header with undecodable data apart.
-unsigned char* DecodeJpegMemory(const unsigned char* data, size_t size, int* width, int* height,
-                                bool* failedAfterHeader = nullptr);
+enum class JpegStatus { Ok, NotJpeg, TooLarge, OutOfMemory, Corrupt };
+
+// Decodes JPEG bytes in memory to `channels` (1 grey or 3 RGB) bytes per pixel, top row first,
+// without any resizing. Null for anything that is not a decodable JPEG of sane size; the
+// reason goes to `status` when given. Release with FreeJPG.
+unsigned char* DecodeJpegMemory(const unsigned char* data, size_t size, int channels, int* width, int* height,
+                                JpegStatus* status = nullptr);

@@ -41,9 +41,6 @@ const char* GetTextureStats();
 int GetTextureMemoryBytes();
 void AddTextureMemoryBytes(int bytes);
 
-// Prints "glGetError: <error>: <label>" for every pending OpenGL error.
-void DrainGLErrors(const char* label);
-
 // Back to the start-of-run state (empty, active, quality Full, counters zero); for tests.
 void ResetTextureRegistry();
 int GetRegisteredTextureCount();

@@ -1,0 +1,225 @@
+#include "textures/Jpeg.h"
+
+#include "app/LoadingScreen.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "platform/fs/Fs.h"
+#include "platform/gl/Gl.h"
+#include "textures/FileBytes.h"
+#include "textures/TexturesGl.h"
+
+#include <turbojpeg.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+unsigned char* AllocPixels(long long bytes) {
+    if (bytes <= 0) return nullptr;
+    return new (std::nothrow) unsigned char[static_cast<size_t>(bytes)];
+}
+
+// Point-sampled resize; the ratios in single precision keep the sampled columns the same as
+// the original loader's.
+unsigned char* PointSample(const unsigned char* src, int sw, int sh, int dw, int dh) {
+    unsigned char* dst = AllocPixels(static_cast<long long>(dw) * dh * 3);
+    if (!dst) return nullptr;
+    float rx = static_cast<float>(sw) / static_cast<float>(dw);
+    float ry = static_cast<float>(sh) / static_cast<float>(dh);
+    for (int y = 0; y < dh; ++y) {
+        int sy = static_cast<int>(static_cast<float>(y) * ry);
+        if (sy >= sh) sy = sh - 1;
+        for (int x = 0; x < dw; ++x) {
+            int sx = static_cast<int>(static_cast<float>(x) * rx);
+            if (sx >= sw) sx = sw - 1;
+            memcpy(dst + (static_cast<size_t>(y) * dw + x) * 3, src + (static_cast<size_t>(sy) * sw + sx) * 3,
+                   3);
+        }
+    }
+    return dst;
+}
+
+// Filtered resize through GLU.
+unsigned char* FilteredScale(const unsigned char* src, int sw, int sh, int dw, int dh) {
+    unsigned char* dst = AllocPixels(static_cast<long long>(dw) * dh * 3);
+    if (dst && ScaleImagePacked(GL_RGB, sw, sh, src, dw, dh, dst) != 0) {
+        delete[] dst;
+        dst = nullptr;
+    }
+    return dst;
+}
+
+unsigned char ClampToByte(float v) {
+    int i = static_cast<int>(v);
+    return static_cast<unsigned char>(i < 0 ? 0 : (i > 255 ? 255 : i));
+}
+
+void Saturate(unsigned char* rgb, long long pixels, float s) {
+    for (long long i = 0; i < pixels; ++i) {
+        unsigned char* p = rgb + i * 3;
+        float q = static_cast<float>(p[0] + p[1] + p[2]) * 0.33333334f * (1.0f - s);
+        for (int c = 0; c < 3; ++c) p[c] = ClampToByte(s * static_cast<float>(p[c]) + q);
+    }
+}
+
+void ReportResize(const char* path, int ow, int oh, int nw, int nh) {
+    ConsolePrintf("  Downscaling %s from %dx%d to %dx%d . . .", path, ow, oh, nw, nh);
+}
+
+} // namespace
+
+int PowerOfTwoBelow(int n) {
+    int p = 1;
+    while (p <= n / 2) p *= 2;
+    return p;
+}
+
+void FreeJPG(unsigned char* pixels) {
+    delete[] pixels;
+}
+
+unsigned char* DecodeJpegMemory(const unsigned char* data, size_t size, int channels, int* width, int* height,
+                                JpegStatus* status) {
+    JpegStatus local = JpegStatus::NotJpeg;
+    JpegStatus& st = status ? *status : local;
+    st = JpegStatus::NotJpeg;
+    if (!data || size == 0 || size > static_cast<size_t>(kJpegMaxFileBytes) ||
+        (channels != 1 && channels != 3))
+        return nullptr;
+    tjhandle tj = tjInitDecompress();
+    if (!tj) return nullptr;
+    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    unsigned char* pixels = nullptr;
+    if (tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &w, &h, &subsamp, &colorspace) != 0) {
+        // not a JPEG: silent, the caller reports
+    } else if (w <= 0 || h <= 0 || w > kJpegMaxSide || h > kJpegMaxSide ||
+               static_cast<long long>(w) * h > kJpegMaxPixels) {
+        st = JpegStatus::TooLarge;
+    } else if (!(pixels = AllocPixels(static_cast<long long>(w) * h * channels))) {
+        st = JpegStatus::OutOfMemory;
+    } else {
+        int format = channels == 1 ? TJPF_GRAY : TJPF_RGB;
+        int rc =
+            tjDecompress2(tj, data, static_cast<unsigned long>(size), pixels, w, w * channels, h, format, 0);
+        // Warnings (a truncated scan, for instance) still leave a whole image behind.
+        if (rc != 0 && tjGetErrorCode(tj) != TJERR_WARNING) {
+            delete[] pixels;
+            pixels = nullptr;
+            st = JpegStatus::Corrupt;
+        } else {
+            st = JpegStatus::Ok;
+            *width = w;
+            *height = h;
+        }
+    }
+    tjDestroy(tj);
+    return pixels;
+}
+
+unsigned char* loadJPG(const char* path, int* width, int* height) {
+    if (!path) return nullptr;
+    FsSetReadOnly(path, true);
+    std::vector<unsigned char> file;
+    if (!ReadWholeFile(path, kJpegMaxFileBytes, &file)) return nullptr;
+
+    int w = 0, h = 0;
+    JpegStatus status = JpegStatus::NotJpeg;
+    unsigned char* topDown = DecodeJpegMemory(file.data(), file.size(), 3, &w, &h, &status);
+    switch (status) {
+    case JpegStatus::Ok:
+        break;
+    case JpegStatus::NotJpeg:
+        return nullptr;
+    case JpegStatus::TooLarge:
+        ConsolePrintf("Error: image too large: %s", path);
+        return nullptr;
+    case JpegStatus::OutOfMemory:
+        ConsolePrintf("Error: out of memory loading %s", path);
+        return nullptr;
+    case JpegStatus::Corrupt:
+        ConsolePrintf("  loadJPG error: %s", path);
+        return nullptr;
+    }
+
+    // OpenGL wants the bottom row first.
+    size_t rowBytes = static_cast<size_t>(w) * 3;
+    unsigned char* pixels = AllocPixels(static_cast<long long>(rowBytes) * h);
+    if (!pixels) {
+        delete[] topDown;
+        ConsolePrintf("Error: out of memory loading %s", path);
+        return nullptr;
+    }
+    for (int y = 0; y < h; ++y) memcpy(pixels + rowBytes * (h - 1 - y), topDown + rowBytes * y, rowBytes);
+    delete[] topDown;
+
+    int pw = PowerOfTwoBelow(w), ph = PowerOfTwoBelow(h);
+    if (pw != w || ph != h) {
+        ReportResize(path, w, h, pw, ph);
+        unsigned char* sampled = PointSample(pixels, w, h, pw, ph);
+        delete[] pixels;
+        if (!sampled) {
+            ConsolePrintf("Error: out of memory loading %s", path);
+            return nullptr;
+        }
+        pixels = sampled;
+        w = pw;
+        h = ph;
+        ConsoleAppendf(" OK");
+        UpdateLoadingScreen(nullptr);
+    }
+
+    int limit = strstr(path, "nimals") ? 1024 : 512;
+    if (w > limit || h > limit) {
+        int nw = w < limit ? w : limit, nh = h < limit ? h : limit;
+        ReportResize(path, w, h, nw, nh);
+        unsigned char* scaled = FilteredScale(pixels, w, h, nw, nh);
+        delete[] pixels;
+        if (!scaled) {
+            ConsolePrintf("Error: cannot rescale %s", path);
+            return nullptr;
+        }
+        pixels = scaled;
+        w = nw;
+        h = nh;
+        ConsoleAppendf(" OK");
+        UpdateLoadingScreen(nullptr);
+    }
+
+    float s = GetIniValue("tex_satur", "engine.ini", 1.0f);
+    if (s != 1.0f && !strstr(path, "bump.")) Saturate(pixels, static_cast<long long>(w) * h, s);
+
+    *width = w;
+    *height = h;
+    return pixels;
+}
+
+bool SaveJPG(int width, int height, const unsigned char* bgrPixels, const char* path) {
+    bool ok = false;
+    unsigned char* jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    tjhandle tj = tjInitCompress();
+    if (!tj) {
+        ConsolePrintf("Can't initialize Intel(R) JPEG library\n");
+    } else if (width <= 0 || height <= 0 || width > kJpegMaxSide || height > kJpegMaxSide || !bgrPixels ||
+               !path) {
+        ConsolePrintf("Can't write image\n");
+    } else {
+        int pitch = (width * 3 + 3) & ~3;
+        if (tjCompress2(tj, bgrPixels, width, pitch, height, TJPF_BGR, &jpeg, &jpegSize, TJSAMP_444, 100,
+                        0) != 0) {
+            ConsolePrintf("Can't write image\n");
+        } else {
+            FILE* f = FsOpen(path, "wb");
+            ok = f && fwrite(jpeg, 1, jpegSize, f) == jpegSize;
+            if (f && fclose(f) != 0) ok = false;
+            if (!ok) ConsolePrintf("Can't write image\n");
+        }
+    }
+    if (jpeg) tjFree(jpeg);
+    if (tj && tjDestroy(tj) != 0 && ok) ConsolePrintf("Can't free Intel(R) JPEG library\n");
+    if (!ok) ConsolePrintf("Error storing JPEG file");
+    return ok;
+}
