@@ -1,6 +1,4 @@
 // The island generator: writes the demo's whole working directory.
-#include <cstdio>
-int main() {
-    std::fprintf(stderr, "islandgen: not yet able to write anything\n");
-    return 1;
-}
+#include "tools/islandgen/IslandGen.h"
+
+int main(int argc, char** argv) { return RunIslandGen(argc, argv); }

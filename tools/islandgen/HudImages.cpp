@@ -1,0 +1,3 @@
+#include "tools/islandgen/HudImages.h"
+
+bool GenerateHudImages(const std::string&, uint32_t) { return true; }

@@ -1,0 +1,3 @@
+#include "tools/islandgen/WaterImages.h"
+
+bool GenerateWaterImages(const std::string&, uint32_t) { return true; }
