@@ -59,5 +59,6 @@ float ProfileSlotAverage(int slot);
 // Keeps *value within -limit .. limit.
 void ClampSymmetric(float* value, float limit);
 
-// Prints every pending GL error as "glGetError: <text>: <label>".
+// Prints every pending GL error with the label of the place (render/GlErrors.h does the work;
+// kept here for callers that include the frame driver).
 void DrainGlErrors(const char* label);
