@@ -83,6 +83,8 @@ bool WinPeekMessage(WinId filter, WinMessage* out = nullptr);
 // (or when nothing is pending: out->type is None then).
 bool WinGetMessage(WinId filter, WinMessage* out);
 void WinPostQuitMessage();
+// SIGINT/SIGTERM and the last window closing become a close request of this window.
+void WinSetSignalTarget(WinId window);
 void WinPostCommand(WinId window, int command);
 // Raw SDL event observer (the UI host feeds ImGui from it); called for every event read.
 using WinEventObserver = void (*)(const void* sdlEvent);

@@ -1,0 +1,39 @@
+#include "platform/window/SystemServices.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <string>
+
+#include "foundation/Log.h"
+#include "platform/window/Window.h"
+
+namespace {
+struct ServicesState {
+    std::string lastBox;
+};
+ServicesState g_services;
+} // namespace
+
+int64_t WinQueryCounter() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
+int64_t WinCounterFrequency() { return static_cast<int64_t>(SDL_GetPerformanceFrequency()); }
+void WinSleep(int milliseconds) { SDL_Delay(milliseconds > 0 ? static_cast<Uint32>(milliseconds) : 0); }
+
+void WinMessageBox(const char* title, const char* text, WinBoxKind kind) {
+    if (!title) title = "";
+    if (!text) text = "";
+    g_services.lastBox = text;
+    if (WinIsHeadless()) {
+        // Nobody could press a button: report and go on.
+        fprintf(stderr, "%s: %s\n", title, text);
+        fflush(stderr);
+        LogPrintf("%s: %s", title, text);
+        return;
+    }
+    Uint32 flags = kind == WinBoxKind::Error     ? SDL_MESSAGEBOX_ERROR
+                   : kind == WinBoxKind::Warning ? SDL_MESSAGEBOX_WARNING
+                                                 : SDL_MESSAGEBOX_INFORMATION;
+    if (SDL_ShowSimpleMessageBox(flags, title, text, nullptr) != 0) fprintf(stderr, "%s: %s\n", title, text);
+}
+
+const char* WinLastMessageBox() { return g_services.lastBox.c_str(); }
+void WinClearLastMessageBox() { g_services.lastBox.clear(); }

@@ -1,0 +1,497 @@
+#include "platform/window/Window.h"
+
+#include <SDL.h>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+// SIGINT / SIGTERM only raise this flag; the queue turns it into a close request.
+static volatile std::sig_atomic_t s_closeSignal = 0;
+
+static void OnCloseSignal(int) { s_closeSignal = 1; }
+
+namespace {
+
+struct WindowState {
+    bool videoTried = false;
+    bool videoOk = false;
+    bool quitPosted = false;
+    WinId signalTarget = 0;
+    Uint32 commandEvent = 0;
+    std::deque<WinMessage> queue;
+    WinEventObserver observer = nullptr;
+    WinPixelFormat request;
+    SDL_GLContext context = nullptr;
+    WinId contextWindow = 0;
+    bool modeChanged = false;
+    WinDisplayMode current;
+};
+WindowState g_win;
+
+// Our queue is bounded: a window nobody drains cannot make it grow without end.
+constexpr size_t kMaxQueuedMessages = 4096;
+
+void InstallCloseSignals() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnCloseSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+SDL_Window* FromId(WinId id) { return id ? SDL_GetWindowFromID(id) : nullptr; }
+
+void Push(WinMessageType type, WinId window, int a = 0, int b = 0) {
+    if (g_win.queue.size() >= kMaxQueuedMessages) return;
+    WinMessage m;
+    m.type = type;
+    m.window = window;
+    m.a = a;
+    m.b = b;
+    g_win.queue.push_back(m);
+}
+
+// A typed character from UTF-8 text: ASCII as it is, Latin-1 from two-byte sequences; others
+// have no single-byte form and are skipped.
+void PushText(WinId window, const char* text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    for (int i = 0; i < SDL_TEXTINPUTEVENT_TEXT_SIZE && p[i];) {
+        unsigned c = p[i];
+        if (c < 0x80) {
+            Push(WinMessageType::Char, window, static_cast<int>(c));
+            i += 1;
+        } else if ((c & 0xE0) == 0xC0 && (p[i + 1] & 0xC0) == 0x80) {
+            unsigned code = ((c & 0x1F) << 6) | (p[i + 1] & 0x3F);
+            if (code < 256) Push(WinMessageType::Char, window, static_cast<int>(code));
+            i += 2;
+        } else {
+            i += 1;
+            while (i < SDL_TEXTINPUTEVENT_TEXT_SIZE && (p[i] & 0xC0) == 0x80) ++i;
+        }
+    }
+}
+
+void Translate(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        Push(WinMessageType::Close, g_win.signalTarget);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Push(WinMessageType::Size, e.window.windowID, e.window.data1, e.window.data2);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Push(WinMessageType::Activate, e.window.windowID, 1);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            Push(WinMessageType::Activate, e.window.windowID, 0);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            Push(WinMessageType::Close, e.window.windowID);
+            break;
+        default:
+            Push(WinMessageType::Other, e.window.windowID);
+            break;
+        }
+        break;
+    case SDL_KEYDOWN: {
+        int vk = WinVirtualKeyFromSdl(e.key.keysym.sym);
+        if (vk) Push(WinMessageType::KeyDown, e.key.windowID, vk);
+        // These keys type a character of their own, as the program's key handling expects.
+        if (vk == VK_ESCAPE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB)
+            Push(WinMessageType::Char, e.key.windowID, vk);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        PushText(e.text.windowID, e.text.text);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int button = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+        if (button)
+            Push(WinMessageType::MouseButton, e.button.windowID, button, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    }
+    default:
+        if (g_win.commandEvent && e.type == g_win.commandEvent)
+            Push(WinMessageType::Command, e.user.windowID, e.user.code);
+        // Motion and the rest are read through state queries (cursor, keys), not as messages.
+        break;
+    }
+}
+
+void Drain() {
+    if (s_closeSignal) {
+        s_closeSignal = 0;
+        Push(WinMessageType::Close, g_win.signalTarget);
+    }
+    if (!g_win.videoOk) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (g_win.observer) g_win.observer(&e);
+        Translate(e);
+    }
+}
+
+// Close requests addressed to no particular window belong to whoever asks.
+bool Matches(const WinMessage& m, WinId filter) { return filter == 0 || m.window == filter || m.window == 0; }
+
+} // namespace
+
+bool WinInitVideo() {
+    if (g_win.videoTried) return g_win.videoOk;
+    g_win.videoTried = true;
+    InstallCloseSignals();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    g_win.videoOk = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
+    if (g_win.videoOk) {
+        g_win.commandEvent = SDL_RegisterEvents(1);
+        if (g_win.commandEvent == static_cast<Uint32>(-1)) g_win.commandEvent = 0;
+        WinGetDesktopMode(&g_win.current);
+        SDL_StartTextInput();
+    }
+    // The close signal is wanted even when there is no video at all.
+    return g_win.videoOk;
+}
+
+void WinShutdownVideo() {
+    if (!g_win.videoOk) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    g_win.videoOk = false;
+    g_win.videoTried = false;
+    g_win.queue.clear();
+}
+
+bool WinIsHeadless() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return true;
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return !(x && *x) && !(w && *w);
+}
+
+void WinSetSignalTarget(WinId window) { g_win.signalTarget = window; }
+
+static void SetGlAttributes(const WinPixelFormat& f) {
+    int channel = f.colorBits <= 16 ? 5 : 8;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, f.colorBits <= 16 ? 6 : 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, f.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, f.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, f.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, f.doubleBuffer ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+void WinRequestPixelFormat(const WinPixelFormat& want) {
+    g_win.request = want;
+    if (g_win.videoOk) SetGlAttributes(want);
+}
+
+// The closest format: the request first, then fewer depth bits, then the plain formats every
+// driver offers. `step` counts the tries; false when there is nothing left to try.
+static bool Fallback(int step, WinPixelFormat* f) {
+    static const int kDepths[] = {24, 16};
+    if (step < 2) {
+        if (f->depthBits <= kDepths[step]) return step == 0 ? Fallback(1, f) : false;
+        f->depthBits = kDepths[step];
+        return true;
+    }
+    if (step == 2 && f->colorBits != 32) {
+        f->colorBits = 32;
+        f->depthBits = 24;
+        return true;
+    }
+    if (step <= 3 && f->alphaBits == 0) {
+        f->colorBits = 32;
+        f->depthBits = 24;
+        f->alphaBits = 8;
+        return true;
+    }
+    return false;
+}
+
+WinId WinCreateWindow(const char* title, int x, int y, int width, int height, bool popup, bool fullScreen) {
+    if (!WinInitVideo()) return 0;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (popup) flags |= SDL_WINDOW_BORDERLESS;
+    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
+    WinPixelFormat f = g_win.request;
+    for (int step = 0;; ++step) {
+        SetGlAttributes(f);
+        SDL_Window* w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
+        if (w) {
+            if (fullScreen && g_win.modeChanged) {
+                SDL_DisplayMode m{};
+                m.w = g_win.current.width;
+                m.h = g_win.current.height;
+                SDL_DisplayMode closest{};
+                if (SDL_GetClosestDisplayMode(0, &m, &closest)) SDL_SetWindowDisplayMode(w, &closest);
+            }
+            g_win.request = f;
+            return SDL_GetWindowID(w);
+        }
+        if (!Fallback(step, &f)) return 0;
+    }
+}
+
+void WinDestroyWindow(WinId window) {
+    SDL_Window* w = FromId(window);
+    if (!w) return;
+    if (g_win.contextWindow == window) WinReleaseGLContext(window);
+    SDL_DestroyWindow(w);
+    // Messages for a window that is gone would wait forever.
+    for (auto it = g_win.queue.begin(); it != g_win.queue.end();)
+        it = it->window == window ? g_win.queue.erase(it) : it + 1;
+}
+
+bool WinIsWindow(WinId window) { return FromId(window) != nullptr; }
+
+void WinShowWindow(WinId window, bool show) {
+    if (SDL_Window* w = FromId(window)) show ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+}
+
+void WinSetWindowTitle(WinId window, const char* title) {
+    if (SDL_Window* w = FromId(window)) SDL_SetWindowTitle(w, title ? title : "");
+}
+
+void WinGetClientSize(WinId window, int* width, int* height) {
+    int w = 0, h = 0;
+    if (SDL_Window* win = FromId(window)) SDL_GetWindowSize(win, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+void WinGetWindowRect(WinId window, int* x, int* y, int* width, int* height) {
+    int px = 0, py = 0, w = 0, h = 0;
+    if (SDL_Window* win = FromId(window)) {
+        SDL_GetWindowPosition(win, &px, &py);
+        SDL_GetWindowSize(win, &w, &h);
+    }
+    if (x) *x = px;
+    if (y) *y = py;
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+void WinSetWindowRect(WinId window, int x, int y, int width, int height) {
+    SDL_Window* w = FromId(window);
+    if (!w) return;
+    SDL_SetWindowPosition(w, x, y);
+    if (width > 0 && height > 0) SDL_SetWindowSize(w, width, height);
+}
+
+void WinFrameMetrics(int* captionHeight, int* frameWidth) {
+    // SDL sizes windows by their client area; the decoration is the window manager's.
+    if (captionHeight) *captionHeight = 0;
+    if (frameWidth) *frameWidth = 0;
+}
+
+void WinScreenSize(int* width, int* height) {
+    int w = 640, h = 480;
+    if (WinInitVideo()) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(0, &r) == 0) {
+            w = r.w;
+            h = r.h;
+        }
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+bool WinCreateGLContext(WinId window) {
+    SDL_Window* w = FromId(window);
+    if (!w) return false;
+    WinPixelFormat f = g_win.request;
+    SDL_GLContext c = nullptr;
+    for (int step = 0;; ++step) {
+        SetGlAttributes(f);
+        c = SDL_GL_CreateContext(w);
+        if (c || !Fallback(step, &f)) break;
+    }
+    if (!c) return false;
+    if (SDL_GL_MakeCurrent(w, c) != 0) {
+        SDL_GL_DeleteContext(c);
+        return false;
+    }
+    g_win.context = c;
+    g_win.contextWindow = window;
+    return true;
+}
+
+bool WinDescribeGLContext(WinPixelFormat* got) {
+    if (!g_win.context || !got) return false;
+    int r = 0, g = 0, b = 0, a = 0, d = 0, s = 0, db = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &r) || SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g) ||
+        SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &b) || SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &d))
+        return false;
+    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &a);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &s);
+    SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &db);
+    got->colorBits = r + g + b + a;
+    got->alphaBits = a;
+    got->depthBits = d;
+    got->stencilBits = s;
+    got->doubleBuffer = db != 0;
+    return true;
+}
+
+void WinReleaseGLContext(WinId window) {
+    if (!g_win.context || (window && window != g_win.contextWindow)) return;
+    SDL_GL_MakeCurrent(FromId(g_win.contextWindow), nullptr);
+    SDL_GL_DeleteContext(g_win.context);
+    g_win.context = nullptr;
+    g_win.contextWindow = 0;
+}
+
+bool WinHasGLContext(WinId window) { return g_win.context && g_win.contextWindow == window; }
+
+void WinSwapBuffers(WinId window) {
+    if (SDL_Window* w = FromId(window)) SDL_GL_SwapWindow(w);
+}
+
+bool WinSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+
+void* WinNativeWindow(WinId window) { return FromId(window); }
+void* WinNativeGLContext(WinId window) { return WinHasGLContext(window) ? g_win.context : nullptr; }
+
+bool WinPeekMessage(WinId filter, WinMessage* out) {
+    Drain();
+    if (g_win.quitPosted) {
+        if (out) *out = WinMessage{WinMessageType::Quit, 0, 0, 0};
+        return true;
+    }
+    for (const WinMessage& m : g_win.queue)
+        if (Matches(m, filter)) {
+            if (out) *out = m;
+            return true;
+        }
+    return false;
+}
+
+bool WinGetMessage(WinId filter, WinMessage* out) {
+    WinMessage none;
+    if (!out) out = &none;
+    *out = WinMessage{};
+    Drain();
+    if (g_win.quitPosted) {
+        g_win.quitPosted = false;
+        out->type = WinMessageType::Quit;
+        return false;
+    }
+    for (auto it = g_win.queue.begin(); it != g_win.queue.end(); ++it)
+        if (Matches(*it, filter)) {
+            *out = *it;
+            g_win.queue.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void WinPostQuitMessage() { g_win.quitPosted = true; }
+
+void WinPostCommand(WinId window, int command) { Push(WinMessageType::Command, window, command); }
+
+void WinSetEventObserver(WinEventObserver observer) { g_win.observer = observer; }
+
+static int BitsOf(Uint32 format) { return SDL_BYTESPERPIXEL(format) * 8; }
+
+bool WinGetDesktopMode(WinDisplayMode* mode) {
+    SDL_DisplayMode m;
+    if (!WinInitVideo() || SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+    mode->width = m.w;
+    mode->height = m.h;
+    mode->bitsPerPixel = BitsOf(m.format);
+    return true;
+}
+
+bool WinGetCurrentMode(WinDisplayMode* mode) {
+    if (!WinInitVideo()) return false;
+    *mode = g_win.current;
+    return true;
+}
+
+bool WinChangeDisplayMode(const WinDisplayMode& mode) {
+    if (!WinInitVideo()) return false;
+    SDL_DisplayMode want{};
+    want.w = mode.width;
+    want.h = mode.height;
+    SDL_DisplayMode closest{};
+    if (!SDL_GetClosestDisplayMode(0, &want, &closest)) return false;
+    if (closest.w != mode.width || closest.h != mode.height) return false;
+    // SDL switches the display for full-screen windows; the mode is applied to those.
+    g_win.current = mode;
+    g_win.modeChanged = true;
+    return true;
+}
+
+void WinRestoreDisplayMode() {
+    if (!g_win.videoOk) return;
+    WinGetDesktopMode(&g_win.current);
+    g_win.modeChanged = false;
+}
+
+void WinGetCursorPos(int* x, int* y) {
+    int px = 0, py = 0;
+    if (g_win.videoOk) SDL_GetGlobalMouseState(&px, &py);
+    if (x) *x = px;
+    if (y) *y = py;
+}
+
+void WinSetCursorPos(int x, int y) {
+    if (g_win.videoOk) SDL_WarpMouseGlobal(x, y);
+}
+
+void WinShowCursor(bool show) {
+    if (g_win.videoOk) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+int WinVirtualKeyFromSdl(int key) {
+    if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
+    if (key >= '0' && key <= '9') return key;
+    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+    switch (key) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    default: return 0;
+    }
+}
+
+bool WinIsKeyDown(int vk) {
+    if (!g_win.videoOk) return false;
+    if (vk == VK_LBUTTON || vk == VK_RBUTTON) {
+        Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+        return (buttons & SDL_BUTTON(vk == VK_LBUTTON ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT)) != 0;
+    }
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    // Both keys of a pair (left/right Shift, ...) count; scan every scancode mapping to vk.
+    for (int sc = 0; sc < count; ++sc)
+        if (state[sc] && WinVirtualKeyFromSdl(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc))) == vk)
+            return true;
+    return false;
+}
