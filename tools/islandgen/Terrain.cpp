@@ -1,0 +1,74 @@
+// GenerateTerrain: the island's height grid, land-cover texture, map preview and empty
+// placement grids.
+#include "tools/islandgen/Terrain.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "external/terrain/TerrainFiles.h"
+#include "tools/islandgen/TerrainCover.h"
+#include "tools/islandgen/TerrainShape.h"
+
+namespace {
+
+// The data folder under outDir: an existing one in any letter case, else a new "data".
+std::string DataFolder(const std::string& outDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(outDir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() == 4 && entry.is_directory(ec) && (name[0] | 32) == 'd' && (name[1] | 32) == 'a' &&
+            (name[2] | 32) == 't' && (name[3] | 32) == 'a')
+            return entry.path().string();
+    }
+    fs::path data = fs::path(outDir) / "data";
+    fs::create_directories(data, ec);
+    return data.string();
+}
+
+HeightGrid ToHeightGrid(const IslandShape& shape) {
+    HeightGrid grid;
+    grid.size = shape.size;
+    grid.raw.resize(shape.height.size());
+    for (size_t i = 0; i < shape.height.size(); i++) {
+        float raw = shape.height[i] / kIslandHeightScale * kHeightSteps;
+        grid.raw[i] = uint16_t(std::lround(std::fmin(std::fmax(raw, 0.0f), 65535.0f)));
+    }
+    return grid;
+}
+
+// The shape as the program will see it: heights rounded to what the file stores.
+IslandShape FromHeightGrid(const HeightGrid& grid) {
+    IslandShape shape;
+    shape.size = grid.size;
+    shape.height.resize(grid.raw.size());
+    for (size_t i = 0; i < grid.raw.size(); i++) shape.height[i] = grid.raw[i] * kIslandHeightScale / kHeightSteps;
+    return shape;
+}
+
+bool Report(bool ok, const std::string& path) {
+    if (!ok) std::fprintf(stderr, "islandgen: cannot write %s\n", path.c_str());
+    return ok;
+}
+
+} // namespace
+
+bool GenerateTerrain(const std::string& outDir, uint32_t seed) {
+    std::string data = DataFolder(outDir);
+    HeightGrid grid = ToHeightGrid(MakeIslandShape(seed, kTerrainSize));
+    IslandShape shape = FromHeightGrid(grid);
+
+    std::string heights = data + "/" + kHeightFileName;
+    if (!Report(WriteHeightFile(heights.c_str(), grid), heights)) return false;
+
+    std::string cover = data + "/" + kCoverFileName;
+    if (!Report(WriteCoverFile(cover.c_str(), MakeCoverImage(shape, seed)), cover)) return false;
+
+    std::string preview = data + "/map_preview.jpg";
+    if (!Report(WriteMapPreview(preview.c_str(), shape, seed), preview)) return false;
+
+    // The static world fills these later; the terrain starts with no objects and no holes.
+    std::string placement = data + "/" + kPlacementFileName;
+    return Report(WritePlacementFile(placement.c_str(), PlacementFile()), placement);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The island's landform and what derives from it: the height grid, the land-cover texture
+// "data\cover.ctc", the map preview "data\map_preview.jpg" and the empty placement grids.
+#include <cstdint>
+#include <string>
+
+// Writes the terrain files into the data folder under outDir (an existing "data" folder is
+// reused whatever its case, otherwise "data" is created). Deterministic for a seed. False, with
+// a line on stderr, when a file could not be written.
+bool GenerateTerrain(const std::string& outDir, uint32_t seed);
