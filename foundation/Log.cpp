@@ -1,0 +1,149 @@
+// demo.log and the console lines.
+#include "foundation/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "app/LoadingScreen.h"
+#include "app/MainWindow.h"
+#include "foundation/Settings.h"
+#include "foundation/TextDraw.h"
+#include "platform/fs/Fs.h"
+
+namespace {
+
+struct LogState {
+    bool logIniChecked = false;
+    bool logIniPresent = false;
+    bool fontRequested = false;
+    bool refreshing = false; // the loading screen may print errors of its own
+    char lines[kConsoleSlots][kConsoleLineBytes] = {};
+};
+LogState s_log;
+
+void AppendToLog(const char* text, bool lineEnd) {
+    FILE* f = FsOpen(kLogFileName, "ab");
+    if (!f) return; // skipped silently, message by message
+    fputs(text, f);
+    if (lineEnd) fputs("\r\n", f);
+    fclose(f);
+}
+
+// Writes the text over the CR LF that ends the log, then a new CR LF. A log that does not end
+// in CR LF (written by someone else or cut short) is only appended to, never overwritten.
+void ContinueLogLine(const char* text) {
+    FILE* f = FsOpen(kLogFileName, "r+b");
+    if (!f) return;
+    long end = 0;
+    if (fseek(f, 0, SEEK_END) == 0) end = ftell(f);
+    long at = end;
+    char tail[2];
+    if (end >= 2 && fseek(f, end - 2, SEEK_SET) == 0 && fread(tail, 1, 2, f) == 2 && tail[0] == '\r' &&
+        tail[1] == '\n')
+        at = end - 2;
+    if (at >= 0 && fseek(f, at, SEEK_SET) == 0) {
+        fputs(text, f);
+        fputs("\r\n", f);
+    }
+    fclose(f);
+}
+
+void AppendToSlot0(const char* text) {
+    char* line = s_log.lines[0];
+    size_t used = strnlen(line, kConsoleLineBytes - 1);
+    size_t room = size_t(kConsoleLineBytes - 1) - used;
+    size_t n = strnlen(text, room);
+    memcpy(line + used, text, n);
+    line[used + n] = '\0';
+}
+
+} // namespace
+
+void InitLog() {
+    s_log.logIniPresent = FsExists("log.ini");
+    s_log.logIniChecked = true;
+}
+
+void DeleteLogFile() { FsDelete(kLogFileName); }
+
+bool IsLogEnabled() {
+    if (!s_log.logIniChecked) InitLog();
+    return s_log.logIniPresent || IsDeveloperMode();
+}
+
+void LogPrintf(const char* format, ...) {
+    if (!format || !IsLogEnabled()) return;
+    char text[kLogPrintfBytes];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    AppendToLog(text, true);
+}
+
+void LogAppendf(const char* format, ...) {
+    if (!format || !IsLogEnabled()) return;
+    char text[kLogPrintfBytes];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    ContinueLogLine(text);
+}
+
+void LogAppendLine(const char* text) { AppendToLog(text ? text : "", true); }
+
+void LogAppendText(const char* text) {
+    if (text) AppendToLog(text, false);
+}
+
+void ConsolePrintf(const char* format, ...) {
+    if (!format) {
+        DrawConsole();
+        return;
+    }
+    if (!MainWindowHasContext()) return;
+    if (!s_log.fontRequested) {
+        s_log.fontRequested = true;
+        LoadFontTexture();
+    }
+    char text[kConsolePrintfBytes];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+
+    if (s_log.lines[0][0]) ScrollConsoleLines();
+    AppendToSlot0(text); // slot 0 is empty here
+    if (text[0] != '>') LogPrintf("%s", text);
+    // Errors show up while the program is still loading.
+    if (strstr(format, "rror") && !s_log.refreshing) {
+        s_log.refreshing = true;
+        UpdateLoadingScreen(nullptr);
+        s_log.refreshing = false;
+    }
+}
+
+void ConsoleAppendf(const char* format, ...) {
+    if (!format || !MainWindowHasContext()) return;
+    char text[kConsoleAppendfBytes];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    AppendToSlot0(text);
+    if (text[0] != '>') LogAppendf("%s", text);
+}
+
+const char* ConsoleLine(int slot) {
+    if (slot < 0 || slot >= kConsoleSlots) return "";
+    return s_log.lines[slot];
+}
+
+void ScrollConsoleLines() {
+    memmove(s_log.lines[1], s_log.lines[0], sizeof(s_log.lines[0]) * (kConsoleSlots - 1));
+    s_log.lines[0][0] = '\0';
+}
+
+void ClearConsole() { memset(s_log.lines, 0, sizeof s_log.lines); }
