@@ -1,6 +1,233 @@
 #include "camera/Camera.h"
 
+#include <cmath>
+
+#include "app/Application.h"
+#include "app/FrameDriver.h"
+#include "app/MainWindow.h"
+#include "app/RunSettings.h"
+#include "camera/Collision.h"
+#include "foundation/Settings.h"
+#include "platform/window/Window.h"
+
 Camera g_camera;
-bool g_flyMode = false;
 unsigned char g_userControl = 1;
 unsigned char g_crouch = 0;
+
+namespace {
+
+constexpr const char* kSettingsFile = "engine.ini";
+constexpr float kEyeOverGround = 1.6f;
+constexpr float kJumpImpulse = 0.4f;
+
+struct CameraModule {
+    Camera* controlled = nullptr;
+    Vector3 momentum{0, 0, 0};
+    float fallSpeed = 0;
+    float jumpImpulse = 0;
+    float speedLevel = 1;
+    float smoothTurn[2] = {0, 0};
+    // The screen record of the previous mouse step; the first step after a change turns nothing.
+    int lastWindowHeight = -1;
+    bool lastFullScreen = false;
+    int centreX = 0, centreY = 0;
+};
+CameraModule g_module;
+
+void ReadCameraKeys(Camera& camera) {
+    ReadIniFloat(camera.x, "camera_x", kSettingsFile);
+    ReadIniFloat(camera.y, "camera_y", kSettingsFile);
+    ReadIniFloat(camera.z, "camera_z", kSettingsFile);
+    ReadIniFloat(camera.yaw, "camera_a1", kSettingsFile);
+    ReadIniFloat(camera.pitch, "camera_a2", kSettingsFile);
+}
+
+void PhysicsStep(Camera& camera, float factor) {
+    const bool flying = g_run.flyMode;
+    camera.velocity = {0, 0, 0};
+
+    const float e = 0.6f * factor;
+    g_module.momentum += e * camera.forwardInput * camera.forward + e * camera.sideInput * camera.side;
+    const float limit = float(camera.speedLimit * 0.28);
+    const float length = Length(g_module.momentum);
+    if (length > limit) g_module.momentum *= limit / length;
+
+    camera.velocity.x = g_module.momentum.x;
+    camera.velocity.y = g_module.momentum.y;
+    // Walking never rises by momentum, only by jumping.
+    camera.velocity.z = (flying || g_module.momentum.z < 0) ? g_module.momentum.z : 0.0f;
+    g_module.momentum /= 0.25f * factor + 1.0f;
+
+    const bool contact = camera.contact != 0.0f;
+    if (!contact && !flying && camera.z >= g_waterLevel + 0.15f)
+        g_module.fallSpeed += 0.04f * factor;
+    else
+        g_module.fallSpeed = 0.05f / (2.5f * std::sqrt(factor));
+    if (g_module.fallSpeed > 0 && contact) g_module.fallSpeed -= g_module.jumpImpulse;
+    g_module.jumpImpulse = 0;
+
+    if (!flying) camera.velocity.z -= g_module.fallSpeed;
+}
+
+void Move(Camera& camera) {
+    const float factor = g_frameTimeFactor;
+
+    camera.yaw += factor * camera.yawRate;
+    for (int i = 0; i < 4; i++) {
+        if (camera.yaw > 360)
+            camera.yaw -= 360;
+        else if (camera.yaw < -360)
+            camera.yaw += 360;
+    }
+    // A turn rate that runs away (or a NaN) resets the heading instead of spinning forever.
+    if (!(camera.yaw >= -360 && camera.yaw <= 360)) camera.yaw = camera.yawRate = 0;
+
+    camera.pitch += factor * camera.pitchRate;
+    if (camera.pitch < -89) camera.pitch = -89;
+    if (camera.pitch > 89) camera.pitch = 89;
+    if (!(camera.pitch == camera.pitch)) camera.pitch = camera.pitchRate = 0;
+
+    SetAngles(camera, camera.yaw, camera.pitch);
+    PhysicsStep(camera, factor);
+
+    // The collision moves the eye by this frame's displacement; the velocity keeps its value.
+    const Vector3 d = camera.velocity * factor;
+    camera.contact = CameraCollide(camera.x, camera.y, camera.z, d.x, d.y, d.z) ? 1.0f : 0.0f;
+
+    camera.yawRate /= factor * 0.125f + 1.0f;
+    camera.pitchRate /= factor * 0.125f + 1.0f;
+
+    const float ground = CollisionGroundHeight(camera.x, camera.y) + kEyeOverGround;
+    if (ground > camera.z) camera.z = ground;
+}
+
+} // namespace
+
+void InitCamera(Camera& camera, bool readSettings) {
+    camera = Camera{};
+    camera.x = 294.88f;
+    camera.y = 357.77f;
+    camera.z = 49.37f;
+    camera.yaw = 156.51f;
+    camera.pitch = 3.76f;
+    if (readSettings) ReadCameraKeys(camera);
+    camera.maxHeight = 255;
+    SetAngles(camera, camera.yaw, camera.pitch);
+    g_module.controlled = &g_camera;
+}
+
+bool MainCameraIsControlled() { return g_module.controlled == nullptr || g_module.controlled == &g_camera; }
+
+void UpdateCamera() {
+    Camera& camera = g_camera;
+    camera.inBounds = (camera.x >= 0 && camera.x < 1024 && camera.y >= 0 && camera.y < 1024) ? 1 : 0;
+    if (camera.z > camera.maxHeight) camera.z = camera.maxHeight;
+    Move(camera);
+}
+
+void SetAngles(Camera& camera, float yaw, float pitch) {
+    const float r = 3.14159265f / 180.0f;
+    camera.forward = {std::cos((yaw - 90) * -r), std::sin((yaw - 90) * -r), std::tan(pitch * r)};
+    camera.side.x = std::sin((yaw - 90) * r);
+    camera.side.y = std::cos((yaw - 90) * r);
+    camera.up = Cross(camera.forward, camera.side);
+    Normalize(camera.up);
+    Normalize(camera.forward);
+    Normalize(camera.side);
+}
+
+void RestoreCamera() { ReadCameraKeys(g_camera); }
+
+void StoreCamera() {
+    WriteIniFloat(g_camera.x, "camera_x", kSettingsFile);
+    WriteIniFloat(g_camera.y, "camera_y", kSettingsFile);
+    WriteIniFloat(g_camera.z, "camera_z", kSettingsFile);
+    WriteIniFloat(g_camera.yaw, "camera_a1", kSettingsFile);
+    WriteIniFloat(g_camera.pitch, "camera_a2", kSettingsFile);
+}
+
+void Jump() { g_module.jumpImpulse = kJumpImpulse; }
+
+void MouseLookWith(const MouseSample& s, int* centreX, int* centreY) {
+    const float factor = g_frameTimeFactor;
+    if (s.windowHeight == g_module.lastWindowHeight && s.fullScreen == g_module.lastFullScreen) {
+        const float dx = float(s.cursorX - g_module.centreX) * 3.0f;
+        const float dy = float(g_module.centreY - s.cursorY) * 1.5f;
+        int n = int(2.0f / factor);
+        if (n < 1) n = 1;
+        if (n > 4) n = 4;
+        const float damp = 20.0f * factor + 1.0f;
+        g_module.smoothTurn[0] = (float(n) * g_module.smoothTurn[0] + dx / damp) / float(n + 1);
+        g_module.smoothTurn[1] = (float(n) * g_module.smoothTurn[1] + dy / damp) / float(n + 1);
+        g_camera.yawRate = g_module.smoothTurn[0];
+        g_camera.pitchRate = g_module.smoothTurn[1];
+    }
+    g_module.lastWindowHeight = s.windowHeight;
+    g_module.lastFullScreen = s.fullScreen;
+    g_module.centreX = s.screenWidth / 2;
+    g_module.centreY = s.screenHeight / 2;
+    *centreX = g_module.centreX;
+    *centreY = g_module.centreY;
+}
+
+void MouseLook() {
+    if (g_run.editorMode && !WinIsKeyDown(VK_CONTROL)) {
+        WinShowCursor(true);
+        return;
+    }
+    if (!g_windowActive) return;
+    MouseSample s;
+    WinGetCursorPos(&s.cursorX, &s.cursorY);
+    s.windowHeight = g_windowHeight;
+    s.fullScreen = g_run.fullScreen;
+    WinScreenSize(&s.screenWidth, &s.screenHeight);
+    int cx = 0, cy = 0;
+    MouseLookWith(s, &cx, &cy);
+    WinShowCursor(false);
+    WinSetCursorPos(cx, cy);
+}
+
+void KeyMoveWith(const CameraKeys& keys) {
+    const float factor = g_frameTimeFactor;
+    const bool developer = IsDeveloperMode();
+    g_module.speedLevel += (keys.shift && developer) ? 0.1f * factor : -0.1f * factor;
+    if (g_module.speedLevel < 1) g_module.speedLevel = 1;
+    if (g_module.speedLevel > 5) g_module.speedLevel = 5;
+    const float s = g_module.speedLevel * 1.2f;
+
+    g_camera.forwardInput = keys.up ? s : keys.down ? -s : 0.0f;
+    g_camera.sideInput = keys.left ? 0.5f * s : keys.right ? -0.5f * s : 0.0f;
+    g_camera.speedLimit = g_module.speedLevel;
+    g_crouch = (keys.ctrl && !g_run.flyMode && developer) ? 1 : 0;
+}
+
+void KeyMove() {
+    CameraKeys keys;
+    keys.up = WinIsKeyDown(VK_UP);
+    keys.down = WinIsKeyDown(VK_DOWN);
+    keys.left = WinIsKeyDown(VK_LEFT);
+    keys.right = WinIsKeyDown(VK_RIGHT);
+    keys.shift = WinIsKeyDown(VK_SHIFT);
+    keys.ctrl = WinIsKeyDown(VK_CONTROL);
+    KeyMoveWith(keys);
+}
+
+void CameraInput() {
+    if (!g_windowActive) return;
+    if (g_userControl) {
+        MouseLook();
+        KeyMove();
+    }
+    if (WinIsKeyDown(VK_SHIFT) && WinIsKeyDown(VK_CONTROL) && WinIsKeyDown(VK_TAB) && WinIsKeyDown(VK_BACK))
+        g_userControl = 1;
+}
+
+Vector3 CameraMomentum() { return g_module.momentum; }
+float CameraFallSpeed() { return g_module.fallSpeed; }
+float CameraSpeedLevel() { return g_module.speedLevel; }
+
+void ResetCameraMotion() {
+    CameraModule fresh;
+    fresh.controlled = g_module.controlled;
+    g_module = fresh;
+}

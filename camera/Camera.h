@@ -34,11 +34,11 @@ struct Camera {
 // The main camera, read by most drawing and simulation code.
 extern Camera g_camera;
 
-// Fly mode (the m_flymode run setting, also switched on by the exit flight): no gravity, a
-// smaller collision sphere centred at the eye.
-extern bool g_flyMode;
+// Fly mode is the run setting g_run.flyMode (app/RunSettings.h): no gravity, a smaller
+// collision sphere centred at the eye.
 // When 0, neither mouse nor keys move the camera and typed-key switches are ignored (demo modes,
-// the exit flight). Shift+Ctrl+Tab+Backspace held together sets it again.
+// the exit flight). Shift+Ctrl+Tab+Backspace held together sets it again. The start-up copies
+// g_run.userControl into it.
 extern unsigned char g_userControl;
 // 1 while the crouch key is held (walking, developer mode); read by the view setup.
 extern unsigned char g_crouch;
@@ -70,6 +70,20 @@ void MouseLook();
 void KeyMove();
 void CameraInput();
 
+// The input steps with the platform's readings given (tests and scripted runs).
+struct MouseSample {
+    int cursorX = 0, cursorY = 0;        // screen coordinates
+    int windowHeight = 0;                // the screen record compared with the previous step
+    bool fullScreen = false;
+    int screenWidth = 0, screenHeight = 0; // full-screen client size; the centre is half of it
+};
+struct CameraKeys {
+    bool up = false, down = false, left = false, right = false, shift = false, ctrl = false;
+};
+// Turns the main camera from a cursor sample; returns the centre the cursor goes back to.
+void MouseLookWith(const MouseSample& sample, int* centreX, int* centreY);
+void KeyMoveWith(const CameraKeys& keys);
+
 // Momentum, fall speed and speed level of the physics (tests and the exit flight read them).
 Vector3 CameraMomentum();
 float CameraFallSpeed();
@@ -77,6 +91,3 @@ float CameraSpeedLevel();
 // Clears momentum, fall speed, jump impulse, speed level and the mouse smoothing (tests, and a
 // teleport that must not carry the old movement along).
 void ResetCameraMotion();
-
-// The water level the physics compares against (the start-up sets it once the terrain is up).
-void SetCameraWaterLevel(float waterLevel);

@@ -30,9 +30,12 @@ struct CollisionTriangle {
 struct CollisionTerrain {
     float (*zSafe)(int x, int y);   // corner height, also off the grid
     int (*holeValue)(int x, int y); // 0 at a hole
+    float (*aprZ)(float x, float y); // interpolated ground height
 };
 void SetCollisionTerrain(const CollisionTerrain& terrain);
 void UseTerrainLibraryForCollision();
+// The interpolated ground height from the current terrain source.
+float CollisionGroundHeight(float x, float y);
 
 // The static objects' side. The static-object module installs a query that walks the placed
 // objects of the sector lists around the sphere (GetObjectsInSector at the rounded centre, range

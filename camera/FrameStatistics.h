@@ -6,16 +6,14 @@
 // benchmark frame count the run ends by itself once that many frames are counted.
 #include <string>
 
-// Frames after which a benchmark run ends; 0 or less means no benchmark ("bench=N").
-extern int g_benchmarkFrames;
-// Triangles drawn in the current frame; every drawing pass adds to it, the frame driver clears it.
-extern int g_polygonCount;
+// The benchmark frame count is g_run.benchCount ("bench=N"; 0 or less: no benchmark); the
+// polygon figure is the frame driver's g_framePolygons.
 
 // The per-frame step (from RenderAll while frames are not being captured): counts the frame,
 // closes one-second windows, ends a benchmark run and draws the figures.
 void FrameStatistics();
 // Writes "fps_fly.txt" and its kin (demo modes above 0 with a benchmark count) and appends the
-// summary to the closing text.
+// summary to the result text shown at the very end (AppendResultText, app/Application.h).
 void WriteBenchmarkResults();
 
 // The results file of a demo mode: 1 fps_fly.txt, 2 fps_bump.txt, 3 fps_refl.txt,
@@ -30,9 +28,6 @@ int FrameRateHistoryCount();
 int FrameRateHistoryEntry(int index);
 // Starts the average again from now (the timeline's restart of the demo).
 void RestartAverageFrameRate();
-// The text shown (or, headless, printed) when the program ends; the benchmark summary goes here.
-const std::string& ClosingSummary();
-void AppendClosingSummary(const char* text);
 // Forgets everything measured (tests).
 void ResetFrameStatistics();
 
