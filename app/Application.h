@@ -3,6 +3,8 @@
 // fixed order, the main loop, and shutdown in a fixed order.
 #include <cstddef>
 
+#include "app/IntegritySum.h"
+
 // Parses the command line, runs the program, returns the process exit status: 0 for a normal
 // end, non-zero when start-up failed fatally.
 int InitInstance(int argc, char** argv);
@@ -48,10 +50,6 @@ extern unsigned char g_frameParity;
 void AppendResultText(const char* text);
 const char* GetResultText();
 
-// Settings integrity: the sum over the first 4096 bytes up to the first zero byte of
-// (signed char + 1), leaving out the values of the m_ key lines so the dialog can save its
-// choices. `size` bytes of `data` are considered.
-int IntegritySum(const char* data, size_t size);
 // True when engine.ini matches one of the two sums the build carries; false when it differs.
 // A missing file is "missing" (*missing = true) rather than a mismatch.
 bool CheckSettingsIntegrity(const char* file, bool* missing);

@@ -81,6 +81,9 @@ void ReadDialogValues(DialogValues* v, const char* file);
 // Writes every m_ key back in the dialog's writing order (missing keys are appended in that
 // order; a missing file is not created).
 void WriteDialogValues(const DialogValues& v, const char* file);
+// What the controls make of the stored values when the dialog shows them: an m_nRes the list
+// (4 entries, 7 with `longList`) does not hold becomes -1, check boxes become 0 or 1.
+void ShowDialogValuesInControls(DialogValues* v, bool longList);
 // The confirm step without the writing: turns the values into run settings. May change v
 // (landscape off forces m_flymode = 1, which is then saved).
 RunSettings ApplyDialogValues(DialogValues* v, int benchCount, bool developerMode);
