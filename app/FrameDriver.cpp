@@ -1,16 +1,320 @@
+// One frame: the updates before drawing, the view setup, the passes in their fixed order,
+// presentation and the bookkeeping after it.
 #include "app/FrameDriver.h"
 
-void ProcessAll() {}
-void RenderAll() {}
+#include <cmath>
+
+#include "app/Application.h"
+#include "app/Frustum.h"
+#include "app/LoadingScreen.h"
+#include "app/MainWindow.h"
+#include "app/Overlays.h"
+#include "app/RunSettings.h"
+#include "app/Switches.h"
+#include "camera/Camera.h"
+#include "camera/Capture.h"
+#include "camera/Collision.h"
+#include "camera/FrameStatistics.h"
+#include "characters/CreatureShadows.h"
+#include "characters/Creatures.h"
+#include "characters/InfoOverlay.h"
+#include "editor/EditorOverlay.h"
+#include "effects/Butterflies.h"
+#include "effects/PlacedEffects.h"
+#include "environment/CubeMaps.h"
+#include "environment/Fog.h"
+#include "environment/SkyBox.h"
+#include "environment/Water.h"
+#include "foundation/Log.h"
+#include "platform/gl/Gl.h"
+#include "render/Caps.h"
+#include "render/GlErrors.h"
+#include "render/RenderState.h"
+#include "sound/Sound.h"
+#include "world/Grass.h"
+#include "world/StaticObjects.h"
+
+namespace {
+struct FrameDriverState {
+    bool renderingStarted = false;
+    bool exitFlight = false;
+    float exitTarget[3] = {0, 0, 0};
+    int ambientCounter = 0;
+    int musicCounter = 0;
+    const unsigned char* indoorVisibility = nullptr;
+};
+FrameDriverState g_frame;
+
+constexpr double kRadToDeg = 57.29577951308232;
+constexpr float kFarPlane = 512.0f;
+
+// The terrain library's view of the world around the camera.
+float FlyHeight(float x, float y, float z) {
+    return z - CollisionGroundHeight(x, y);
+}
+bool WaterVisible() {
+    return true;
+}
+int RenderTerrain(const unsigned char* /*visibility*/) {
+    return 0;
+}
+void RenderTerrainStaticObjects() {}
+
+// The angle difference folded into -180 .. 180 degrees.
+float AngleDifference(float to, float from) {
+    float d = std::fmod(to - from, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+bool Filled() {
+    return !IsWireframe();
+}
+
+void StepExitFlight() {
+    Camera& c = g_camera;
+    const float f = g_frameTimeFactor;
+    c.x += (g_frame.exitTarget[0] - c.x) * f * 0.00125f;
+    c.y += (g_frame.exitTarget[1] - c.y) * f * 0.00125f;
+    c.z += (g_frame.exitTarget[2] - c.z) * f * 0.0016666667f;
+    const float dx = g_frame.exitTarget[0] - c.x;
+    const float dy = g_frame.exitTarget[1] - c.y;
+    const float dz = g_frame.exitTarget[2] - c.z;
+    const float horizontal = std::sqrt(dx * dx + dy * dy);
+    const float wantYaw = float(std::atan2(dx, dy) * kRadToDeg);
+    const float wantPitch = float(std::atan2(dz + 2.5f, horizontal) * kRadToDeg);
+    c.yaw += AngleDifference(wantYaw, c.yaw) * f * 0.04f;
+    c.pitch += AngleDifference(wantPitch, c.pitch) * f * 0.04f;
+    SetAngles(c, c.yaw, c.pitch);
+    if (horizontal < 6.0f) WinPostQuitMessage();
+}
+
+void UpdateAmbientSound() {
+    g_frame.ambientCounter++;
+    if (!m_snd || g_frame.ambientCounter <= 16) return;
+    g_frame.ambientCounter = 0;
+    const float dx = g_camera.x - 512, dy = g_camera.y - 512, dz = g_camera.z - 55;
+    const float d = std::sqrt(dx * dx + dy * dy + dz * dz) / 512.0f;
+    SetAmbientVolume("data\\sound\\Ambient\\4SA_SEA3_loop.WAV", 0.5f);
+    SetAmbientVolume("data\\sound\\Ambient\\OCEAN_loop.WAV", d);
+    SetAmbientVolume("data\\sound\\Ambient\\4A_CRIC2_loop.WAV", 1.0f - d);
+}
+
+void SetUpView() {
+    DrainGLErrors("RenderAll1");
+    g_frame.renderingStarted = true;
+
+    // Indoors the terrain pass gets the visibility bytes of the object holding the viewer.
+    g_frame.indoorVisibility = FindIndoorVisibility(g_camera.x, g_camera.y, g_camera.z);
+    const bool indoors = g_frame.indoorVisibility != nullptr;
+    // Colour too: without the sky box (or with a thin one) old frames would show through.
+    glClearColor(fog_r, fog_g, fog_b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ProfileMark("prp&clr", false);
+
+    float nearPlane = std::fabs(FlyHeight(g_camera.x, g_camera.y, g_camera.z) * 0.02f) +
+                      std::fabs(g_camera.z - g_waterLevel) * 0.00390625f + 0.2f;
+    if (indoors) nearPlane *= 0.25f;
+    if (!bShowGround) nearPlane /= 8.0f;
+
+    const float aspect = float(g_windowWidth) / float(g_windowHeight);
+    float fov = 95.0f / aspect, ratio = aspect;
+    if (bShowGround && g_camera.z < g_waterLevel - 2.0f) {
+        // Under water the view wobbles with the environment clock.
+        float w = (g_waterLevel - 2.0f - g_camera.z) * 0.125f;
+        if (w > 1.0f) w = 1.0f;
+        const float s = std::sin(g_envClock) * w;
+        fov = 95.0f / aspect + 3.0f * s;
+        ratio = aspect - 0.1f * s;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fov, ratio, nearPlane, kFarPlane);
+    glViewport(0, 0, g_windowWidth, g_windowHeight);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    StepEyeDrop(g_crouch != 0);
+    g_camera.z -= g_eyeDrop;
+    if (g_camera.roll != 0.0f) glRotatef(g_camera.roll, 0, 0, 1);
+    const Camera& c = g_camera;
+    gluLookAt(c.x, c.y, c.z, c.x + c.forward.x, c.y + c.forward.y, c.z + c.forward.z, 0, 0, 1);
+
+    DrainGLErrors("RenderAll2");
+    ExtractFrustum();
+}
+
+void DrawWaterFromAbove(bool indoors) {
+    const bool visible = WaterVisible();
+    if (visible) {
+        ResetRenderState();
+        DrawSeaBed();
+        if (!GLCaps.textureShader) {
+            // Without texture shaders the reflection is the mirrored scene, clipped near.
+            SetReflectionClipPlane();
+            DrawSkyBox(true, false);
+            glDisable(GL_CLIP_PLANE0);
+            glDisable(GL_CLIP_PLANE1);
+            if (g_camera.z - g_waterLevel < 100.0f && !indoors) DrawMirroredWorld();
+        }
+    }
+    ProfileMark("wrefl", false);
+    if (visible) DrawWater(false, true);
+    ProfileMark("water", false);
+    DrainGLErrors("after water1");
+}
+
+void DrawPasses() {
+    const bool ground = bShowGround != 0;
+    const bool aboveWater = g_camera.z > g_waterLevel;
+    const bool indoors = g_frame.indoorVisibility != nullptr;
+
+    if (bSkyBox && ground && Filled()) DrawSkyBox(false, false);
+    if (bSkyON && ground && Filled()) DrawClouds();
+    ProfileMark("sky", false);
+    if (ground && Filled() && g_camera.z > g_waterLevel + 4.0f) DrawFarSea();
+    ProfileMark("farground", false);
+    DrainGLErrors("RenderAll3");
+    g_framePolygons = 0;
+    if (ground) g_framePolygons += RenderTerrain(g_frame.indoorVisibility);
+    ProfileMark("ground", false);
+    DrainGLErrors("RenderAll4");
+    ProfileMark("marks", false);
+    DrainGLErrors("before DrawAnimations");
+    DrawAnimations();
+    ProfileMark("anim", false);
+    DrainGLErrors("after DrawAnimations");
+    ResetRenderState();
+    DrawAmbientButterflies();
+    ProfileMark("bf", false);
+    if (ground && Filled() && aboveWater && g_camera.pitch < 45.0f) DrawWaterFromAbove(indoors);
+    if (ground && (bVeget || m_func_obj) && StaticObjectClassesLoaded() && bVeget)
+        RenderTerrainStaticObjects();
+    ProfileMark("statobj", false);
+    DrainGLErrors("before DrawDetailGrass");
+    DrawDetailGrass();
+    ProfileMark("grass", false);
+    DrainGLErrors("after DrawDetailGrass");
+    if (ground && !aboveWater) {
+        DrawSeaBed();
+        DrawWater(false, false);
+        ProfileMark("water", false);
+        DrainGLErrors("after water2");
+    }
+    DrawPlacedEffects();
+    ProfileMark("part", false);
+    DrainGLErrors("after part");
+    DrawRain();
+    ProfileMark("rain", false);
+    DrainGLErrors("after RAIN");
+    if (g_run.editorMode) {
+        DrawEditorOverlay();
+        ProfileMark("edit", false);
+        DrainGLErrors("after editor");
+    }
+    if (bSkyON && ground) {
+        DrawSunAndFlares();
+        ProfileMark("sun+bl", false);
+        DrainGLErrors("after sun");
+    }
+    if (ground) {
+        DrawUnderWaterFog();
+        DrainGLErrors("after DrawUnderWaterFog");
+    }
+    ShowMapPreview();
+    ProfileMark("hud", false);
+    DrainGLErrors("after ShowMapPreview");
+    DrawLogos();
+    ProfileMark("logos", false);
+    DrainGLErrors("after logos");
+    ProfileMark("", bShowTime != 0);
+    if (!g_frameCapture) FrameStatistics();
+    DrawInfoOverlay();
+    ProfileMark("text", false);
+    if (!g_frameCapture) {
+        ShowFadeScreen();
+        DrainGLErrors("after ShowFadeScreen");
+    }
+    if (bShowConsole) {
+        ConsolePrintf(nullptr);
+        ProfileMark("cons", false);
+    }
+}
+} // namespace
+
+void RenderAll() {
+    SetUpView();
+    DrawPasses();
+    g_camera.z += g_eyeDrop;
+    DrainGLErrors("End RenderAll");
+    StepMusicFade(g_run.editorMode);
+    AdvanceModelAnimClock();
+    if (g_frameCapture) CaptureFrame();
+}
+
+void ProcessAll() {
+    g_secondsByte = static_cast<unsigned char>(static_cast<long long>(GetSeconds()) & 0xFF);
+    ProfileMark("system", false);
+    DrainGLErrors("ProcessAll");
+    if (bAnimObj) UpdateCubeMaps();
+    ProfileMark("cube", false);
+    if (bShadows && g_run.advancedMode) UpdateShadowTextures();
+    ProfileMark("shad", false);
+    ProfileMark("test sh", false);
+    ProfileMark("pred", false);
+    UpdateCubeMapClients();
+    ProfileMark("cube", false);
+    UpdateCamera();
+    if (g_frame.exitFlight) StepExitFlight();
+    ProfileMark("camera", false);
+    if (g_camera.pitch < 45.0f && g_camera.z > g_waterLevel && WaterVisible()) {
+        ProfileMark("srt0", false);
+        RenderWaterReflectionTexture();
+        ProfileMark("scn rfl", false);
+    }
+    RenderAll();
+    GrabFrameBeforeSwap();
+    SwapMainWindow();
+    ProfileMark("swapbuf", false);
+    UpdateFrameTime();
+    CameraInput();
+    AdvanceEnvironmentClock();
+    UpdateAmbientSound();
+    ProfileMark("sound", false);
+    DrainGLErrors("End ProcessAll");
+}
+
 void UpdateFrameTime() {
-    UpdateFrameTimeAt(GetMilliseconds(), false);
+    UpdateFrameTimeAt(GetMilliseconds(), g_frameCapture);
 }
+
 bool RenderingStarted() {
-    return false;
+    return g_frame.renderingStarted;
 }
-void StepMusicFade(bool) {}
+
+void StepMusicFade(bool editorMode) {
+    g_frame.musicCounter++;
+    if (g_frame.musicCounter <= 4 || editorMode) return;
+    g_frame.musicCounter = 0;
+    g_musicVolume += g_musicWanted ? 0.02f * g_frameTimeFactor : -0.01f * g_frameTimeFactor;
+    if (g_musicVolume < 0.0f) g_musicVolume = 0.0f;
+    if (g_musicVolume > 1.0f) g_musicVolume = 1.0f;
+    SetMusicVolume(g_musicVolume);
+}
+
 bool ExitFlightRunning() {
-    return false;
+    return g_frame.exitFlight;
 }
-void StartExitFlight(float, float, float) {}
-void StopExitFlight() {}
+
+void StartExitFlight(float targetX, float targetY, float targetZ) {
+    g_frame.exitFlight = true;
+    g_frame.exitTarget[0] = targetX;
+    g_frame.exitTarget[1] = targetY;
+    g_frame.exitTarget[2] = targetZ;
+    g_run.flyMode = true;
+}
+
+void StopExitFlight() {
+    g_frame.exitFlight = false;
+}
