@@ -1,0 +1,302 @@
+#include "characters/Timeline.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "app/FrameDriver.h"
+#include "app/RunSettings.h"
+#include "app/ToolWindows.h"
+#include "camera/Camera.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "platform/gl/Gl.h"
+#include "sound/Sound.h"
+
+float g_timelineClock = 0;
+int g_activeCamera = 1;
+
+namespace {
+
+constexpr const char* kSettingsFile = "engine.ini";
+constexpr const char* kMusicFile = "data\\sound\\music\\halvor.cmf";
+constexpr float kClockWrap = 30000;
+// Keys closer than this count as one place: the path waits there.
+constexpr float kSamePlace = 0.1f;
+constexpr float kSmoothing = 5; // clock steps either side of the camera's position sample
+constexpr float kOrange[3] = {1.0f, 0.5f, 0.0f};
+
+struct TimelineModule {
+    int modeDecided = 0; // 0 unknown, 1 off, 2 on
+    bool windowRead = false;
+    float start = 0, stop = 3500;
+    bool editorPlaying = false;
+    bool wasPlaying = false;
+    bool backedUp = false;
+    Camera backup;
+};
+TimelineModule g_timeline;
+
+bool TimingWindowExists() { return ToolWindowsExist(); }
+
+void ReadTimeWindow() {
+    if (g_timeline.windowRead) return;
+    g_timeline.windowRead = true;
+    g_timeline.start = GetIniValue("m_time_start", kSettingsFile, 0);
+    g_timeline.stop = GetIniValue("m_time_stop", kSettingsFile, 3500);
+    if (g_run.demoMode >= 2) g_timeline.stop = float(int(GetIniValue("timed_demo_end", kSettingsFile, 624)));
+}
+
+Vector3 KeyPosition(const WaypointPath& path, int i) { return {path[i].x, path[i].y, path[i].z}; }
+
+// Tangent from `from` to `to`, scaled to the key's curve weight (a zero tangent stays zero).
+Vector3 ScaledTangent(const Vector3& from, const Vector3& to, float weight) {
+    Vector3 t = to - from;
+    const float length = Length(t);
+    if (length > 0) t *= weight / length;
+    return t;
+}
+
+Vector3 CurveSegment(const WaypointPath& path, int prev, int a, int b, int next, float f) {
+    const Vector3 pa = KeyPosition(path, a), pb = KeyPosition(path, b);
+    const float chord = Length(pa - pb);
+    const Vector3 ta = ScaledTangent(KeyPosition(path, prev), pb, path[a].curve + 0.25f);
+    const Vector3 tb = ScaledTangent(KeyPosition(path, next), pa, path[b].curve + 0.25f);
+    const Vector3 ca = pa + chord * ta;
+    const Vector3 cb = pb + chord * tb;
+    const float g = 1 - f;
+    return g * g * g * pa + 3 * f * g * g * ca + 3 * f * f * g * cb + f * f * f * pb;
+}
+
+void DrawCube(float half) {
+    static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    glBegin(GL_QUADS);
+    for (const auto& face : faces)
+        for (int corner : face)
+            glVertex3f(corner & 4 ? half : -half, corner & 2 ? half : -half, corner & 1 ? half : -half);
+    glEnd();
+}
+
+// The editor's view of a stopped camera path: the eye as a cube with its view pyramid, a line
+// to the target and the target as a small sphere.
+void DrawCameraMarker(const Vector3& p, const Vector3* q, float heading, float elevation, float roll, float d) {
+    glDisable(GL_TEXTURE_2D);
+    glColor3fv(kOrange);
+    glPushMatrix();
+    glTranslatef(p.x, p.y, p.z);
+    if (q) {
+        glRotatef(heading - 90, 0, 0, 1);
+        glRotatef(elevation, 0, 1, 0);
+        glRotatef(roll, 1, 0, 0);
+    }
+    DrawCube(0.27f);
+    if (q) {
+        const float w = d, h = 0.75f * d;
+        glBegin(GL_LINES);
+        const float base[4][2] = {{w, h}, {-w, h}, {-w, -h}, {w, -h}};
+        for (int i = 0; i < 4; i++) {
+            glVertex3f(0, 0, 0);
+            glVertex3f(d, base[i][0], base[i][1]);
+            glVertex3f(d, base[i][0], base[i][1]);
+            glVertex3f(d, base[(i + 1) % 4][0], base[(i + 1) % 4][1]);
+        }
+        glEnd();
+    }
+    glPopMatrix();
+    if (!q) return;
+    glBegin(GL_LINES);
+    glVertex3f(p.x, p.y, p.z);
+    glVertex3f(q->x, q->y, q->z);
+    glEnd();
+    glPushMatrix();
+    glTranslatef(q->x, q->y, q->z);
+    GLUquadric* sphere = gluNewQuadric();
+    gluSphere(sphere, 0.125, 8, 8);
+    gluDeleteQuadric(sphere);
+    glPopMatrix();
+    glColor3f(1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+}
+
+} // namespace
+
+bool TimelineModeOn() {
+    if (g_timeline.modeDecided == 0) {
+        const bool on = GetIniValue("m_play_demo", kSettingsFile, 1) != 0 || g_run.editorMode;
+        g_timeline.modeDecided = on ? 2 : 1;
+    }
+    return g_timeline.modeDecided == 2;
+}
+
+bool TimelinePlaying() { return !TimingWindowExists() || g_timeline.editorPlaying; }
+void SetTimelinePlaying(bool playing) { g_timeline.editorPlaying = playing; }
+
+float TimeWindowStart() {
+    ReadTimeWindow();
+    return g_timeline.start;
+}
+
+float TimeWindowStop() {
+    ReadTimeWindow();
+    return g_timeline.stop;
+}
+
+void SetTimeWindow(float start, float stop) {
+    g_timeline.windowRead = true;
+    g_timeline.start = start;
+    g_timeline.stop = stop;
+}
+
+void CheckTimeWindow() {
+    ReadTimeWindow();
+    if (g_timelineClock < g_timeline.stop && g_timelineClock >= g_timeline.start) return;
+    g_timelineClock = g_timeline.start;
+    if (!TimingWindowExists()) {
+        ConsolePrintf("Demo playback restarted");
+        ConsolePrintf("FPS = %2.f", double(g_averageFrameRate));
+        RequestFrameRateReset();
+    }
+    PlayMusic(kMusicFile, int(g_timeline.start * 40));
+}
+
+void TimelineStep() {
+    if (!TimelineModeOn()) return;
+    if (!g_timeline.backedUp) {
+        g_timeline.backup = g_camera;
+        g_timeline.backedUp = true;
+    }
+    const bool playing = TimelinePlaying();
+    if (playing) {
+        if (!g_timeline.wasPlaying) g_timeline.backup = g_camera;
+        // Pull the frame step toward the music so that picture and sound stay together.
+        const int music = GetMusicTime();
+        if (music > 0) g_frameTimeFactor += (float(music) - g_timelineClock * 40) * 0.0025f;
+        g_timelineClock += g_frameTimeFactor;
+        CheckTimeWindow();
+        if (g_timelineClock >= kClockWrap) g_timelineClock = 0;
+    } else if (g_timeline.wasPlaying) {
+        g_camera = g_timeline.backup;
+    }
+    g_timeline.wasPlaying = playing;
+    CameraKeyPoints(g_timelineClock, g_activeCamera);
+}
+
+int GetNextPoint(const WaypointPath& path, int i) {
+    const int n = path.count;
+    if (n == 0) {
+        ConsolePrintf("Error: GetNextPoint: wayPoints.Count()==0");
+        return 0;
+    }
+    for (int j = i + 1; j < n; j++)
+        if (Distance(KeyPosition(path, j), KeyPosition(path, i)) > kSamePlace) return j;
+    return n - 1;
+}
+
+int GetPrevPoint(const WaypointPath& path, int i) {
+    if (path.count == 0) {
+        ConsolePrintf("Error: GetPrevPoint: wayPoints.Count()==0");
+        return 0;
+    }
+    for (int j = i - 1; j >= 0; j--)
+        if (Distance(KeyPosition(path, j), KeyPosition(path, i)) > kSamePlace) return j;
+    return 0;
+}
+
+float HeadingOf(float dx, float dy) {
+    float degrees = std::atan2(dy, dx) * kRadToDeg;
+    if (degrees < 0) degrees += 360;
+    return degrees + 90;
+}
+
+Vector3 ProcessKeyPoints(const WaypointPath& path, float t, float* heading, float* pitch, float* roll, int* keyIndex) {
+    const int n = path.count;
+    if (n == 0) {
+        ConsolePrintf("Error: ProcessKeyPoints: wayPoints.Count()==0");
+        if (keyIndex) *keyIndex = 0;
+        return {0, 0, 0};
+    }
+    int a = 0;
+    while (a < n && !(path[a].time > t)) a++;
+    a--;
+    if (a < 0) a = 0;
+    if (a > n - 1) a = n - 1;
+
+    const int prev = GetPrevPoint(path, a);
+    const int b = GetNextPoint(path, a);
+    const int next = GetNextPoint(path, b);
+
+    float f = (t - path[a].time) / (path[b].time - path[a].time);
+    // Equal times (0/0 or x/0) and a key waiting at the same place both hold the segment start.
+    if (!(f >= 0 && f <= 1) || b > a + 1) f = 0;
+
+    const Vector3 position = CurveSegment(path, prev, a, b, next, f);
+
+    if (heading) {
+        const float ahead = f + 0.1f;
+        const Vector3 later = ahead < 1 ? CurveSegment(path, prev, a, b, next, ahead)
+                                        : CurveSegment(path, a, b, next, GetNextPoint(path, next), ahead - 1);
+        if (later != position) *heading = HeadingOf(later.x - position.x, later.y - position.y);
+    }
+    const int following = a + 1 < n ? a + 1 : 0;
+    if (pitch) *pitch = (1 - f) * path[a].pitch + f * path[following].pitch;
+    if (roll) *roll = (1 - f) * path[a].roll + f * path[following].roll;
+    if (keyIndex) *keyIndex = a;
+    return position;
+}
+
+float PathLength(const WaypointPath& path, int i, int j) {
+    if (i < 0 || j < 0 || i >= path.count || j >= path.count) return 0;
+    float s = 0;
+    for (float u = path[i].time + 0.0001f; u < path[j].time; u += 0.01f)
+        s += Distance(ProcessKeyPoints(path, u + 0.01f), ProcessKeyPoints(path, u));
+    return s;
+}
+
+void CameraKeyPoints(float t, int k) {
+    if (CameraPositionPath(k).count == 0) k = 1 - k;
+    const WaypointPath& positions = CameraPositionPath(k);
+    if (positions.count == 0) return;
+    const WaypointPath& targets = CameraTargetPath(k);
+    const float dt = g_frameTimeFactor;
+
+    int i = 0, j = 0;
+    const Vector3 p = (ProcessKeyPoints(positions, t - kSmoothing) +
+                       ProcessKeyPoints(positions, t + kSmoothing, nullptr, nullptr, nullptr, &i)) *
+                      0.5f;
+    ProcessKeyPoints(positions, t - dt, nullptr, nullptr, nullptr, &j);
+    if (i != j || t == 0) {
+        if (strstr(positions[i].animation, "camera0")) g_activeCamera = 0;
+        if (strstr(positions[i].animation, "camera1")) g_activeCamera = 1;
+    }
+
+    const bool playing = TimelinePlaying();
+    if (playing) {
+        g_camera.x = p.x;
+        g_camera.y = p.y;
+        g_camera.z = p.z;
+    }
+    if (targets.count == 0) {
+        if (!playing) DrawCameraMarker(p, nullptr, 0, 0, 0, 0);
+        return;
+    }
+
+    const Vector3 q = ProcessKeyPoints(targets, t);
+    const float h = HeadingOf(q.x - p.x, q.y - p.y);
+    const float e = std::atan2(p.z - q.z, std::hypot(q.x - p.x, q.y - p.y)) * kRadToDeg;
+    float roll = 0;
+    ProcessKeyPoints(positions, t - dt, nullptr, nullptr, &roll);
+
+    if (playing) {
+        g_camera.roll = roll;
+        g_camera.yaw = 180 - h;
+        g_camera.pitch = -e;
+        UpdateCamera();
+        return;
+    }
+    DrawCameraMarker(p, &q, h, e, roll, 1.0f);
+}
+
+void ResetTimeline() {
+    g_timeline = TimelineModule{};
+    g_timelineClock = 0;
+    g_activeCamera = 1;
+}
