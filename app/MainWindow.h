@@ -34,3 +34,5 @@ void SetMainWindowKnown();
 void HandleMainWindowMessage(const WinMessage& message);
 // Presents the back buffer.
 void SwapMainWindow();
+// Releases the context and destroys the window (end of shutdown).
+void DestroyMainWindow();
