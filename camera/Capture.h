@@ -27,9 +27,9 @@ void CaptureFrame();
 std::string CaptureFileName(int frameNumber);
 // "SShots\Shot_MMDDhhmmss.jpg" for a local time.
 std::string ScreenshotFileName(const struct tm& local);
-// Rows bottom-up RGB (as GL reads them) to top-down BGR.
+// Tightly packed bottom-up RGB rows (as GL reads them) to the JPEG writer's form: top-down
+// BGR rows, each padded to a multiple of 4 bytes.
 void FlipToTopDownBGR(const uint8_t* bottomUpRgb, int width, int height, std::vector<uint8_t>& out);
-// Rows bottom-up RGB to top-down RGB.
-void FlipToTopDownRGB(const uint8_t* bottomUpRgb, int width, int height, std::vector<uint8_t>& out);
+int PaddedRowBytes(int width);
 int CapturedFrameCount();
 void ResetCapture();

@@ -1,0 +1,116 @@
+#include "camera/Capture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "app/MainWindow.h"
+#include "platform/fs/Fs.h"
+#include "platform/gl/Gl.h"
+#include "textures/Jpeg.h"
+
+bool g_frameCapture = false;
+
+namespace {
+
+struct CaptureModule {
+    int frameCounter = 0;
+    bool screenshotPending = false;
+    // The last frame copied from the back buffer, tightly packed bottom-up RGB.
+    std::vector<uint8_t> grabbed;
+    int grabbedWidth = 0, grabbedHeight = 0;
+    std::vector<uint8_t> image; // the flipped copy handed to the JPEG writer
+};
+CaptureModule g_capture;
+
+void ReadColourBuffer(GLenum buffer) {
+    const int w = g_windowWidth, h = g_windowHeight;
+    if (w <= 0 || h <= 0) return;
+    g_capture.grabbed.resize(size_t(w) * size_t(h) * 3);
+    GLint oldAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &oldAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(buffer);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, g_capture.grabbed.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, oldAlignment);
+    g_capture.grabbedWidth = w;
+    g_capture.grabbedHeight = h;
+}
+
+bool SaveGrabbed(const char* directory, const std::string& path) {
+    if (g_capture.grabbedWidth <= 0) return false;
+    FlipToTopDownBGR(g_capture.grabbed.data(), g_capture.grabbedWidth, g_capture.grabbedHeight, g_capture.image);
+    FsCreateDirectory(directory);
+    return SaveJPG(g_capture.grabbedWidth, g_capture.grabbedHeight, g_capture.image.data(), path.c_str());
+}
+
+void SaveScreenshot() {
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    SaveGrabbed("SShots", ScreenshotFileName(local));
+    g_capture.screenshotPending = false;
+}
+
+} // namespace
+
+void DetectFrameCapture() {
+    FILE* f = FsOpen("avi.ini", "rb");
+    g_frameCapture = f != nullptr;
+    if (f) fclose(f);
+}
+
+void GrabFrameBeforeSwap() {
+    if (!g_frameCapture && !g_capture.screenshotPending) return;
+    ReadColourBuffer(GL_BACK);
+    if (g_capture.screenshotPending) SaveScreenshot();
+}
+
+void TakeScreenshot() {
+    // While capturing, the last grab is the picture on the screen; otherwise the next frame is
+    // copied on its way to the screen.
+    if (g_frameCapture && g_capture.grabbedWidth > 0)
+        SaveScreenshot();
+    else
+        g_capture.screenshotPending = true;
+}
+
+void CaptureFrame() {
+    // Nothing grabbed yet: the screen still shows the loading picture, which only the front
+    // buffer holds.
+    if (g_capture.grabbedWidth <= 0) ReadColourBuffer(GL_FRONT);
+    SaveGrabbed("AVI", CaptureFileName(g_capture.frameCounter));
+    g_capture.frameCounter++;
+}
+
+std::string CaptureFileName(int frameNumber) {
+    char name[64];
+    snprintf(name, sizeof name, "AVI\\frame_%05d.jpg", frameNumber);
+    return name;
+}
+
+std::string ScreenshotFileName(const struct tm& local) {
+    char name[256];
+    if (strftime(name, sizeof name, "SShots\\Shot_%m%d%H%M%S.jpg", &local) == 0) name[0] = 0;
+    return name;
+}
+
+int PaddedRowBytes(int width) { return (width * 3 + 3) & ~3; }
+
+void FlipToTopDownBGR(const uint8_t* src, int width, int height, std::vector<uint8_t>& out) {
+    const int stride = PaddedRowBytes(width);
+    out.assign(size_t(stride) * size_t(height), 0);
+    for (int j = 0; j < height; j++) {
+        const uint8_t* in = src + size_t(j) * size_t(width) * 3;
+        uint8_t* row = out.data() + size_t(height - 1 - j) * size_t(stride);
+        for (int i = 0; i < width; i++) {
+            row[i * 3 + 0] = in[i * 3 + 2];
+            row[i * 3 + 1] = in[i * 3 + 1];
+            row[i * 3 + 2] = in[i * 3 + 0];
+        }
+    }
+}
+
+int CapturedFrameCount() { return g_capture.frameCounter; }
+
+void ResetCapture() { g_capture = CaptureModule{}; }

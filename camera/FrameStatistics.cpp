@@ -1,0 +1,154 @@
+#include "camera/FrameStatistics.h"
+
+#include <cstdio>
+
+#include "app/Application.h"
+#include "app/FrameDriver.h"
+#include "app/MainWindow.h"
+#include "app/RunSettings.h"
+#include "app/Switches.h"
+#include "foundation/List.h"
+#include "foundation/Settings.h"
+#include "foundation/TextDraw.h"
+#include "platform/fs/Fs.h"
+#include "platform/gl/Gl.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+constexpr int kHistorySeconds = 180;
+
+struct StatisticsModule {
+    bool started = false;
+    double runStart = 0;     // seconds
+    float frameTotal = 0;
+    float average = 0;
+    double windowStart = 0;  // milliseconds
+    int windowFrames = 0;
+    float current = 0;
+    int minimum = 9999;
+    int maximum = 0;
+    list<int> history;
+};
+StatisticsModule g_stats;
+
+void UpdateAverage(double now) {
+    const double elapsed = now - g_stats.runStart;
+    if (elapsed > 0) g_stats.average = float(g_stats.frameTotal / elapsed);
+}
+
+void CloseWindow() {
+    // The first seconds after the environment clock starts (or wraps) are loading noise.
+    if (g_envClock > 4) {
+        g_stats.current = float(g_stats.windowFrames);
+        if (g_stats.windowFrames < g_stats.minimum) g_stats.minimum = g_stats.windowFrames;
+        if (g_stats.windowFrames > g_stats.maximum) g_stats.maximum = g_stats.windowFrames;
+        if (g_stats.history.count < kHistorySeconds) g_stats.history.Add(g_stats.windowFrames);
+    }
+    if (g_run.benchCount > 0 && g_stats.frameTotal >= float(g_run.benchCount)) {
+        glFinish();
+        UpdateAverage(GetSeconds());
+        WinPostQuitMessage();
+    }
+}
+
+void DrawStatistics() {
+    if (!bShowFPS || g_run.benchCount <= 0) return;
+    const bool developer = IsDeveloperMode();
+    if (g_run.demoMode <= 0 && !developer) return;
+    const int w = g_windowWidth, h = g_windowHeight;
+    const int base = developer ? 3 * w / 4 - 140 : w - 140;
+    const float size = 20;
+    DrawScreenText(unsigned(base - 20), unsigned(h - 18), size, "%s", FormatPolygonCount(g_framePolygons).c_str());
+    const long long perSecond = (long long)(double(g_framePolygons) * double(g_stats.current));
+    DrawScreenText(unsigned(base - 50), unsigned(h - 36), size, "%s", FormatPolygonRate(perSecond).c_str());
+    DrawScreenText(unsigned(base - 10), unsigned(h - 54), size, "Current FPS %d", int(g_stats.current));
+    DrawScreenText(unsigned(base + 30), unsigned(h - 72), size, "Min FPS %d", g_stats.minimum);
+    DrawScreenText(unsigned(base + 30), unsigned(h - 90), size, "Max FPS %d", g_stats.maximum);
+}
+
+} // namespace
+
+void FrameStatistics() {
+    const double nowSeconds = GetSeconds();
+    if (!g_stats.started) {
+        g_stats.started = true;
+        g_stats.runStart = nowSeconds;
+        g_stats.windowStart = GetMilliseconds();
+    }
+    UpdateAverage(nowSeconds);
+    g_stats.frameTotal += 1;
+
+    g_stats.windowFrames++;
+    const double nowMs = GetMilliseconds();
+    if (nowMs - g_stats.windowStart > 1000) {
+        CloseWindow();
+        g_stats.windowFrames = 0;
+        g_stats.windowStart = nowMs;
+    }
+    DrawStatistics();
+}
+
+const char* BenchmarkResultsFileName(int demoMode) {
+    switch (demoMode) {
+    case 1: return "fps_fly.txt";
+    case 2: return "fps_bump.txt";
+    case 3: return "fps_refl.txt";
+    case 4: return "fps_refr.txt";
+    default: return "fps.txt";
+    }
+}
+
+void WriteBenchmarkResults() {
+    if (g_run.demoMode <= 0 || g_run.benchCount <= 0) return;
+    FILE* f = FsOpen(BenchmarkResultsFileName(g_run.demoMode), "wb");
+    if (!f) return; // skipped without a message
+    fprintf(f, "%.2f Amber Reach Benchmark\r\n", double(g_stats.average));
+    fprintf(f, "%d Min\r\n", g_stats.minimum);
+    fprintf(f, "%d Max\r\n", g_stats.maximum);
+    for (int i = 0; i < g_stats.history.count; i++) fprintf(f, "%d Second %d\r\n", g_stats.history[i], i + 1);
+    fclose(f);
+    if (g_stats.average > 0) {
+        char summary[160];
+        snprintf(summary, sizeof summary, "Average FPS: %.2f\nMin FPS: %d\nMax FPS: %d\n", double(g_stats.average),
+                 g_stats.minimum, g_stats.maximum);
+        AppendResultText(summary);
+    }
+}
+
+float AverageFrameRate() { return g_stats.average; }
+float CurrentFrameRate() { return g_stats.current; }
+int MinimumFrameRate() { return g_stats.minimum; }
+int MaximumFrameRate() { return g_stats.maximum; }
+int FrameRateHistoryCount() { return g_stats.history.count; }
+int FrameRateHistoryEntry(int index) {
+    return index >= 0 && index < g_stats.history.count ? g_stats.history[index] : 0;
+}
+
+void RestartAverageFrameRate() {
+    g_stats.runStart = GetSeconds();
+    g_stats.frameTotal = 0;
+    g_stats.average = 0;
+}
+
+void ResetFrameStatistics() {
+    g_stats.history.Clear();
+    g_stats.started = false;
+    g_stats.runStart = g_stats.windowStart = 0;
+    g_stats.frameTotal = g_stats.average = g_stats.current = 0;
+    g_stats.windowFrames = 0;
+    g_stats.minimum = 9999;
+    g_stats.maximum = 0;
+}
+
+std::string FormatPolygonCount(int count) {
+    char text[64];
+    snprintf(text, sizeof text, "Polygons %d,%03d", count / 1000, count % 1000);
+    return text;
+}
+
+std::string FormatPolygonRate(long long p) {
+    char text[96];
+    snprintf(text, sizeof text, "Poly/Sec %lld,%03lld,%03lld", p / 1000000, (p % 1000000) / 1000, p % 1000);
+    return text;
+}
