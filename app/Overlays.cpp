@@ -1,15 +1,282 @@
+// Overlays over the scene: the fade of the loading picture, the minimap with its hint symbol,
+// and the maker's logos.
 #include "app/Overlays.h"
 
-void ShowFadeScreen() {}
+#include <cmath>
+#include <cstring>
+
+#include "app/Application.h"
+#include "app/FrameDriver.h"
+#include "app/LoadingScreen.h"
+#include "app/RunSettings.h"
+#include "app/Switches.h"
+#include "camera/Camera.h"
+#include "foundation/Settings.h"
+#include "platform/gl/Gl.h"
+#include "render/RenderState.h"
+#include "textures/TextureRegistry.h"
+
+namespace {
+constexpr float kHudOut = 1228.0f;
+constexpr float kHudSize = 5120.0f;
+constexpr unsigned kMapPreviewTexture = 1;
+
+// A texture loaded on first use; 0 when the file is missing (the item is then skipped).
+struct LazyTexture {
+    const char* path;
+    bool tried = false;
+    unsigned id = 0;
+    unsigned Get() {
+        if (!tried) {
+            tried = true;
+            id = LoadTexture(path);
+        }
+        return id;
+    }
+};
+
+struct OverlayState {
+    int fadeState = 2;
+    float fadeOpacity = 1.2f;
+    float hudOffset = kHudOut;
+    float hintOpacity = 0.0f;
+    int lodBias = -1; // -1 until the extension string was tested
+    bool logoPlacementRead = false;
+    float logoX = 50, logoY = 50, logoW = 25, logoH = 25;
+    LazyTexture mapFrame{"data\\Textures\\hud\\mapframe.jpg"};
+    LazyTexture hint{"data\\textures\\qmark.jpg"};
+    LazyTexture oemLogo{"data\\oemlogo.jpg"};
+    LazyTexture makerLogo{"data\\Textures\\logos\\dudodazoro.jpg"};
+};
+OverlayState g_overlay;
+
+void PushOrtho(double w, double h) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, w, 0, h);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void PopOrtho() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+// A quad from (x0, y0) to (x1, y1) with the texture's (0, 0) at the lower left.
+void TexturedQuad(float x0, float y0, float x1, float y1) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(1, 1);
+    glVertex2f(x1, y1);
+    glTexCoord2f(0, 1);
+    glVertex2f(x0, y1);
+    glTexCoord2f(0, 0);
+    glVertex2f(x0, y0);
+    glTexCoord2f(1, 0);
+    glVertex2f(x1, y0);
+    glEnd();
+}
+
+void SquareOutline(float cx, float cy, float half) {
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(cx - half, cy - half);
+    glVertex2f(cx + half, cy - half);
+    glVertex2f(cx + half, cy + half);
+    glVertex2f(cx - half, cy + half);
+    glEnd();
+}
+
+bool HasLodBias() {
+    if (g_overlay.lodBias < 0) {
+        const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        g_overlay.lodBias = ext && std::strstr(ext, "GL_EXT_texture_lod_bias") ? 1 : 0;
+    }
+    return g_overlay.lodBias == 1;
+}
+
+void StepHint() {
+    // The information spot and pages belong to the information overlay; none is targeted here.
+    const bool wanted = !g_run.flyMode && g_run.advancedMode && g_camera.z < g_waterLevel;
+    g_overlay.hintOpacity += (wanted ? 0.2f : -0.2f) * g_frameTimeFactor;
+    if (g_overlay.hintOpacity < 0.0f) g_overlay.hintOpacity = 0.0f;
+    if (g_overlay.hintOpacity > 1.0f) g_overlay.hintOpacity = 1.0f;
+    if (g_overlay.hintOpacity <= 0.0f || !g_overlay.hint.Get()) return;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, g_overlay.hint.Get());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, g_overlay.hintOpacity);
+    TexturedQuad(2560 - 128, 2560 - 128, 2560 + 128, 2560 + 128);
+}
+} // namespace
+
 float FadeOpacity() {
-    return 1.2f;
+    return g_overlay.fadeOpacity;
 }
 int FadeState() {
-    return 2;
+    return g_overlay.fadeState;
 }
-void ShowMapPreview() {}
 float HudSlideOffset() {
-    return 1228.0f;
+    return g_overlay.hudOffset;
 }
-void DrawMiniMap(float, float, float, unsigned) {}
-void DrawLogos() {}
+
+void ShowFadeScreen() {
+    if (g_overlay.fadeState == 2) g_overlay.fadeOpacity -= 0.02f * g_frameTimeFactor;
+    if (g_overlay.fadeOpacity <= 0.0f) {
+        g_overlay.fadeState = 0;
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    PushOrtho(100, 100);
+    if (IsDeveloperMode()) {
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(0, 0, 0, g_overlay.fadeOpacity);
+    } else {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, kLoadingTexture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glColor4f(1, 1, 1, g_overlay.fadeOpacity);
+    }
+    TexturedQuad(0, 0, 100, 100);
+    PopOrtho();
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void DrawMiniMap(float cx, float cy, float s, unsigned frameTexture) {
+    const float r = s / 2;
+    const float u = g_camera.y / 1024.0f, v = 1.0f - g_camera.x / 1024.0f;
+
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, 0.75f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, kMapPreviewTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(u + 0.25f, v + 0.25f);
+    glVertex2f(cx - r, cy + r);
+    glTexCoord2f(u - 0.25f, v + 0.25f);
+    glVertex2f(cx - r, cy - r);
+    glTexCoord2f(u - 0.25f, v - 0.25f);
+    glVertex2f(cx + r, cy - r);
+    glTexCoord2f(u + 0.25f, v - 0.25f);
+    glVertex2f(cx + r, cy + r);
+    glEnd();
+
+    // Viewer and view cone add the map's colour onto themselves.
+    glShadeModel(GL_SMOOTH);
+    glBlendFunc(GL_SRC_COLOR, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_EXT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_ADD);
+    glColor3f(0.5f, 1, 1);
+    SquareOutline(cx, cy, 10);
+    glPushMatrix();
+    glTranslatef(cx, cy, 0);
+    glRotatef(-g_camera.yaw, 0, 0, 1);
+    constexpr float kDegToRad = 0.017453292519943295f;
+    const float a1 = (-g_camera.yaw - 34.0f) * kDegToRad, a2 = (34.0f - g_camera.yaw) * kDegToRad;
+    constexpr float kConeTex = 0.30045336f;
+    glBegin(GL_TRIANGLES);
+    glColor4f(0.3f, 0.3f, 0.3f, 0.3f);
+    glTexCoord2f(u - 0.00048828125f, v + 0.00048828125f);
+    glVertex2f(0, 0);
+    glColor4f(0.25f, 0.25f, 0.25f, 0.25f);
+    glTexCoord2f(u + kConeTex * std::cos(a1), v + kConeTex * std::sin(a1));
+    glVertex2f(341.33334f, 512);
+    glTexCoord2f(u + kConeTex * std::cos(a2), v + kConeTex * std::sin(a2));
+    glVertex2f(-341.33334f, 512);
+    glEnd();
+    glPopMatrix();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    if (frameTexture) {
+        glDisable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.5f);
+        glColor4f(1, 1, 1, 1);
+        glBindTexture(GL_TEXTURE_2D, frameTexture);
+        const float a = float(int(0.01f * s + 0.675f * s)), b = float(int(0.01f * s + 0.5f * s));
+        glBegin(GL_QUADS);
+        glTexCoord2f(-1, 1);
+        glVertex2f(cx - a, cy + b);
+        glTexCoord2f(0, 1);
+        glVertex2f(cx + b, cy + b);
+        glTexCoord2f(0, 0);
+        glVertex2f(cx + b, cy - a);
+        glTexCoord2f(-1, 0);
+        glVertex2f(cx - a, cy - a);
+        glEnd();
+        glDisable(GL_ALPHA_TEST);
+    }
+    glShadeModel(GL_FLAT);
+}
+
+void ShowMapPreview() {
+    const float step = 128.0f * g_frameTimeFactor;
+    if (bShowConsole) {
+        g_overlay.hudOffset -= step;
+        if (g_overlay.hudOffset < 0.0f) g_overlay.hudOffset = 0.0f;
+    } else {
+        g_overlay.hudOffset += step;
+        if (g_overlay.hudOffset >= kHudOut) {
+            g_overlay.hudOffset = kHudOut;
+            return;
+        }
+    }
+    glDisable(GL_DEPTH_TEST);
+    const bool lodBias = HasLodBias();
+    if (lodBias) glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, -2.0f);
+    PushOrtho(kHudSize, kHudSize);
+    glTranslatef(g_overlay.hudOffset, 0, 0);
+    if ((g_run.editorMode || bShowFPS) && (g_run.demoMode == 0 || IsDeveloperMode()))
+        DrawMiniMap(4608, 4608, 1024, g_overlay.mapFrame.Get());
+    StepHint();
+    PopOrtho();
+    if (lodBias) glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, 0.0f);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void DrawLogos() {
+    if (IsDeveloperMode() || g_run.editorMode) return;
+    if (!g_overlay.logoPlacementRead) {
+        g_overlay.logoPlacementRead = true;
+        g_overlay.logoX = GetIniValue("logo_pos_x", "data\\oemlogo.ini", 50);
+        g_overlay.logoY = GetIniValue("logo_pos_y", "data\\oemlogo.ini", 50);
+        g_overlay.logoW = GetIniValue("logo_size_x", "data\\oemlogo.ini", 25);
+        g_overlay.logoH = GetIniValue("logo_size_y", "data\\oemlogo.ini", 25);
+    }
+    PushOrtho(100, 100);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.25f);
+    glColor4f(1, 1, 1, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    if (unsigned oem = g_overlay.oemLogo.Get()) {
+        const float cx = g_overlay.logoX, cy = 100 - g_overlay.logoY;
+        glBindTexture(GL_TEXTURE_2D, oem);
+        TexturedQuad(cx - g_overlay.logoW, cy - g_overlay.logoH, cx + g_overlay.logoW, cy + g_overlay.logoH);
+    }
+    if (unsigned maker = g_overlay.makerLogo.Get()) {
+        glBindTexture(GL_TEXTURE_2D, maker);
+        TexturedQuad(1, 3, 21, 13);
+    }
+    PopOrtho();
+    ResetRenderState();
+}

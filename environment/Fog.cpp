@@ -1,19 +1,97 @@
+// The haze colour, the linear fog ranges and the under-water tint.
 #include "environment/Fog.h"
 
-float fog_r = 0.5f * 0.8333333f, fog_g = 0.7f * 0.8333333f, fog_b = 1.0f * 0.8333333f;
+#include "app/Application.h"
+#include "app/Frustum.h"
+#include "app/MainWindow.h"
+#include "app/Switches.h"
+#include "camera/Camera.h"
+#include "foundation/Settings.h"
+#include "platform/gl/Gl.h"
+
+constexpr float kFogScale = 0.8333333f;
+
+float fog_r = 0.5f * kFogScale, fog_g = 0.7f * kFogScale, fog_b = 1.0f * kFogScale;
 float g_fogColor[4] = {fog_r, fog_g, fog_b, 0.0f};
-void ReadFogColour() {}
+
+void ReadFogColour() {
+    fog_r = GetIniValue("fog_r", "engine.ini", 0.5f) * kFogScale;
+    fog_g = GetIniValue("fog_g", "engine.ini", 0.7f) * kFogScale;
+    fog_b = GetIniValue("fog_b", "engine.ini", 1.0f) * kFogScale;
+    g_fogColor[0] = fog_r;
+    g_fogColor[1] = fog_g;
+    g_fogColor[2] = fog_b;
+    g_fogColor[3] = 0.0f;
+}
+
 void WaterFogColour(float out[4]) {
     out[0] = 0.7f * fog_r;
     out[1] = 0.7f * fog_g;
     out[2] = 0.7f * fog_b;
     out[3] = 0.0f;
 }
-void SetLinearFog(float, float, const float*) {}
-void DrawUnderWaterFog() {}
-float DrawUnderWaterFogAt(float, float) {
-    return 0.0f;
+
+void SetLinearFog(float start, float end, const float* colour) {
+    if (!bGLFog) return;
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, start);
+    glFogf(GL_FOG_END, end);
+    glFogfv(GL_FOG_COLOR, colour);
+    glEnable(GL_FOG);
 }
-float UnderWaterFogFraction(float, double, double) {
-    return 0.0f;
+
+float UnderWaterFogFraction(float waterLevel, double z0, double z1) {
+    if (z0 == waterLevel || z0 == z1) return 0.0f;
+    const double f = (waterLevel - z0) / (z1 - z0);
+    if (f <= 0.0) return 0.0f;
+    return f > 1.0 ? 1.0f : float(f);
+}
+
+float DrawUnderWaterFogAt(float waterLevel, float eyeZ) {
+    if (!(waterLevel + 2.0f > eyeZ)) return 0.0f;
+    // Heights of the near-plane corners on the left edge of the saved view.
+    double x, y, z0, z1;
+    if (!UnprojectPoint(0, 0, 0, &x, &y, &z0)) return 0.0f;
+    if (!UnprojectPoint(0, g_windowHeight, 0, &x, &y, &z1)) return 0.0f;
+    const float f = UnderWaterFogFraction(waterLevel, z0, z1);
+    if (f <= 0.0f) return 0.0f;
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glShadeModel(GL_FLAT);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, 100, 0, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(0.2f, 0.3f, 0.4f, 0.6f);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(100, 0);
+    glVertex2f(100, 100 * f);
+    glVertex2f(0, 100 * f);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    return f;
+}
+
+void DrawUnderWaterFog() {
+    DrawUnderWaterFogAt(g_waterLevel, g_camera.z);
 }
