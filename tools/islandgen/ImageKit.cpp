@@ -4,10 +4,12 @@
 #include "textures/Jpeg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 float Image::SampleWrap(float x, float y, int c) const {
     float fx = std::floor(x), fy = std::floor(y);
@@ -146,6 +148,19 @@ float SegmentDistance(float px, float py, float ax, float ay, float bx, float by
 }
 
 float EdgeCoverage(float d) { return Clamp01(0.5f - d); }
+
+void ParallelFor(int count, const std::function<void(int)>& job) {
+    int threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    threads = std::min(threads, count);
+    std::atomic<int> next{0};
+    auto worker = [&]() {
+        for (int i = next++; i < count; i = next++) job(i);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
+    for (std::thread& t : pool) t.join();
+}
 
 Image Downsample(const Image& src, int factor) {
     Image out(src.width / factor, src.height / factor, src.channels);

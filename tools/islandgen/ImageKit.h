@@ -5,6 +5,7 @@
 // Images are kept as floats in 0..1, rows top first (as a viewer shows them); the writers
 // convert once at the end so that every file of one seed is byte-identical on every run.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ float TileFbm3(float x, float y, float z, int period, int octaves, float gain, u
 float SegmentDistance(float px, float py, float ax, float ay, float bx, float by);
 // Antialiased coverage of a shape edge at signed distance d (negative inside), in pixels.
 float EdgeCoverage(float d);
+
+// Runs job(0) .. job(count - 1) on a few threads; each job must write only its own results,
+// so the output does not depend on the order in which they run.
+void ParallelFor(int count, const std::function<void(int)>& job);
 
 // Box-filters src down to w x h (integer factor).
 Image Downsample(const Image& src, int factor);

@@ -205,9 +205,11 @@ bool GenerateSkyImages(const std::string& outDir, uint32_t seed) {
     bool ok = true;
     // Texture 12 ("34.jpg") carries the walls drawn at 0 and 90 degrees, texture 13 ("12.jpg")
     // those at 180 and 270; the sun stands over wall 1, in the upper half of 34.jpg.
-    ok = Write(outDir, "data\\Textures\\skyboxpink\\34.jpg", SideImage(1, 0, skySeed)) && ok;
-    ok = Write(outDir, "data\\Textures\\skyboxpink\\12.jpg", SideImage(3, 2, skySeed)) && ok;
-    ok = Write(outDir, "data\\Textures\\skyboxpink\\5.jpg", TopImage(skySeed)) && ok;
+    Image faces[3];
+    ParallelFor(3, [&](int i) { faces[i] = i == 0 ? SideImage(1, 0, skySeed) : i == 1 ? SideImage(3, 2, skySeed) : TopImage(skySeed); });
+    ok = Write(outDir, "data\\Textures\\skyboxpink\\34.jpg", faces[0]) && ok;
+    ok = Write(outDir, "data\\Textures\\skyboxpink\\12.jpg", faces[1]) && ok;
+    ok = Write(outDir, "data\\Textures\\skyboxpink\\5.jpg", faces[2]) && ok;
     ok = Write(outDir, "Data\\Textures\\clouds.jpg", CloudImage(seed * 2654435761u + 23u)) && ok;
     ok = Write(outDir, "Data\\Textures\\sun.jpg", SunImage()) && ok;
     ok = Write(outDir, "Data\\Textures\\glow.jpg", GlowImage()) && ok;
