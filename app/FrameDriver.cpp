@@ -13,7 +13,6 @@
 #include "app/Switches.h"
 #include "camera/Camera.h"
 #include "camera/Capture.h"
-#include "camera/Collision.h"
 #include "camera/FrameStatistics.h"
 #include "characters/CreatureShadows.h"
 #include "characters/Creatures.h"
@@ -25,6 +24,7 @@
 #include "environment/Fog.h"
 #include "environment/SkyBox.h"
 #include "environment/Water.h"
+#include "external/terrain/TerrainDLL.h"
 #include "foundation/Log.h"
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"
@@ -48,17 +48,12 @@ FrameDriverState g_frame;
 constexpr double kRadToDeg = 57.29577951308232;
 constexpr float kFarPlane = 512.0f;
 
-// The terrain library's view of the world around the camera.
-float FlyHeight(float x, float y, float z) {
-    return z - CollisionGroundHeight(x, y);
+// The terrain pass: the vegetation flag and the indoor visibility bytes go with it.
+int RenderTerrain(const unsigned char* visibility) {
+    const Camera& c = g_camera;
+    return terrain.Render(c.x, c.y, c.z, c.yaw, c.pitch, bDetailTex != 0, bGLFog != 0, bVeget || m_func_obj,
+                          0, visibility, g_frameTimeFactor);
 }
-bool WaterVisible() {
-    return true;
-}
-int RenderTerrain(const unsigned char* /*visibility*/) {
-    return 0;
-}
-void RenderTerrainStaticObjects() {}
 
 // The angle difference folded into -180 .. 180 degrees.
 float AngleDifference(float to, float from) {
@@ -113,7 +108,7 @@ void SetUpView() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ProfileMark("prp&clr", false);
 
-    float nearPlane = std::fabs(FlyHeight(g_camera.x, g_camera.y, g_camera.z) * 0.02f) +
+    float nearPlane = std::fabs(CTerrainDLL::GetFlyHight(g_camera.x, g_camera.y, g_camera.z) * 0.02f) +
                       std::fabs(g_camera.z - g_waterLevel) * 0.00390625f + 0.2f;
     if (indoors) nearPlane *= 0.25f;
     if (!bShowGround) nearPlane /= 8.0f;
@@ -146,7 +141,7 @@ void SetUpView() {
 }
 
 void DrawWaterFromAbove(bool indoors) {
-    const bool visible = WaterVisible();
+    const bool visible = CTerrainDLL::IsWaterVisible();
     if (visible) {
         ResetRenderState();
         DrawSeaBed();
@@ -189,8 +184,6 @@ void DrawPasses() {
     DrawAmbientButterflies();
     ProfileMark("bf", false);
     if (ground && Filled() && aboveWater && g_camera.pitch < 45.0f) DrawWaterFromAbove(indoors);
-    if (ground && (bVeget || m_func_obj) && StaticObjectClassesLoaded() && bVeget)
-        RenderTerrainStaticObjects();
     ProfileMark("statobj", false);
     DrainGLErrors("before DrawDetailGrass");
     DrawDetailGrass();
@@ -268,7 +261,7 @@ void ProcessAll() {
     UpdateCamera();
     if (g_frame.exitFlight) StepExitFlight();
     ProfileMark("camera", false);
-    if (g_camera.pitch < 45.0f && g_camera.z > g_waterLevel && WaterVisible()) {
+    if (g_camera.pitch < 45.0f && g_camera.z > g_waterLevel && CTerrainDLL::IsWaterVisible()) {
         ProfileMark("srt0", false);
         RenderWaterReflectionTexture();
         ProfileMark("scn rfl", false);

@@ -7,9 +7,9 @@
 #include "app/ToolWindows.h"
 #include "camera/Camera.h"
 #include "camera/Capture.h"
-#include "camera/Collision.h"
 #include "characters/InfoOverlay.h"
 #include "effects/Butterflies.h"
+#include "external/terrain/TerrainDLL.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
@@ -94,7 +94,7 @@ bool DeveloperChar(int c) {
     case ')':
         g_camera.x = 512;
         g_camera.y = 512;
-        g_camera.z = CollisionGroundHeight(512, 512) + 2;
+        g_camera.z = CTerrainDLL::GetAprZ(512, 512) + 2;
         return true;
     case 'C':
         RestoreCamera();
@@ -145,7 +145,7 @@ void OnEscape() {
     }
     g_userControl = 0;
     const float tx = g_camera.x - 16, ty = g_camera.y;
-    float tz = CollisionGroundHeight(tx, ty) + 14;
+    float tz = CTerrainDLL::GetAprZ(tx, ty) + 14;
     if (tz < g_camera.z) tz = g_camera.z;
     StartExitFlight(tx, ty, tz);
 }

@@ -11,6 +11,7 @@
 #include "app/RunSettings.h"
 #include "app/Switches.h"
 #include "camera/Camera.h"
+#include "external/terrain/TerrainDLL.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 #include "render/RenderState.h"
@@ -87,6 +88,19 @@ void SquareOutline(float cx, float cy, float half) {
     glVertex2f(cx + half, cy - half);
     glVertex2f(cx + half, cy + half);
     glVertex2f(cx - half, cy + half);
+    glEnd();
+}
+
+// A filled square of half-size 10 at twice the offset (dx, dy) from the centre, when it stays
+// well inside the map.
+void MapMarker(float cx, float cy, float r, float dx, float dy) {
+    if (!(std::fabs(dx) * 2 < r - 80 && std::fabs(dy) * 2 < r - 80)) return;
+    const float x = cx + 2 * dx, y = cy + 2 * dy;
+    glBegin(GL_QUADS);
+    glVertex2f(x - 10, y - 10);
+    glVertex2f(x + 10, y - 10);
+    glVertex2f(x + 10, y + 10);
+    glVertex2f(x - 10, y + 10);
     glEnd();
 }
 
@@ -200,6 +214,19 @@ void DrawMiniMap(float cx, float cy, float s, unsigned frameTexture) {
     glEnd();
     glPopMatrix();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    // The developer also sees where the enterable objects stand.
+    if (IsDeveloperMode()) {
+        if (list<CStaticObject*>* objects = CTerrainDLL::GetFuncObjectsOnly()) {
+            glDisable(GL_TEXTURE_2D);
+            glColor3f(1, 0, 0);
+            for (int i = 0; i < objects->Count(); i++) {
+                const CStaticObject* o = (*objects)[i];
+                if (o) MapMarker(cx, cy, r, o->x - g_camera.x, o->y - g_camera.y);
+            }
+            glEnable(GL_TEXTURE_2D);
+        }
+    }
 
     if (frameTexture) {
         glDisable(GL_BLEND);
