@@ -45,5 +45,5 @@ unsigned char* ParseGreyImageSGI(const unsigned char* data, size_t size, int* wi
 
 // Pixel preparation, exposed for tests. Cloud: RGB (rows as in the file) to RGBA.
 std::vector<unsigned char> MakeCloudPixels(const unsigned char* rgb, int width, int height);
-// Map preview alpha of texel (row i, column j) for a square image of side n.
-unsigned char MapPreviewAlpha(int i, int j, int n);
+// Map preview alpha of texel (row, column) of a width x height image: 255 over land.
+unsigned char MapPreviewAlpha(int row, int column, int width, int height);

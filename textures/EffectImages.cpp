@@ -1,0 +1,310 @@
+#include "textures/EffectImages.h"
+
+#include "foundation/Log.h"
+#include "platform/fs/Fs.h"
+#include "platform/gl/Gl.h"
+#include "textures/FileBytes.h"
+#include "textures/Jpeg.h"
+#include "textures/TexturesGl.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kCausticsFrames = 32;
+constexpr size_t kSgiHeaderBytes = 512;
+constexpr int kSgiMagic = 474;
+constexpr long long kSgiMaxFileBytes = 64LL << 20;
+
+struct EffectState {
+    MapHeightSource heights = nullptr;
+    float waterLevel = 0.0f;
+};
+EffectState g_effects;
+
+bool HasJpegName(const char* name) {
+    return name && (strstr(name, ".jpg") || strstr(name, ".JPG"));
+}
+
+void SetEffectParameters() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+int CompressedOr(int compressed, int plain) {
+    return HasTextureCompression() ? compressed : plain;
+}
+
+unsigned char ClampByte(float v) {
+    if (v < 0.0f) return 0;
+    if (v > 255.0f) return 255;
+    return static_cast<unsigned char>(v);
+}
+
+int Grey(const unsigned char* p) {
+    return static_cast<int>(static_cast<float>(p[0] + p[1] + p[2]) * 0.33333334f);
+}
+
+uint32_t Be16(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) << 8 | p[1];
+}
+uint32_t Be32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// One run-length row into out[0..width); false when the data runs past its row or the image.
+bool DecodeSgiRow(const unsigned char* in, size_t length, unsigned char* out, uint32_t width) {
+    size_t pos = 0;
+    uint32_t x = 0;
+    while (pos < length) {
+        unsigned char code = in[pos++];
+        uint32_t count = code & 0x7F;
+        if (count == 0) return true;
+        if (x + count > width) return false;
+        if (code & 0x80) {
+            if (length - pos < count) return false;
+            memcpy(out + x, in + pos, count);
+            pos += count;
+        } else {
+            if (pos >= length) return false;
+            memset(out + x, in[pos++], count);
+        }
+        x += count;
+    }
+    return true; // a row without its end code stops at its recorded length
+}
+
+} // namespace
+
+bool EffectImage::Load(const char* name, bool greyscale) {
+    FsSetReadOnly(name, true);
+    snprintf(fileName, sizeof fileName, "%s", name ? name : "");
+    channels = greyscale ? 1 : 3;
+    pixels.clear();
+    std::vector<unsigned char> file;
+    int w = 0, h = 0;
+    unsigned char* decoded = nullptr;
+    if (ReadWholeFile(name, kJpegMaxFileBytes, &file))
+        decoded = DecodeJpegMemory(file.data(), file.size(), channels, &w, &h);
+    if (!decoded) {
+        width = height = 2;
+        return false;
+    }
+    width = w;
+    height = h;
+    pixels.assign(decoded, decoded + static_cast<size_t>(w) * h * channels);
+    FreeJPG(decoded);
+    return true;
+}
+
+void EffectImage::Rotate(int count) {
+    if (width != height || pixels.empty()) return;
+    const int n = width, c = channels;
+    std::vector<unsigned char> turned(pixels.size());
+    for (int r = 0; r < count; ++r) {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k)
+                memcpy(&turned[(static_cast<size_t>(i) * n + k) * c],
+                       &pixels[(static_cast<size_t>(k) * n + n - 1 - i) * c], c);
+        pixels.swap(turned);
+    }
+}
+
+void EffectImage::Mirror(int count) {
+    if (width != height || pixels.empty()) return;
+    const int n = width, c = channels;
+    for (int r = 0; r < count; ++r)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n / 2; ++j)
+                for (int b = 0; b < c; ++b)
+                    std::swap(pixels[(static_cast<size_t>(i) * n + j) * c + b],
+                              pixels[(static_cast<size_t>(i) * n + n - 1 - j) * c + b]);
+}
+
+bool LoadSquareTexture(const char* name, unsigned int texture, int internalFormat) {
+    if (!HasJpegName(name)) {
+        ConsolePrintf("File opening error : %s", name ? name : "");
+        return false;
+    }
+    EffectImage image;
+    image.Load(name, false);
+    image.Rotate(2);
+    image.Mirror(1); // together: bottom row first
+    if (image.width != image.height || image.width <= 0 || image.pixels.empty()) {
+        ConsolePrintf("File opening error : %s", name);
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    TexImagePacked(0, internalFormat, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE,
+                   image.pixels.data());
+    return true;
+}
+
+std::vector<unsigned char> MakeCloudPixels(const unsigned char* rgb, int width, int height) {
+    const size_t count = static_cast<size_t>(width) * height, run = static_cast<size_t>(height);
+    std::vector<unsigned char> rgba(count * 4);
+    int previous = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i % run == 0) {
+            // The pixel one run further on; the last run has none and starts from itself.
+            size_t ahead = i + run < count ? i + run : i;
+            previous = Grey(rgb + ahead * 3);
+        }
+        int g = Grey(rgb + i * 3);
+        float d = static_cast<float>(g - previous) * 0.5f;
+        unsigned char colour = ClampByte(d + 245.0f);
+        float lifted = static_cast<float>(g) + d;
+        unsigned char* out = &rgba[i * 4];
+        out[0] = out[1] = out[2] = colour;
+        out[3] = ClampByte((lifted > static_cast<float>(g) ? lifted : static_cast<float>(g)) * 0.75f);
+        previous = g;
+    }
+    return rgba;
+}
+
+void LoadCloudTexture(const char* name, unsigned int texture) {
+    EffectImage image;
+    if (HasJpegName(name)) image.Load(name, false);
+    if (image.width <= 0 || image.height <= 0 || image.pixels.empty()) {
+        ConsolePrintf("File opening error(2) : %s", name ? name : "");
+        return;
+    }
+    std::vector<unsigned char> rgba = MakeCloudPixels(image.pixels.data(), image.width, image.height);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    SetEffectParameters();
+    BuildMipmapsPacked(CompressedOr(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_RGBA), image.width, image.height,
+                       GL_RGBA, rgba.data());
+}
+
+void SetMapPreviewTerrain(MapHeightSource heights, float waterLevel) {
+    g_effects.heights = heights;
+    g_effects.waterLevel = waterLevel;
+}
+
+unsigned char MapPreviewAlpha(int row, int column, int width, int height) {
+    float ground = 0.0f; // the border counts as sea level
+    bool border = row < 4 || column < 4 || row > height - 5 || column > width - 5;
+    if (!border && g_effects.heights) {
+        float x = static_cast<float>(1023 - column * (1024 / width));
+        float y = static_cast<float>(row * (1024 / height));
+        ground = g_effects.heights(x, y);
+    }
+    return ground > g_effects.waterLevel ? 255 : 0;
+}
+
+void LoadMapPreviewTexture(const char* name, unsigned int texture) {
+    EffectImage image;
+    if (HasJpegName(name)) {
+        image.Load(name, false);
+        // Texel (i, j) becomes file pixel (n-1-j, i): the map's north goes up the terrain's y.
+        image.Rotate(2);
+        image.Mirror(1);
+        image.Rotate(3);
+        image.Mirror(1);
+    }
+    if (image.width <= 0 || image.height <= 0 || image.pixels.empty()) {
+        ConsolePrintf("File opening error(2) : %s", name ? name : "");
+        return;
+    }
+    std::vector<unsigned char> rgba(static_cast<size_t>(image.width) * image.height * 4);
+    for (int i = 0; i < image.height; ++i)
+        for (int j = 0; j < image.width; ++j) {
+            size_t t = static_cast<size_t>(i) * image.width + j;
+            memcpy(&rgba[t * 4], &image.pixels[t * 3], 3);
+            rgba[t * 4 + 3] = MapPreviewAlpha(i, j, image.width, image.height);
+        }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    SetEffectParameters();
+    BuildMipmapsPacked(CompressedOr(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_RGBA), image.width, image.height,
+                       GL_RGBA, rgba.data());
+}
+
+unsigned char* ParseGreyImageSGI(const unsigned char* data, size_t size, int* width, int* height,
+                                 bool* damaged) {
+    bool localDamaged = false;
+    bool& bad = damaged ? *damaged : localDamaged;
+    bad = true;
+    if (!data || size < kSgiHeaderBytes || Be16(data) != kSgiMagic) return nullptr;
+    const bool rle = data[2] == 1;
+    const uint32_t bytesPerChannel = data[3];
+    const uint32_t xsize = Be16(data + 6), ysize = Be16(data + 8), zsize = Be16(data + 10);
+    if (xsize == 0 || ysize == 0 || zsize == 0 || bytesPerChannel != 1 || data[2] > 1) return nullptr;
+    *width = static_cast<int>(xsize);
+    *height = static_cast<int>(ysize);
+    bad = false;
+    if (zsize != 1) return nullptr; // only one-channel images are read
+
+    const size_t rowBytes = xsize;
+    if (!rle && (size - kSgiHeaderBytes) / rowBytes < ysize) {
+        bad = true;
+        return nullptr;
+    }
+    if (rle && (size - kSgiHeaderBytes) / 8 < ysize) {
+        bad = true;
+        return nullptr;
+    }
+    unsigned char* pixels = new (std::nothrow) unsigned char[rowBytes * ysize]();
+    if (!pixels) {
+        fputs("Out of memory!\n", stderr);
+        return nullptr;
+    }
+    for (uint32_t y = 0; y < ysize && !bad; ++y) {
+        unsigned char* out = pixels + rowBytes * y;
+        if (!rle) {
+            memcpy(out, data + kSgiHeaderBytes + rowBytes * y, rowBytes);
+            continue;
+        }
+        size_t start = Be32(data + kSgiHeaderBytes + 4 * y);
+        size_t length = Be32(data + kSgiHeaderBytes + 4 * (static_cast<size_t>(ysize) + y));
+        bad = start > size || length > size - start || !DecodeSgiRow(data + start, length, out, xsize);
+    }
+    if (bad) {
+        delete[] pixels;
+        return nullptr;
+    }
+    return pixels;
+}
+
+unsigned char* ReadGreyImageSGI(const char* name, int* width, int* height) {
+    FILE* f = FsOpen(name, "rb");
+    if (!f) {
+        // The caustics animation cannot run with a frame missing: end here, as always.
+        ConsolePrintf("%s not found", name);
+        exit(1);
+    }
+    fclose(f);
+    std::vector<unsigned char> file;
+    bool damaged = true;
+    unsigned char* pixels = nullptr;
+    if (ReadWholeFile(name, kSgiMaxFileBytes, &file))
+        pixels = ParseGreyImageSGI(file.data(), file.size(), width, height, &damaged);
+    if (damaged) ConsolePrintf("Error: damaged SGI image: %s", name);
+    return pixels;
+}
+
+void LoadCausticsTextures(unsigned int first) {
+    char name[64];
+    for (int i = 0; i < kCausticsFrames; ++i) {
+        snprintf(name, sizeof name, "Data\\textures\\animation\\water\\caust%02d.bw", i);
+        int w = 0, h = 0;
+        unsigned char* pixels = ReadGreyImageSGI(name, &w, &h);
+        if (!pixels) {
+            ConsolePrintf("%s not found", name);
+            return;
+        }
+        for (size_t p = 0; p < static_cast<size_t>(w) * h; ++p)
+            pixels[p] = static_cast<unsigned char>(static_cast<float>(pixels[p] + 256) * 0.33333334f);
+        glBindTexture(GL_TEXTURE_2D, first + static_cast<unsigned int>(i));
+        SetEffectParameters();
+        BuildMipmapsPacked(CompressedOr(GL_COMPRESSED_LUMINANCE_ARB, GL_LUMINANCE), w, h, GL_LUMINANCE,
+                           pixels);
+        delete[] pixels;
+    }
+}
