@@ -22,12 +22,20 @@ enum StartupResult : int {
     kStartupNoContext = 4,
     kStartupMissingCapability = 5,
     kStartupCorruptSettings = 6,
+    kStartupSettingsMissing = 7,
+    kStartupTerrainFailed = 8,
+    kStartupBadOption = 9,
 };
 
 // Start options besides bench=.
 struct StartOptions {
     bool noDialog = false; // confirm engine.ini's values without showing the dialog
+    bool help = false;     // print the options and end
 };
+// Reads the options from the command line words (argv without the program name).
+StartOptions ParseStartOptions(int argc, const char* const* argv);
+// The text --help prints.
+const char* StartOptionsHelp();
 
 // The whole run; returns the exit status above.
 int RunApplication(int* benchCount, const StartOptions& options = {});

@@ -1,2 +1,4 @@
 // Process entry; the application object lives in app/Application.cpp.
-int main() { return 0; }
+#include "app/Application.h"
+
+int main(int argc, char** argv) { return InitInstance(argc, argv); }

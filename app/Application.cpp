@@ -1,0 +1,349 @@
+#include "app/Application.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "IntegritySums.h"
+#include "app/FrameDriver.h"
+#include "app/LoadingScreen.h"
+#include "app/MainWindow.h"
+#include "app/RunSettings.h"
+#include "app/SettingsDialog.h"
+#include "app/Switches.h"
+#include "app/ToolWindows.h"
+#include "camera/Camera.h"
+#include "camera/Capture.h"
+#include "camera/FrameStatistics.h"
+#include "characters/Creatures.h"
+#include "effects/Butterflies.h"
+#include "effects/PlacedEffects.h"
+#include "environment/Fog.h"
+#include "external/anim/OrbAnim.h"
+#include "external/terrain/TerrainDLL.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "platform/fs/Fs.h"
+#include "platform/gl/Gl.h"
+#include "platform/window/SystemServices.h"
+#include "platform/window/Window.h"
+#include "render/Caps.h"
+#include "render/Pipeline.h"
+#include "render/RenderState.h"
+#include "sound/Sound.h"
+#include "textures/BaseTextures.h"
+#include "textures/BumpMaps.h"
+#include "textures/EffectImages.h"
+#include "textures/TextureRegistry.h"
+#include "world/Grass.h"
+#include "world/StaticObjects.h"
+
+float g_waterLevel = 16.0f * 0.6666f;
+unsigned char g_frameParity = 0;
+
+namespace {
+
+constexpr const char* kAppName = "Amber Reach";
+constexpr const char* kSettingsFile = "engine.ini";
+// The result text is shown in one message box; more than this is not worth showing.
+constexpr size_t kResultTextMax = 16384;
+
+struct ApplicationState {
+    std::string resultText;
+};
+ApplicationState g_app;
+
+float MapPreviewHeight(float x, float y) { return -CTerrainDLL::GetFlyHight(x, y, 0.0f); }
+
+void ShowStartupBox(const char* text) { WinMessageBox(kAppName, text, WinBoxKind::Error); }
+
+// Step 3: generated caches need room on the current drive.
+void CheckFreeSpace() {
+    uint64_t freeBytes = FsFreeBytes();
+    if ((freeBytes >> 20) < 25)
+        WinMessageBox(kAppName,
+                      "Warning: Some files can be generated during run time\nPlease make sure you have at "
+                      "least 25MB of free space on current disk",
+                      WinBoxKind::Warning);
+}
+
+// Step 8: the window, full screen or centred on the usable screen area.
+WinId OpenMainWindow() {
+    const int width = g_run.windowWidth;
+    const int height = g_run.windowHeight;
+    if (g_run.fullScreen) {
+        SetDisplayMode(width, height, g_run.colorDepth != 0 ? 32 : 16);
+        WinId w = CreateMainWindow(kMainWindowTitle, 0, 0, width, height, true);
+        if (w) WinShowCursor(false);
+        return w;
+    }
+    int screenW = 0, screenH = 0;
+    WinScreenSize(&screenW, &screenH);
+    return CreateMainWindow(kMainWindowTitle, (screenW - width) / 2, (screenH - height) / 2, width, height, false);
+}
+
+bool InitTerrain() {
+    float detailScale = GetIniValue("det_tex_sacle", kSettingsFile, 0.25f);
+    int lowRes = static_cast<int>(GetIniValue("low_res_textures", kSettingsFile, 0.0f));
+    CTerrainDLL* t = terrain.Initialize(
+        "Data", "Data\\Textures\\detail.jpg", g_waterLevel, g_fogColor, 0.6666f, 16.0f, detailScale, g_camera.x,
+        g_camera.y, g_camera.z, g_windowWidth, g_windowHeight, lowRes, ConsolePrintf, ConsoleAppendf,
+        UpdateLoadingScreen, LoadTextureForLibrary, 512, GLCaps.s3tc, 0, PipelineGetPointer, PipelineReleasePointer);
+    if (!t) {
+        ConsolePrintf("terrain.Initialize error");
+        return false;
+    }
+    LogPrintf("  Terrain ready");
+    return true;
+}
+
+// Steps 17 to 29: everything that needs the window and its context. Returns kStartupOk to run
+// the main loop, or the status to shut down with.
+int InitSubsystems() {
+    SetInitialGLState();
+    UpdateLoadingScreen(nullptr);
+    for (int i = 0; i < 50; ++i) PumpToolWindows();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (!LoadBaseTextures(bShowGround != 0, &g_rain)) return kStartupMissingCapability;
+
+    float wlevel = GetIniValue("wlevel", "ted_map.ini", 16.0f);
+    UpdateLoadingScreen("Initializing terrain . . .");
+    UpdateLoadingScreen(nullptr);
+    g_waterLevel = wlevel * 0.6666f;
+    g_camera.maxHeight = kReferenceHeight;
+
+    ReadFogColour();
+    if (bShowGround && !InitTerrain()) return kStartupTerrainFailed;
+
+    SetMapPreviewTerrain(MapPreviewHeight, g_waterLevel);
+    LoadMapPreviewTexture("Data\\map_preview.jpg", 2);
+    glClearColor(fog_r, fog_g, fog_b, 1.0f);
+
+    InitSound();
+    ResetRenderState();
+    CreateVertexPipeline();
+    ResetRenderState();
+    InitButterflies();
+
+    UpdateLoadingScreen("Initializing character animation . . . ");
+    bool hwSkinning = GLCaps.vertexProgram && GLCaps.textureShader &&
+                      GetIniValue("anim_allow_hw_skinning", kSettingsFile, 1.0f) > 0.0f;
+    InitOrbAnimationSubsystem(ConsolePrintf, hwSkinning, hwSkinning, LoadTextureForLibrary);
+
+    PreloadStaticObjects();
+    LoadGrass();
+    LoadPlacedEffects();
+
+    glViewport(0, 0, g_windowWidth, g_windowHeight);
+    LogPrintf("Entering mainloop . . .");
+    LogPrintf("%.2f MB used for decal&normal maps", GetTextureMemoryBytes() / 1048576.0);
+    LogPrintf("%.2f MB used for hilo maps", GetHiloMemoryBytes() / 1048576.0);
+
+    if (!g_run.editorMode) {
+        PlayMusic("data\\sound\\music\\halvor.cmf", 0);
+        SetMusicVolume(0.0f);
+    }
+    return kStartupOk;
+}
+
+// One frame, then at most 50 messages, then the tool windows twice; until the quit message.
+void MainLoop(WinId window) {
+    while (WinIsWindow(window)) {
+        ProcessAll();
+        ++g_frameParity;
+        for (int handled = 0; handled < 50 && WinPeekMessage(window); ++handled) {
+            WinMessage m;
+            if (!WinGetMessage(window, &m)) {
+                if (m.type == WinMessageType::Quit) return;
+                break;
+            }
+            HandleMainWindowMessage(m);
+        }
+        PumpToolWindows();
+        PumpToolWindows();
+    }
+}
+
+void Shutdown(WinId window) {
+    ReleaseGrass();
+    ReleaseStaticObjectTypes();
+    ReleaseCreatures();
+    ReleaseAnimModels();
+    ReleaseButterflies();
+    ReleaseRain();
+    ReleasePlacedEffects();
+    DestroyVertexPipeline();
+
+    WriteBenchmarkResults();
+    if (g_run.editorMode) SaveToolWindowPlacementsAndDestroy(window);
+    ShutdownSound();
+    WinSleep(100);
+    terrain.Release();
+    ReleaseGLContext();
+    SetDisplayMode(0, 0, 0);
+
+    if (const char* warning = CapabilityWarningText(g_run.renderMode))
+        WinMessageBox(CapabilityWarningTitle, warning, WinBoxKind::Warning);
+    if (!g_app.resultText.empty()) WinMessageBox(kAppName, g_app.resultText.c_str(), WinBoxKind::Information);
+    DestroyMainWindow();
+    WinShowCursor(true);
+}
+
+} // namespace
+
+int ParseBenchCount(const char* commandLine) {
+    if (!commandLine) return 0;
+    const char* p = std::strstr(commandLine, "bench=");
+    if (!p) return 0;
+    // As atoi, but a number too long for an int is held at the limit instead of overflowing.
+    long long v = std::strtoll(p + 6, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+StartOptions ParseStartOptions(int argc, const char* const* argv) {
+    StartOptions o;
+    for (int i = 0; i < argc; ++i) {
+        if (!argv[i]) continue;
+        if (std::strcmp(argv[i], "nodialog") == 0) o.noDialog = true;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) o.help = true;
+    }
+    return o;
+}
+
+const char* StartOptionsHelp() {
+    return "Usage: amber-reach [bench=N] [nodialog] [--help]\n"
+           "  bench=N   benchmark: end after N frames, write the frame-rate statistics and show a summary\n"
+           "  nodialog  confirm the settings stored in engine.ini without showing the settings dialog\n"
+           "  --help    print these options\n"
+           "Run it in the folder holding engine.ini and the data tree. Without a display set\n"
+           "SDL_VIDEODRIVER=offscreen (and ALSOFT_DRIVERS=null) to run headless.\n";
+}
+
+void AppendResultText(const char* text) {
+    if (!text) return;
+    size_t room = kResultTextMax - g_app.resultText.size();
+    g_app.resultText.append(text, std::min(room, std::strlen(text)));
+}
+
+const char* GetResultText() { return g_app.resultText.c_str(); }
+
+bool CheckSettingsIntegrity(const char* file, bool* missing) {
+    if (missing) *missing = false;
+    FILE* f = FsOpen(file, "rb");
+    if (!f) {
+        if (missing) *missing = true;
+        return false;
+    }
+    // The dialog's lines are left out of the sum, so look further than the summed bytes.
+    std::vector<char> text(kIniMaxBytes);
+    size_t got = fread(text.data(), 1, text.size(), f);
+    fclose(f);
+    int sum = IntegritySum(text.data(), got);
+    return sum == kIntegritySum1 || sum == kIntegritySum2;
+}
+
+int CheckStartupFiles(bool developerMode) {
+    if (!developerMode) {
+        bool missing = false;
+        if (!CheckSettingsIntegrity(kSettingsFile, &missing)) {
+            if (missing) {
+                // Nothing to run with; say so instead of ending without a word.
+                fprintf(stderr, "Error: %s not found in the working directory\n", kSettingsFile);
+                return kStartupSettingsMissing;
+            }
+            ShowStartupBox("Error: data corrupted");
+            return kStartupCorruptSettings;
+        }
+    }
+    FILE* cover = FsOpen("data\\cover.ctc", "rb");
+    if (!cover) cover = FsOpen("data\\cover.ctu", "rb");
+    if (!cover) {
+        ShowStartupBox("Level data not found");
+        return kStartupLevelDataMissing;
+    }
+    fclose(cover);
+    return kStartupOk;
+}
+
+void SetInitialGLState() {
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_CLIP_PLANE1);
+    glDisable(GL_CLIP_PLANE2);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_SMOOTH);
+    glDisable(GL_POINT_SMOOTH);
+    glDisable(GL_LINE_SMOOTH);
+    const GLfloat ambient[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+}
+
+void PumpToolWindows() { PumpToolWindowMessages(); }
+
+int RunApplication(int* benchCount, const StartOptions& options) {
+    int status = CheckStartupFiles(IsDeveloperMode());
+    if (status != kStartupOk) return status;
+    CheckFreeSpace();
+    DeleteLogFile();
+    InitLog();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    if (!RunSettingsDialog(benchCount, options.noDialog)) return kStartupOk;
+
+    LogPrintf("Creating OpenGL window . . .");
+    WinId window = OpenMainWindow();
+    if (!window) {
+        SetDisplayMode(0, 0, 0);
+        return kStartupNoWindow;
+    }
+    if (!MainWindowHasContext()) {
+        // Nothing GL may run without a context; only the window and the display mode to undo.
+        DestroyMainWindow();
+        SetDisplayMode(0, 0, 0);
+        WinShowCursor(true);
+        return kStartupNoContext;
+    }
+    if (g_run.editorMode) CreateToolWindows(window);
+
+    status = kStartupOk;
+    if (!CheckCapabilities(g_run.renderMode, g_run.vsyncOff)) {
+        status = kStartupMissingCapability;
+    } else {
+        WinShowWindow(window, true);
+        SetMainWindowKnown();
+        LogExtensionString();
+        status = InitSubsystems();
+        if (status == kStartupOk) MainLoop(window);
+    }
+    Shutdown(window);
+    return status;
+}
+
+int InitInstance(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    StartOptions options = ParseStartOptions(argc - 1, argv + 1);
+    if (options.help) {
+        fputs(StartOptionsHelp(), stdout);
+        return 0;
+    }
+    int benchCount = ParseBenchCount(commandLine.c_str());
+    DetectFrameCapture();
+    int status = RunApplication(&benchCount, options);
+    WinShutdownVideo();
+    return status;
+}

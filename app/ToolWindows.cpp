@@ -1,0 +1,101 @@
+#include "app/ToolWindows.h"
+
+#include <cstdio>
+
+#include "foundation/Log.h"
+#include "platform/fs/Fs.h"
+#include "platform/window/Placement.h"
+
+namespace {
+
+struct ToolWindowInfo {
+    const char* name;
+    const char* title;
+    int dialogTemplate;
+};
+// The fixed order: creation, placements and destruction all follow it.
+const ToolWindowInfo kTools[kToolWindowCount] = {
+    {"edit_dlg", "Static objects", 141}, {"anim_dlg", "Creatures", 141}, {"eff_dlg", "Effects", 141},
+    {"env_dlg", "Environment", 149},     {"wpt_dlg", "Waypoints", 163},
+};
+// Where a window stands without a placement file: a column beside the main window.
+constexpr int kToolWidth = 300;
+constexpr int kToolHeight = 220;
+
+struct ToolWindowsState {
+    WinId windows[kToolWindowCount] = {};
+    ToolWindowHandler handlers[kToolWindowCount] = {};
+    bool exist = false;
+};
+ToolWindowsState g_tools;
+
+void PlacementPath(const char* name, char* out, size_t size) { snprintf(out, size, "wpos\\%s", name); }
+
+void ApplyPlacementFile(WinId window, const char* name) {
+    char path[64];
+    PlacementPath(name, path, sizeof path);
+    WindowPlacement p;
+    if (ReadPlacementFile(path, &p)) WinSetPlacement(window, p);
+}
+
+void SavePlacementFile(WinId window, const char* name) {
+    FsCreateDirectory("wpos");
+    char path[64];
+    PlacementPath(name, path, sizeof path);
+    if (!WritePlacementFile(path, WinGetPlacement(window))) ConsolePrintf("Warning: cannot write %s", path);
+}
+
+} // namespace
+
+const char* ToolWindowName(int index) {
+    return index >= 0 && index < kToolWindowCount ? kTools[index].name : "";
+}
+
+void SetToolWindowHandler(int index, ToolWindowHandler handler) {
+    if (index >= 0 && index < kToolWindowCount) g_tools.handlers[index] = handler;
+}
+
+void CreateToolWindows(WinId mainWindow) {
+    if (g_tools.exist) return;
+    int mx = 0, my = 0, mw = 0, mh = 0;
+    WinGetWindowRect(mainWindow, &mx, &my, &mw, &mh);
+    for (int i = 0; i < kToolWindowCount; ++i) {
+        WinId w = WinCreateWindow(kTools[i].title, mx + mw + 8, my + i * (kToolHeight / 2), kToolWidth, kToolHeight,
+                                  false, false);
+        g_tools.windows[i] = w;
+        WinShowWindow(w, true);
+    }
+    g_tools.exist = true;
+    for (int i = 0; i < kToolWindowCount; ++i) ApplyPlacementFile(g_tools.windows[i], kTools[i].name);
+    ApplyPlacementFile(mainWindow, kMainWindowPlacementName);
+}
+
+bool ToolWindowsExist() { return g_tools.exist; }
+
+WinId ToolWindowId(int index) { return g_tools.exist && index >= 0 && index < kToolWindowCount ? g_tools.windows[index] : 0; }
+
+void PumpToolWindowMessages() {
+    if (!g_tools.exist) return;
+    for (int i = 0; i < kToolWindowCount; ++i) {
+        WinId w = g_tools.windows[i];
+        if (!w) continue;
+        WinMessage m;
+        // Only messages addressed to this very window; the close signal belongs to the main loop.
+        if (!WinPeekMessage(w, &m) || m.window != w || m.type == WinMessageType::Quit) continue;
+        if (!WinGetMessage(w, &m)) continue;
+        // Closing a tool window only hides it; the editor needs it for the whole run.
+        if (m.type == WinMessageType::Close) WinShowWindow(w, false);
+        if (g_tools.handlers[i]) g_tools.handlers[i](i, m);
+    }
+}
+
+void SaveToolWindowPlacementsAndDestroy(WinId mainWindow) {
+    if (!g_tools.exist) return;
+    for (int i = 0; i < kToolWindowCount; ++i) SavePlacementFile(g_tools.windows[i], kTools[i].name);
+    SavePlacementFile(mainWindow, kMainWindowPlacementName);
+    for (int i = 0; i < kToolWindowCount; ++i) {
+        WinDestroyWindow(g_tools.windows[i]);
+        g_tools.windows[i] = 0;
+    }
+    g_tools.exist = false;
+}

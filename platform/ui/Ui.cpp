@@ -1,0 +1,167 @@
+#include "platform/ui/Ui.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backends/imgui_impl_opengl2.h"
+#include "backends/imgui_impl_sdl.h"
+#include "imgui.h"
+#include "platform/fs/Fs.h"
+#include "platform/gl/Gl.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+struct UiState {
+    bool attached = false;
+    WinId window = 0;
+    ImGuiContext* context = nullptr;
+};
+UiState g_ui;
+
+void ObserveEvent(const void* event) {
+    if (g_ui.attached) ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(event));
+}
+
+} // namespace
+
+bool UiAttach(unsigned windowId) {
+    if (g_ui.attached) return g_ui.window == windowId;
+    SDL_Window* w = static_cast<SDL_Window*>(WinNativeWindow(windowId));
+    void* gl = WinNativeGLContext(windowId);
+    if (!w || !gl) return false;
+    IMGUI_CHECKVERSION();
+    g_ui.context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    // Dialog positions are the program's business, not a file's.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsClassic();
+    if (!ImGui_ImplSDL2_InitForOpenGL(w, gl) || !ImGui_ImplOpenGL2_Init()) {
+        ImGui::DestroyContext(g_ui.context);
+        g_ui.context = nullptr;
+        return false;
+    }
+    g_ui.attached = true;
+    g_ui.window = windowId;
+    WinSetEventObserver(ObserveEvent);
+    return true;
+}
+
+void UiDetach() {
+    if (!g_ui.attached) return;
+    WinSetEventObserver(nullptr);
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(g_ui.context);
+    g_ui.context = nullptr;
+    g_ui.attached = false;
+    g_ui.window = 0;
+}
+
+bool UiAttached() { return g_ui.attached; }
+
+void UiBeginFrame() {
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+}
+
+void UiEndFrame() {
+    ImGui::Render();
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+}
+
+int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, void* user) {
+    if (!frame || !WinInitVideo()) return kUiCancel;
+    int screenW = 0, screenH = 0;
+    WinScreenSize(&screenW, &screenH);
+    WinPixelFormat format;
+    format.colorBits = 32;
+    format.depthBits = 16;
+    WinRequestPixelFormat(format);
+    WinId window = WinCreateWindow(title, (screenW - width) / 2, (screenH - height) / 2, width, height, false, false);
+    if (!window) return kUiCancel;
+    if (!WinCreateGLContext(window) || !UiAttach(window)) {
+        WinDestroyWindow(window);
+        return kUiCancel;
+    }
+    WinShowWindow(window, true);
+    int result = kUiContinue;
+    while (result == kUiContinue) {
+        WinMessage m;
+        while (WinGetMessage(window, &m)) {
+            if (m.type == WinMessageType::Close) result = kUiCancel;
+        }
+        if (m.type == WinMessageType::Quit) result = kUiCancel;
+        if (result != kUiContinue) break;
+        UiBeginFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("##modal", nullptr,
+                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_MenuBar);
+        result = frame(user);
+        ImGui::End();
+        int w = 0, h = 0;
+        WinGetClientSize(window, &w, &h);
+        glViewport(0, 0, w, h);
+        glClearColor(0.83f, 0.82f, 0.78f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        UiEndFrame();
+        WinSwapBuffers(window);
+        // A dialog has nothing to animate; don't spin the processor while the user reads.
+        SDL_Delay(15);
+    }
+    UiDetach();
+    WinReleaseGLContext(window);
+    WinDestroyWindow(window);
+    return result;
+}
+
+namespace {
+struct FileDialog {
+    std::vector<std::string> names;
+    int selected = -1;
+};
+
+int FileDialogFrame(void* user) {
+    FileDialog* d = static_cast<FileDialog*>(user);
+    ImGui::BeginChild("files", ImVec2(0, -ImGui::GetFrameHeightWithSpacing() * 1.5f), true);
+    for (int i = 0; i < static_cast<int>(d->names.size()); ++i)
+        if (ImGui::Selectable(d->names[i].c_str(), d->selected == i, ImGuiSelectableFlags_AllowDoubleClick)) {
+            d->selected = i;
+            if (ImGui::IsMouseDoubleClicked(0)) return kUiOk;
+        }
+    ImGui::EndChild();
+    if (ImGui::Button("Open") && d->selected >= 0) return kUiOk;
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) return kUiCancel;
+    return kUiContinue;
+}
+} // namespace
+
+bool UiOpenFileDialog(const char* title, const char* folder, const char* extension, char* out, int outSize) {
+    if (!out || outSize <= 0 || WinIsHeadless()) return false;
+    FileDialog d;
+    std::string dir = FsResolvePath(folder && *folder ? folder : ".");
+    std::error_code ec;
+    size_t extLen = extension ? std::strlen(extension) : 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec)) continue;
+        if (extLen && (name.size() < extLen || strcasecmp(name.c_str() + name.size() - extLen, extension) != 0))
+            continue;
+        d.names.push_back(name);
+    }
+    if (UiRunModal(title ? title : "Open", 480, 360, FileDialogFrame, &d) != kUiOk || d.selected < 0) return false;
+    std::string path = folder && *folder ? std::string(folder) + "\\" + d.names[d.selected] : d.names[d.selected];
+    if (static_cast<int>(path.size()) >= outSize) return false;
+    std::snprintf(out, static_cast<size_t>(outSize), "%s", path.c_str());
+    return true;
+}
