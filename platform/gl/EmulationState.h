@@ -18,7 +18,7 @@ struct CombinerInput {
 struct CombinerPortionOutput {
     GLenum abOutput, cdOutput, sumOutput;
     GLenum scale, bias;
-    GLboolean abDot, cdDot, muxSum;
+    GLuint abDot, cdDot, muxSum; // full words: the state is hashed bytewise, no padding
 };
 
 struct GeneralCombiner {
@@ -66,6 +66,8 @@ struct EmulationState {
     bool rangeEnabled = false;
     const void* rangePointer = nullptr;
     GLsizei rangeLength = 0;
+
+    unsigned uniformVersion = 0; // bumped when constant colours or offset matrices change
 
     GLuint appProgram = 0;    // the program the application bound itself
     GLuint boundEmulated = 0; // our program currently bound (0 none)

@@ -402,7 +402,7 @@ const GLubyte* GLAPIENTRY amberGetString(GLenum name) {
 
 // --- texture environment: the texture-shader target ------------------------------------
 namespace {
-void SetShaderParam(GLenum pname, const GLint* ivalue, const GLfloat* fvalue) {
+void SetShaderParam(GLenum pname, const GLint* ivalue, const GLfloat* fvalue, bool vector) {
     int unit = ActiveTextureUnit();
     if (unit < 0 || unit >= kShaderUnits) {
         EmuSetError(GL_INVALID_OPERATION);
@@ -425,7 +425,12 @@ void SetShaderParam(GLenum pname, const GLint* ivalue, const GLfloat* fvalue) {
         u.unsignedDotMapping = GLenum(v);
         break;
     case GL_OFFSET_TEXTURE_MATRIX_NV:
+        if (!vector) { // four values: only the vector forms carry them
+            EmuSetError(GL_INVALID_ENUM);
+            return;
+        }
         for (int i = 0; i < 4; ++i) u.offsetMatrix[i] = fvalue ? fvalue[i] : float(ivalue[i]);
+        ++g_emu.state.uniformVersion;
         break;
     case GL_CULL_MODES_NV:
     case GL_OFFSET_TEXTURE_SCALE_NV:
@@ -444,28 +449,28 @@ bool ShaderTarget(GLenum target) {
 
 void GLAPIENTRY amberTexEnvi(GLenum target, GLenum pname, GLint param) {
     if (ShaderTarget(target))
-        SetShaderParam(pname, &param, nullptr);
+        SetShaderParam(pname, &param, nullptr, false);
     else
         epoxy_glTexEnvi(target, pname, param);
 }
 
 void GLAPIENTRY amberTexEnvf(GLenum target, GLenum pname, GLfloat param) {
     if (ShaderTarget(target))
-        SetShaderParam(pname, nullptr, &param);
+        SetShaderParam(pname, nullptr, &param, false);
     else
         epoxy_glTexEnvf(target, pname, param);
 }
 
 void GLAPIENTRY amberTexEnviv(GLenum target, GLenum pname, const GLint* params) {
     if (ShaderTarget(target))
-        SetShaderParam(pname, params, nullptr);
+        SetShaderParam(pname, params, nullptr, true);
     else
         epoxy_glTexEnviv(target, pname, params);
 }
 
 void GLAPIENTRY amberTexEnvfv(GLenum target, GLenum pname, const GLfloat* params) {
     if (ShaderTarget(target))
-        SetShaderParam(pname, nullptr, params);
+        SetShaderParam(pname, nullptr, params, true);
     else
         epoxy_glTexEnvfv(target, pname, params);
 }
