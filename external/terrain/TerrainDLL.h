@@ -1,0 +1,122 @@
+#pragma once
+// The terrain library: drawing of the island's ground with level of detail, height and
+// visibility queries, and the per-cell placement of static objects, kept in 32 x 32 sectors.
+//
+// One global instance `terrain` is initialised at start-up and released at shutdown; the
+// queries are static and answer safe values before initialisation and off the grid.
+#include <cstdint>
+
+#include "foundation/List.h"
+
+// A placed static object. The library owns the record; the static world reads the position
+// and type and uses the scratch fields as its own between frames.
+struct CStaticObject {
+    float z;               // ground height of the instance (plus its AddStaticZ lift)
+    float distance;        // scratch: planar distance from the viewer
+    uint16_t x, y;         // grid position in world units
+    uint8_t type;          // catalogue slot 1 ... 63
+    uint8_t lit;           // 0 when the instance stands in the terrain's shade
+    uint16_t shadowList;   // scratch: display list of its shadow (0 = none yet)
+    uint16_t testFrame;    // scratch: frame of the last occlusion test
+    uint8_t testPhase;     // scratch: toggled every frame
+    uint8_t notHidden;     // scratch: 1 when the terrain did not hide it
+};
+static_assert(sizeof(CStaticObject) == 20, "CStaticObject is a 20-byte record");
+
+// Catalogue slots from here on are functional objects (buildings, caves).
+constexpr int kFirstFunctionalType = 28;
+// Sectors: 32 x 32 of 32 x 32 units; sector k = 32 * (y / 32) + x / 32.
+constexpr int kTerrainSectors = 32;
+constexpr int kTerrainSectorSize = 32;
+// The triangle budget of one terrain pass.
+constexpr int kTerrainTriangleBudget = 40000;
+
+// Called with the objects of one drawn sector: its object list, the shadow candidates (the same
+// list for near sectors, else null), the sector's distance from the viewer, and 1 when the
+// sector lies wholly in the view (no per-object frustum test needed).
+using StaticObjectsCallback = void (*)(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates,
+                                       float distance, unsigned char drawAll);
+
+using TerrainPrintfFn = void (*)(const char* format, ...);
+using TerrainLoadingFn = void (*)(const char* text);
+using TerrainTextureLoaderFn = unsigned int (*)(const char* path, int* alphaKind);
+using TerrainAllocFn = void* (*)(int bytes);
+using TerrainReleaseFn = bool (*)(void* address);
+
+class CTerrainDLL {
+  public:
+    CTerrainDLL();
+    ~CTerrainDLL();
+    CTerrainDLL(const CTerrainDLL&) = delete;
+    CTerrainDLL& operator=(const CTerrainDLL&) = delete;
+
+    // Loads "<dataDir>\terrain.hgt", the land cover "<dataDir>\cover.ctc" (or "cover.ctu"), the
+    // placement "<dataDir>\statobj.grd" and the detail texture (into texture name 16).
+    // heightScale: world units per raw height unit (0.6666); rawWaterLevel: the sea in raw
+    // units (16); detailScale: detail repeats per world unit; lowResTextures: 1 halves the
+    // cover texture; viewDistance: how far the ground is drawn (512); reserved: 0. The
+    // allocator is used lazily (the vertex pipeline is created after the terrain). Returns
+    // null on failure (with an "Error: ..." console line); otherwise this.
+    CTerrainDLL* Initialize(const char* dataDir, const char* detailTexture, float waterLevel, float* fogColour,
+                            float heightScale, float rawWaterLevel, float detailScale, float camX, float camY,
+                            float camZ, int windowWidth, int windowHeight, int lowResTextures,
+                            TerrainPrintfFn consolePrintf, TerrainPrintfFn consoleAppendf,
+                            TerrainLoadingFn updateLoadingScreen, TerrainTextureLoaderFn loadTexture,
+                            int viewDistance, bool s3tc, int reserved, TerrainAllocFn allocVertices,
+                            TerrainReleaseFn releaseVertices);
+    // Frees everything; safe to call twice and without Initialize. Vertex memory is not handed
+    // back (the pipeline that owns it is gone by then).
+    void Release();
+
+    // Draws the ground seen from (x, y, z) with the current matrices; returns the triangles
+    // drawn. visibility: 128 bytes, bit k of byte k / 8 = sector k may be seen (null: all).
+    int Render(float x, float y, float z, float yaw, float pitch, bool detailTex, bool glFog, bool vegetation,
+               int reserved, const unsigned char* visibility, float frameTimeFactor);
+    // Calls back with the objects of the sectors chosen by the last terrain pass.
+    void RenderStaticObjects(StaticObjectsCallback callback);
+    // The cheap form for the mirrored world (current matrices): coarser, untextured detail,
+    // no fog; calls back with the objects of its sectors when a callback is given.
+    static int RenderForWaterReflections(StaticObjectsCallback callback);
+    // The reflection into the water texture, seen from (x, y, z).
+    int RenderReflections(float x, float y, float z, bool aboveWater);
+    // Every sector in its code colour (red, green, blue high nibbles = low, middle and high
+    // four bits of k + 16), untextured, for visibility sets.
+    static int RenderForPVS();
+
+    // Heights in world units. Off the grid (negative, >= 1024, NaN) heights are 0.
+    static float GetZ(int x, int y);
+    static float GetZSafe(int x, int y);
+    static float GetAprZ(float x, float y);
+    static float GetFlyHight(float x, float y, float z); // z minus the ground height
+    // Brightness of the ground: 0 ... 255 (200 on flat open ground); off the grid 200.
+    static int GetShading(int x, int y);
+    static float GetLightLandValue(float x, float y); // GetShading / 255, interpolated
+    // True when the last terrain pass drew ground below the water level or saw the open sea.
+    static bool IsWaterVisible();
+    // Non-zero when the ground does not hide the sphere (x, y, z, size) from the last viewer.
+    static int IsObjectNotClosedByGround(float x, float y, float z, float size);
+    // Non-zero when the segment meets the ground; the first hit point goes to hit*.
+    static int IsLineStabsGroundEx(float x1, float y1, float z1, float x2, float y2, float z2, float* hitX,
+                                   float* hitY, float* hitZ);
+
+    // Placement. Lists stay owned by the library and are valid until the placement changes.
+    static list<CStaticObject*>* GetFuncObjectsOnly();
+    // The object lists (vegetation and functional, per sector) of the sectors that meet the
+    // square of half-size n around (x, y).
+    static list<list<CStaticObject>*>* GetObjectsInSector(int x, int y, int n);
+    // The cell's object type byte; off the grid a scratch byte (writes there go nowhere).
+    static unsigned char& GetStaticID(int x, int y);
+    static void PutStaticObject(int x, int y, unsigned char id);
+    static void DeleteStaticObject(int x, int y);
+    static void ClearArea(int x, int y, int radius);
+    static void AddStaticZ(int x, int y, float dz);
+    static bool SaveStatObj();
+    static bool LoadStatObj();
+    // Marks the sector holding (x, y) as selected; returns its number (-1 off the grid).
+    static int SelectSector(int x, int y);
+    static void TagHole(int x, int y);
+    static int GetHoleValue(int x, int y); // 0 at a hole and off the grid, else 1
+};
+
+// The program's terrain, initialised by the start-up sequence.
+extern CTerrainDLL terrain;

@@ -1,0 +1,85 @@
+#pragma once
+// The terrain library's state, shared by its own source files (not part of its boundary).
+#include <string>
+#include <vector>
+
+#include "external/terrain/TerrainDLL.h"
+#include "external/terrain/TerrainFiles.h"
+#include "external/terrain/TerrainLod.h"
+
+constexpr int kSectorCount = kTerrainSectors * kTerrainSectors;
+// Texture name the static objects expect the detail texture in.
+constexpr unsigned int kDetailTextureName = 16;
+// Brightness of flat open ground, also reported off the grid.
+constexpr int kOpenGroundShade = 200;
+
+struct TerrainState {
+    bool loaded = false;    // data in memory
+    bool glReady = false;   // textures made
+    std::string dataDir;
+    float waterLevel = 0;
+    float heightScale = 0.6666f;
+    float detailScale = 0.25f;
+    float* fogColour = nullptr;
+    int viewDistance = 512;
+    int lowResTextures = 0;
+    TerrainPrintfFn print = nullptr;
+    TerrainAllocFn allocVertices = nullptr;
+
+    std::vector<float> height;       // world z per grid point, row = y
+    std::vector<uint8_t> sunVisible; // 1 where the sun reaches the ground
+    std::vector<uint8_t> shade;      // brightness per grid point
+    std::vector<uint8_t> solid;      // 0 at a hole
+    std::vector<uint8_t> objectId;   // type byte per cell
+    std::vector<float> objectDz;     // lift per cell
+    CoverImage cover;                // kept until uploaded
+    TerrainLodGrid lod;
+    float sectorMinZ[kSectorCount] = {};
+    float sectorMaxZ[kSectorCount] = {};
+
+    // Placed objects per sector; rebuilt from the cell grids when a sector changes.
+    list<CStaticObject> vegetation[kSectorCount];
+    list<CStaticObject> functional[kSectorCount];
+    bool sectorDirty[kSectorCount] = {};
+    bool anyDirty = false;
+    list<CStaticObject*> functionalAll;
+    list<list<CStaticObject>*> query;
+    unsigned char scratchId = 0;
+    int selectedSector = -1;
+
+    // GL side.
+    unsigned int coverTexture = 0;
+    void* vertexBlock = nullptr;
+    int vertexBlockBytes = 0;
+    bool vertexBlockTried = false;
+    TerrainLodMesh mesh;
+
+    // The last terrain pass: viewer, sectors drawn (bit set) with their distances.
+    float eye[3] = {512, 512, 200};
+    bool waterVisible = true;
+    bool lastFog = true;
+    unsigned char drawn[kSectorCount / 8] = {};
+    float sectorDistance[kSectorCount] = {};
+    unsigned char sectorInside[kSectorCount] = {};
+};
+
+TerrainState& Terrain();
+
+// Reads the data files of dataDir into the state (no GL); false with an "Error: ..." line
+// through the printer (when set) on a missing, truncated or foreign file.
+bool LoadTerrainData(const char* dataDir, float heightScale, float waterLevel);
+void FreeTerrainData();
+
+// Placement: the sector lists from the cell grids (TerrainPlacement.cpp).
+void RebuildAllSectors();
+void RefreshDirtySectors();
+void MarkCellChanged(int x, int y);
+
+// Drawing (TerrainRender.cpp).
+bool CreateTerrainTextures(const char* detailTexture, TerrainTextureLoaderFn loadTexture);
+void ReleaseTerrainTextures();
+enum class TerrainPass { Main, Reflection, Mirrored, Visibility };
+int DrawTerrainPass(TerrainPass pass, const float eye[3], bool detailTex, bool fog, const unsigned char* visibility);
+
+// Console line through the printer given at initialisation (dropped when none).
+void TerrainPrint(const char* format, const char* argument);

@@ -1,0 +1,219 @@
+// The terrain's bintree level of detail: per-point errors and spheres built once, a mesh per
+// view built by top-down refinement.
+#include "external/terrain/TerrainLod.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Point {
+    int x, y;
+};
+
+float Dist3(const TerrainLodGrid& g, int i, int j) {
+    int n1 = g.n + 1;
+    float dx = float(i % n1 - j % n1), dy = float(i / n1 - j / n1), dz = g.z[i] - g.z[j];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Point (x, y) is the middle of the hypotenuse from (x, y) - h to (x, y) + h; its diamond's
+// other corners lie at +-p, its four children half-way to the corners.
+void SaturatePoint(TerrainLodGrid* g, int x, int y, int hx, int hy) {
+    const int n = g->n, n1 = n + 1;
+    auto inside = [n](int a, int b) { return a >= 0 && b >= 0 && a <= n && b <= n; };
+    const int px = -hy, py = hx;
+    const int m = y * n1 + x;
+    float own = std::fabs(g->z[m] - 0.5f * (g->z[(y - hy) * n1 + x - hx] + g->z[(y + hy) * n1 + x + hx]));
+    float e = own, r = 0;
+    const int corners[4][2] = {{hx, hy}, {-hx, -hy}, {px, py}, {-px, -py}};
+    for (const auto& c : corners)
+        if (inside(x + c[0], y + c[1])) r = std::max(r, Dist3(*g, m, (y + c[1]) * n1 + x + c[0]));
+    if (((hx + px) | (hy + py)) & 1) {
+        g->error[m] = e;
+        g->radius[m] = r;
+        return;
+    }
+    const int kids[4][2] = {{(hx + px) / 2, (hy + py) / 2},
+                            {(hx - px) / 2, (hy - py) / 2},
+                            {(-hx + px) / 2, (-hy + py) / 2},
+                            {(-hx - px) / 2, (-hy - py) / 2}};
+    for (const auto& k : kids) {
+        int cx = x + k[0], cy = y + k[1];
+        if (!inside(cx, cy)) continue;
+        int c = cy * n1 + cx;
+        e = std::max(e, g->error[c]);
+        r = std::max(r, Dist3(*g, m, c) + g->radius[c]);
+    }
+    g->error[m] = e;
+    g->radius[m] = r;
+}
+
+struct Refiner {
+    TerrainLodGrid* g;
+    const TerrainLodView* view;
+    TerrainLodMesh* mesh;
+    std::vector<float>* shown; // displayed heights, valid where stamp == frame
+    float kappa;               // threshold / pixels per unit
+    int budget;
+    bool over = false;
+
+    int Index(Point p) const { return p.y * (g->n + 1) + p.x; }
+
+    uint32_t Emit(Point p) {
+        int i = Index(p);
+        if (g->slot[i] != UINT32_MAX && g->stamp[i] == g->frame) return g->slot[i];
+        uint32_t s = uint32_t(mesh->xyz.size() / 3);
+        mesh->xyz.push_back(float(p.x));
+        mesh->xyz.push_back(float(p.y));
+        mesh->xyz.push_back((*shown)[i]);
+        g->slot[i] = s;
+        return s;
+    }
+
+    bool SectorShown(Point a, Point b, Point c) const {
+        if (!view->sectorMask) return true;
+        int cx = std::min(31, std::max(0, (a.x + b.x + c.x) / 3 / 32));
+        int cy = std::min(31, std::max(0, (a.y + b.y + c.y) / 3 / 32));
+        int k = cy * 32 + cx;
+        return (view->sectorMask[k >> 3] >> (k & 7)) & 1;
+    }
+
+    void Triangle(Point v0, Point v1, Point v2) {
+        if (!SectorShown(v0, v1, v2)) return;
+        if (mesh->triangles >= budget) {
+            over = true;
+            return;
+        }
+        // Counter-clockwise seen from above.
+        mesh->index.push_back(Emit(v2));
+        mesh->index.push_back(Emit(v1));
+        mesh->index.push_back(Emit(v0));
+        mesh->triangles++;
+    }
+
+    void Show(int i, float z) {
+        (*shown)[i] = z;
+        g->stamp[i] = g->frame;
+        g->slot[i] = UINT32_MAX;
+    }
+
+    // Triangle v0, v1 (right angle), v2; planes: bit set = not yet known to be inside.
+    void Refine(Point v0, Point v1, Point v2, unsigned planes) {
+        if (over) return;
+        int sx = v0.x + v2.x, sy = v0.y + v2.y;
+        if ((sx | sy) & 1) {
+            Triangle(v0, v1, v2);
+            return;
+        }
+        Point m{sx / 2, sy / 2};
+        int i = Index(m);
+        float mz = g->z[i], r = g->radius[i];
+        for (int k = 0; k < 6 && planes; k++) {
+            if (!(planes & (1u << k))) continue;
+            const float* pl = view->planes[k];
+            float d = pl[0] * float(m.x) + pl[1] * float(m.y) + pl[2] * mz + pl[3];
+            if (d < -r) return;
+            if (d > r) planes &= ~(1u << k);
+        }
+        float dx = float(m.x) - view->eye[0], dy = float(m.y) - view->eye[1], dz = mz - view->eye[2];
+        float d2 = dx * dx + dy * dy + dz * dz;
+        float reach = g->error[i] / kappa + r;
+        if (reach * reach <= d2 || g->error[i] <= 0) {
+            Triangle(v0, v1, v2);
+            return;
+        }
+        if (g->stamp[i] != g->frame) {
+            // Blend in from the interpolated height over the first half of the active range.
+            float base = 0.5f * ((*shown)[Index(v0)] + (*shown)[Index(v2)]);
+            float q = d2 > 0 ? reach / std::sqrt(d2) : 2.0f;
+            float t = std::min(1.0f, std::max(0.0f, (q - 1.0f) * 2.0f));
+            Show(i, base + (mz - base) * t);
+        }
+        Refine(v1, m, v0, planes);
+        Refine(v2, m, v1, planes);
+    }
+};
+
+} // namespace
+
+void BuildLodGrid(const float* heights, int size, TerrainLodGrid* g) {
+    const int n = size, n1 = n + 1;
+    g->n = n;
+    g->z.assign(size_t(n1) * n1, 0.0f);
+    for (int y = 0; y <= n; y++)
+        for (int x = 0; x <= n; x++)
+            g->z[size_t(y) * n1 + x] = heights[size_t(std::min(y, size - 1)) * size + std::min(x, size - 1)];
+    g->error.assign(g->z.size(), 0.0f);
+    g->radius.assign(g->z.size(), 0.0f);
+    g->stamp.assign(g->z.size(), 0);
+    g->slot.assign(g->z.size(), UINT32_MAX);
+    g->shown.assign(g->z.size(), 0.0f);
+    g->frame = 0;
+    // Finest first: edge midpoints of level s, then the square centres of level s, whose
+    // children they are; those in turn are children of the edge midpoints of level 2s.
+    for (int s = 1; s <= n / 2; s *= 2) {
+        for (int pass = 0; pass < 2; pass++) {
+            for (int y = 0; y <= n; y += s) {
+                for (int x = 0; x <= n; x += s) {
+                    int xs = x / s, ys = y / s;
+                    if (!((xs | ys) & 1)) continue;
+                    bool centre = (xs & 1) && (ys & 1);
+                    if (centre != (pass == 1)) continue;
+                    if (!centre) {
+                        SaturatePoint(g, x, y, (xs & 1) ? s : 0, (xs & 1) ? 0 : s);
+                    } else {
+                        int a = (x - s) / (2 * s), b = (y - s) / (2 * s);
+                        SaturatePoint(g, x, y, s, ((a + b) & 1) ? -s : s);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void BuildLodMesh(TerrainLodGrid* g, const TerrainLodView& view, int budget, TerrainLodMesh* mesh) {
+    const int n = g->n;
+    float threshold = std::max(view.threshold, 0.01f);
+    for (int attempt = 0;; attempt++) {
+        mesh->xyz.clear();
+        mesh->index.clear();
+        mesh->triangles = 0;
+        mesh->threshold = threshold;
+        if (++g->frame == 0) {
+            std::fill(g->stamp.begin(), g->stamp.end(), 0);
+            g->frame = 1;
+        }
+        Refiner r{g, &view, mesh, &g->shown, threshold / std::max(view.pixelsPerUnit, 1e-6f), budget};
+        if (attempt >= 80) r.kappa = 1e30f; // only the two root triangles are left
+        const Point corners[4] = {{0, 0}, {n, 0}, {n, n}, {0, n}};
+        for (const Point& c : corners) r.Show(c.y * (n + 1) + c.x, g->z[c.y * (n + 1) + c.x]);
+        r.Refine(corners[2], corners[1], corners[0], 0x3f);
+        r.Refine(corners[0], corners[3], corners[2], 0x3f);
+        if (!r.over || attempt >= 80) return;
+        threshold *= 1.2f;
+    }
+}
+
+void FrustumPlanesFromMatrices(const float p[16], const float mv[16], float planes[6][4]) {
+    float m[16];
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++) {
+            float s = 0;
+            for (int k = 0; k < 4; k++) s += p[k * 4 + r] * mv[c * 4 + k];
+            m[c * 4 + r] = s;
+        }
+    auto row = [&m](int r, int c) { return m[c * 4 + r]; };
+    for (int i = 0; i < 6; i++) {
+        int axis = i / 2;
+        float sign = (i & 1) ? -1.0f : 1.0f;
+        float len = 0;
+        for (int c = 0; c < 4; c++) {
+            planes[i][c] = row(3, c) + sign * row(axis, c);
+            if (c < 3) len += planes[i][c] * planes[i][c];
+        }
+        len = std::sqrt(len);
+        if (len > 0)
+            for (int c = 0; c < 4; c++) planes[i][c] /= len;
+    }
+}
