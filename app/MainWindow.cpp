@@ -7,6 +7,7 @@
 #include "app/RunSettings.h"
 #include "foundation/Log.h"
 #include "platform/gl/Gl.h"
+#include "platform/gl/GlEmulation.h"
 
 int g_windowWidth = 640;
 int g_windowHeight = 480;
@@ -86,6 +87,8 @@ WinId CreateMainWindow(const char* title, int x, int y, int width, int height, b
         return window;
     }
     g_main.hasContext = true;
+    // The vendor-extension emulation must see the context before anything else touches GL.
+    GlEmulationInstall();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     int w = 0, h = 0;
     WinGetClientSize(window, &w, &h);
