@@ -1,24 +1,11 @@
 #include "textures/TexturesGl.h"
 
 #include "platform/gl/Gl.h"
+#include "render/Caps.h"
 
-#include <cstring>
-
-// Until the capability record lands these read the extension string the program sees.
-static bool HasExtension(const char* name) {
-    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return ext && strstr(ext, name);
-}
-
-bool HasTextureCompression() {
-    return HasExtension("GL_ARB_texture_compression");
-}
-bool HasTextureShader() {
-    return HasExtension("GL_NV_texture_shader");
-}
-bool HasGenerateMipmap() {
-    return HasExtension("GL_SGIS_generate_mipmap");
-}
+bool HasTextureCompression() { return GLCaps.textureCompression; }
+bool HasTextureShader() { return GLCaps.textureShader; }
+bool HasGenerateMipmap() { return GLCaps.generateMipmap; }
 
 namespace {
 struct PackedPixels {

@@ -1,5 +1,4 @@
 #include "TextureFiles.h"
-#include "support/GlFixture.h"
 #include "support/TempDir.h"
 
 #include "foundation/Settings.h"
@@ -92,26 +91,11 @@ TEST(CacheTest, ForeignDamagedAndTruncatedFiles) {
     EXPECT_EQ(Parse(pastEnd, 1, &image), CacheParse::Damaged);
 }
 
-class CacheGlTest : public GlFixture {
-  protected:
-    void SetUp() override {
-        GlFixture::SetUp();
-        ResetTextureRegistry();
-    }
-    void TearDown() override {
-        ForgetDeveloperMode();
-        ResetTextureRegistry();
-        GlFixture::TearDown();
-    }
-    static void DeveloperMode(TempDir& dir, bool on) {
-        dir.Write("engine.ini", on ? "debug_mode=oryx\r\n" : "debug_mode=0\r\n");
-        ForgetDeveloperMode();
-    }
-};
+using CacheGlTest = TextureGlTest;
 
 TEST_F(CacheGlTest, StoreAndReadRoundTrip) {
     TempDir dir;
-    DeveloperMode(dir, true);
+    DeveloperMode(true);
     ASSERT_TRUE(WriteFlatJpeg("tex.jpg", 256, 256, {200, 30, 30}));
     unsigned int id = LoadTexture("tex.jpg");
     ASSERT_NE(id, 0u);
@@ -142,7 +126,7 @@ TEST_F(CacheGlTest, StoreAndReadRoundTrip) {
 
 TEST_F(CacheGlTest, NothingIsWrittenOutsideDeveloperMode) {
     TempDir dir;
-    DeveloperMode(dir, false);
+    DeveloperMode(false);
     ASSERT_TRUE(WriteFlatJpeg("tex.jpg", 64, 64, {10, 200, 30}));
     EXPECT_NE(LoadTexture("tex.jpg"), 0u);
     EXPECT_FALSE(FsExists("tex.cct"));

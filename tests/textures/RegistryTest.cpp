@@ -1,10 +1,10 @@
 #include "TextureFiles.h"
-#include "support/GlFixture.h"
 #include "support/TempDir.h"
 
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "render/Caps.h"
 #include "textures/TextureRegistry.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +14,8 @@
 
 namespace {
 
-class RegistryTest : public GlFixture {
+class RegistryTest : public TextureGlTest {
   protected:
-    void SetUp() override {
-        GlFixture::SetUp();
-        ResetTextureRegistry();
-    }
-    void TearDown() override {
-        ForgetDeveloperMode();
-        ResetTextureRegistry();
-        GlFixture::TearDown();
-    }
-    static void DeveloperMode(TempDir& dir) {
-        dir.Write("engine.ini", "debug_mode=oryx\r\n");
-        ForgetDeveloperMode();
-    }
     // Texel (x, y) of level 0 of texture `id`, rows bottom first.
     static std::array<uint8_t, 4> Texel(unsigned int id, int x, int y, int* w = nullptr) {
         glBindTexture(GL_TEXTURE_2D, id);
@@ -148,7 +135,7 @@ TEST_F(RegistryTest, AlphaImageIsRescaledToColourSize) {
 
 TEST_F(RegistryTest, CacheUseAndStaleness) {
     TempDir dir;
-    DeveloperMode(dir);
+    DeveloperMode(true);
     ASSERT_TRUE(WriteFlatJpeg("w.jpg", 16, 16, {220, 20, 20}));
     unsigned int red = LoadTexture("w.jpg");
     ASSERT_NE(red, 0u);
@@ -179,7 +166,7 @@ TEST_F(RegistryTest, CacheUseAndStaleness) {
 
 TEST_F(RegistryTest, ReloadCyclesQualityAndShrinksCachedTextures) {
     TempDir dir;
-    DeveloperMode(dir);
+    DeveloperMode(true);
     ASSERT_TRUE(WriteFlatJpeg("q.jpg", 128, 128, {90, 90, 90}));
     unsigned int id = LoadTexture("q.jpg");
     ASSERT_NE(id, 0u);
@@ -213,6 +200,21 @@ TEST_F(RegistryTest, MemoryCounter) {
     ASSERT_TRUE(WriteFlatJpeg("m.jpg", 64, 32, {1, 1, 1}));
     ASSERT_NE(LoadTexture("m.jpg"), 0u);
     EXPECT_EQ(GetTextureMemoryBytes(), static_cast<int>(64 * 32 * 3.99f * 0.25f));
+}
+
+// Without texture compression the texture is plain RGB, and no cache can be read back from it.
+TEST_F(RegistryTest, UncompressedWithoutTheCapability) {
+    TempDir dir;
+    DeveloperMode(true);
+    GLCaps.textureCompression = false;
+    ASSERT_TRUE(WriteFlatJpeg("u.jpg", 16, 16, {10, 20, 30}));
+    unsigned int id = LoadTexture("u.jpg");
+    ASSERT_NE(id, 0u);
+    GLint compressed = 1;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+    EXPECT_EQ(compressed, 0);
+    EXPECT_FALSE(FsExists("u.cct"));
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "TextureFiles.h"
 
 #include "platform/gl/Gl.h"
+#include "foundation/Settings.h"
+#include "render/Caps.h"
+#include "textures/BumpMaps.h"
 #include "textures/Jpeg.h"
+#include "textures/TextureRegistry.h"
 
 #include <turbojpeg.h>
 
@@ -89,4 +93,25 @@ std::vector<uint8_t> ReadTexture(int level, int* w, int* h) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (!texels.empty()) glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     return texels;
+}
+
+void TextureGlTest::SetUp() {
+    GlFixture::SetUp();
+    ResetTextureRegistry();
+    ResetHiloMemoryBytes();
+    ResetCapabilitiesForTest();
+    GLCaps.textureCompression = true;
+}
+
+void TextureGlTest::TearDown() {
+    ForgetDeveloperMode();
+    ResetTextureRegistry();
+    ResetHiloMemoryBytes();
+    ResetCapabilitiesForTest();
+    GlFixture::TearDown();
+}
+
+void TextureGlTest::DeveloperMode(bool on) {
+    WriteBytes("engine.ini", on ? "debug_mode=oryx\r\n" : "debug_mode=0\r\n");
+    ForgetDeveloperMode();
 }

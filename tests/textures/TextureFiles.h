@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/GlFixture.h"
+
 using Rgb = std::array<uint8_t, 3>;
 // Colour of picture pixel (x, y), y counted from the top.
 using PixelFn = std::function<Rgb(int x, int y)>;
@@ -28,3 +30,13 @@ void PutInt16BE(std::string* out, int16_t v);
 
 // Texels of level `level` of the bound 2D texture as RGBA bytes.
 std::vector<uint8_t> ReadTexture(int level, int* w, int* h);
+
+// GL tests of the loaders: a fresh registry and counters, texture compression on (as the
+// start-up check finds it on the drivers we run on), developer mode as each test writes it.
+class TextureGlTest : public GlFixture {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Writes engine.ini with or without the developer code and makes it count.
+    static void DeveloperMode(bool on);
+};
