@@ -55,6 +55,8 @@ float CollisionRadius(const CollisionObjectPass* pass);
 bool CollisionObjectInReach(const CollisionObjectPass* pass, const Vector3& position, const Vector3& halfExtents);
 // Starts a new object: increases the test stamp.
 void BeginCollisionObject(CollisionObjectPass* pass);
+// The stamp the next object will get.
+uint32_t NextCollisionStamp();
 // Tests one triangle of the current object (object-space corners, translated by position). A
 // triangle whose stamp already equals this object's stamp is skipped; otherwise it is stamped.
 void CollideObjectTriangle(CollisionObjectPass* pass, const Vector3& position, const Vector3& k0, const Vector3& k1,

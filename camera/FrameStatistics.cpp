@@ -37,7 +37,7 @@ void UpdateAverage(double now) {
     if (elapsed > 0) g_stats.average = float(g_stats.frameTotal / elapsed);
 }
 
-void CloseWindow() {
+void CloseWindow(double nowMs) {
     // The first seconds after the environment clock starts (or wraps) are loading noise.
     if (g_envClock > 4) {
         g_stats.current = float(g_stats.windowFrames);
@@ -47,7 +47,7 @@ void CloseWindow() {
     }
     if (g_run.benchCount > 0 && g_stats.frameTotal >= float(g_run.benchCount)) {
         glFinish();
-        UpdateAverage(GetSeconds());
+        UpdateAverage(nowMs / 1000.0);
         WinPostQuitMessage();
     }
 }
@@ -69,20 +69,21 @@ void DrawStatistics() {
 
 } // namespace
 
-void FrameStatistics() {
-    const double nowSeconds = GetSeconds();
+void FrameStatistics() { FrameStatisticsAt(GetMilliseconds()); }
+
+void FrameStatisticsAt(double nowMs) {
+    const double nowSeconds = nowMs / 1000.0;
     if (!g_stats.started) {
         g_stats.started = true;
         g_stats.runStart = nowSeconds;
-        g_stats.windowStart = GetMilliseconds();
+        g_stats.windowStart = nowMs;
     }
     UpdateAverage(nowSeconds);
     g_stats.frameTotal += 1;
 
     g_stats.windowFrames++;
-    const double nowMs = GetMilliseconds();
     if (nowMs - g_stats.windowStart > 1000) {
-        CloseWindow();
+        CloseWindow(nowMs);
         g_stats.windowFrames = 0;
         g_stats.windowStart = nowMs;
     }
@@ -126,7 +127,7 @@ int FrameRateHistoryEntry(int index) {
 }
 
 void RestartAverageFrameRate() {
-    g_stats.runStart = GetSeconds();
+    g_stats.runStart = GetMilliseconds() / 1000.0;
     g_stats.frameTotal = 0;
     g_stats.average = 0;
 }

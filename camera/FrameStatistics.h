@@ -12,6 +12,8 @@
 // The per-frame step (from RenderAll while frames are not being captured): counts the frame,
 // closes one-second windows, ends a benchmark run and draws the figures.
 void FrameStatistics();
+// The same step with the clock given in milliseconds (tests).
+void FrameStatisticsAt(double nowMs);
 // Writes "fps_fly.txt" and its kin (demo modes above 0 with a benchmark count) and appends the
 // summary to the result text shown at the very end (AppendResultText, app/Application.h).
 void WriteBenchmarkResults();

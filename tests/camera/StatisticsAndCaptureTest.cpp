@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/FrameDriver.h"
+#include "app/MainWindow.h"
+#include "app/RunSettings.h"
+#include "app/Switches.h"
+#include "camera/Capture.h"
+#include "camera/FrameStatistics.h"
+#include "support/GlFixture.h"
+#include "support/TempDir.h"
+#include "textures/Jpeg.h"
+
+namespace {
+
+class StatisticsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_run = RunSettings{};
+        bShowFPS = 0;
+        g_envClock = 100;
+        ResetFrameStatistics();
+    }
+    void TearDown() override { ResetFrameStatistics(); }
+
+    // `frames` frames evenly spread over one second starting at `startMs`.
+    static void Second(double startMs, int frames) {
+        for (int i = 0; i < frames; i++) FrameStatisticsAt(startMs + 1000.0 * i / frames);
+    }
+};
+
+TEST_F(StatisticsTest, ResultsFileLayout) {
+    TempDir dir;
+    g_run.demoMode = 1;
+    g_run.benchCount = 100000;
+    // A window closes on the first frame more than 1000 ms after its start, counting that frame.
+    Second(0, 40);
+    Second(1000.5, 38);
+    Second(2001, 24);
+    FrameStatisticsAt(3001.5);
+    ASSERT_EQ(FrameRateHistoryCount(), 3);
+    WriteBenchmarkResults();
+    const std::string text = dir.Read("fps_fly.txt");
+    char average[32];
+    snprintf(average, sizeof average, "%.2f", double(AverageFrameRate()));
+    EXPECT_EQ(text, std::string(average) + " Amber Reach Benchmark\r\n24 Min\r\n41 Max\r\n41 Second 1\r\n"
+                                           "38 Second 2\r\n24 Second 3\r\n");
+    // The average is taken before the frame is counted: 102 frames over 3.0015 seconds.
+    EXPECT_NEAR(AverageFrameRate(), 102 / 3.0015, 0.01);
+}
+
+TEST_F(StatisticsTest, ShortRunWritesDefaultsAndTheFileFollowsTheDemoMode) {
+    TempDir dir;
+    g_run.benchCount = 10;
+    const char* names[] = {"fps.txt", "fps_fly.txt", "fps_bump.txt", "fps_refl.txt", "fps_refr.txt", "fps.txt"};
+    for (int mode = 0; mode <= 5; mode++) EXPECT_STREQ(BenchmarkResultsFileName(mode), names[mode]);
+    g_run.demoMode = 3;
+    Second(0, 5); // shorter than the first window
+    WriteBenchmarkResults();
+    const std::string text = dir.Read("fps_refl.txt");
+    EXPECT_NE(text.find(" Amber Reach Benchmark\r\n9999 Min\r\n0 Max\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Second"), std::string::npos);
+}
+
+TEST_F(StatisticsTest, NoFileWithoutBenchOrInTheInteractiveMode) {
+    TempDir dir;
+    struct Case {
+        int demoMode, bench;
+    } cases[] = {{1, 0}, {0, 100}};
+    for (const Case& c : cases) {
+        g_run.demoMode = c.demoMode;
+        g_run.benchCount = c.bench;
+        Second(0, 30);
+        WriteBenchmarkResults();
+        EXPECT_TRUE(dir.Read("fps_fly.txt").empty());
+        EXPECT_TRUE(dir.Read("fps.txt").empty());
+    }
+}
+
+TEST_F(StatisticsTest, EarlyWindowsAreNotRankedAndHistoryStopsAt180) {
+    g_envClock = 3;
+    Second(0, 50);
+    FrameStatisticsAt(1000.5);
+    EXPECT_EQ(MaximumFrameRate(), 0);
+    EXPECT_EQ(FrameRateHistoryCount(), 0);
+    g_envClock = 100;
+    for (int s = 1; s < 200; s++) Second(1000.5 + (s - 1) * 1000.5, 10 + s % 7);
+    EXPECT_EQ(FrameRateHistoryCount(), 180);
+    EXPECT_EQ(MinimumFrameRate(), 10);
+    EXPECT_EQ(MaximumFrameRate(), 16);
+}
+
+TEST(StatisticsText, PolygonFigures) {
+    EXPECT_EQ(FormatPolygonCount(1234567), "Polygons 1234,567");
+    EXPECT_EQ(FormatPolygonCount(1005), "Polygons 1,005");
+    EXPECT_EQ(FormatPolygonRate(12003004), "Poly/Sec 12,003,004");
+}
+
+TEST(CaptureNames, NumberedFramesAndScreenshots) {
+    EXPECT_EQ(CaptureFileName(0), "AVI\\frame_00000.jpg");
+    EXPECT_EQ(CaptureFileName(42), "AVI\\frame_00042.jpg");
+    EXPECT_EQ(CaptureFileName(99999), "AVI\\frame_99999.jpg");
+    EXPECT_EQ(CaptureFileName(100000), "AVI\\frame_100000.jpg");
+    struct tm t = {};
+    t.tm_mon = 2, t.tm_mday = 7, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 3;
+    EXPECT_EQ(ScreenshotFileName(t), "SShots\\Shot_0307090503.jpg");
+}
+
+TEST(CaptureFlip, BottomUpRgbBecomesTopDownPaddedBgr) {
+    // 3 x 2 pixels, bottom row first: every pixel distinct.
+    const uint8_t rgb[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    std::vector<uint8_t> out;
+    FlipToTopDownBGR(rgb, 3, 2, out);
+    ASSERT_EQ(PaddedRowBytes(3), 12);
+    ASSERT_EQ(out.size(), 24u);
+    const uint8_t want[] = {12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0, 3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0};
+    EXPECT_EQ(memcmp(out.data(), want, sizeof want), 0);
+}
+
+class CaptureGlTest : public GlFixture {};
+
+TEST_F(CaptureGlTest, CapturedFramesAreNumberedAndUpright) {
+    TempDir dir;
+    ResetCapture();
+    g_frameCapture = true;
+    const int oldW = g_windowWidth, oldH = g_windowHeight;
+    g_windowWidth = kWidth, g_windowHeight = kHeight;
+
+    // Frame: red top half, blue bottom half, drawn into the back buffer.
+    auto drawFrame = [](float topR, float topB) {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, kHeight / 2, kWidth, kHeight / 2);
+        glClearColor(topR, 0, topB, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    };
+    drawFrame(1, 0);
+    GrabFrameBeforeSwap();
+    CaptureFrame();
+    drawFrame(0, 0);
+    GrabFrameBeforeSwap();
+    CaptureFrame();
+    EXPECT_EQ(CapturedFrameCount(), 2);
+
+    struct Expect {
+        const char* file;
+        int topRed;
+    } frames[] = {{"AVI/frame_00000.jpg", 255}, {"AVI/frame_00001.jpg", 0}};
+    for (const Expect& e : frames) {
+        int w = 0, h = 0;
+        unsigned char* px = loadJPG(e.file, &w, &h); // bottom row first
+        ASSERT_NE(px, nullptr) << e.file;
+        ASSERT_EQ(w, kWidth);
+        ASSERT_EQ(h, kHeight);
+        const unsigned char* top = px + size_t(h - 4) * w * 3 + 4 * 3;
+        const unsigned char* bottom = px + size_t(4) * w * 3 + 4 * 3;
+        EXPECT_NEAR(top[0], e.topRed, 8) << e.file;
+        EXPECT_NEAR(bottom[0], 0, 8) << e.file;
+        EXPECT_NEAR(bottom[2], 255, 8) << e.file;
+        FreeJPG(px);
+    }
+    g_frameCapture = false;
+    ResetCapture();
+    g_windowWidth = oldW, g_windowHeight = oldH;
+}
+
+} // namespace

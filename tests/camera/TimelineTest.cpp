@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "app/FrameDriver.h"
+#include "app/RunSettings.h"
+#include "camera/Camera.h"
+#include "characters/Timeline.h"
+#include "characters/Waypoints.h"
+#include "support/TempDir.h"
+#include "tests/camera/TestTerrain.h"
+
+namespace {
+
+WaypointPath MakePath(std::initializer_list<Waypoint> keys) {
+    WaypointPath path;
+    for (const Waypoint& k : keys) path.Add(k);
+    return path;
+}
+
+Waypoint Key(float x, float y, float z, float time, const char* animation = "") {
+    return MakeWaypoint(x, y, z, time, animation);
+}
+
+void ExpectNear(const Vector3& got, const Vector3& want, float tol, const char* what) {
+    EXPECT_NEAR(got.x, want.x, tol) << what;
+    EXPECT_NEAR(got.y, want.y, tol) << what;
+    EXPECT_NEAR(got.z, want.z, tol) << what;
+}
+
+TEST(KeyPoints, PositionsAlongAPath) {
+    const WaypointPath path =
+        MakePath({Key(0, 0, 10, 100), Key(10, 0, 10, 200), Key(20, 0, 10, 300), Key(30, 0, 10, 400)});
+    struct Case {
+        const char* what;
+        float t;
+        Vector3 want;
+        int key;
+    } cases[] = {
+        {"before the first key", 0, {0, 0, 10}, 0},
+        {"at the first key", 100, {0, 0, 10}, 0},
+        {"half way along a straight run", 250, {15, 0, 10}, 1},
+        {"at a later key", 300, {20, 0, 10}, 2},
+        {"after the last key", 900, {30, 0, 10}, 3},
+    };
+    for (const Case& c : cases) {
+        int key = -1;
+        ExpectNear(ProcessKeyPoints(path, c.t, nullptr, nullptr, nullptr, &key), c.want, 1e-3f, c.what);
+        EXPECT_EQ(key, c.key) << c.what;
+    }
+}
+
+TEST(KeyPoints, EqualTimesAndKeysAtOnePlaceHoldTheSegmentStart) {
+    // Keys 1 and 2 share one time: no division by zero, the path stands at key 1.
+    const WaypointPath sameTime = MakePath({Key(0, 0, 0, 0), Key(10, 0, 0, 100), Key(20, 0, 0, 100)});
+    const Vector3 p = ProcessKeyPoints(sameTime, 100);
+    EXPECT_TRUE(std::isfinite(p.x));
+    ExpectNear(p, {20, 0, 0}, 1e-3f, "the later of two equal keys is the segment start");
+
+    // Keys 1 and 2 closer than 0.1: the path waits at key 1 until key 2's time, then goes on.
+    const WaypointPath wait =
+        MakePath({Key(0, 0, 0, 0), Key(10, 0, 0, 100), Key(10.05f, 0, 0, 200), Key(20, 0, 0, 300)});
+    ExpectNear(ProcessKeyPoints(wait, 150), {10, 0, 0}, 1e-3f, "waiting");
+    ExpectNear(ProcessKeyPoints(wait, 199), {10, 0, 0}, 1e-3f, "still waiting");
+    EXPECT_GT(ProcessKeyPoints(wait, 250).x, 12.0f);
+    EXPECT_EQ(GetNextPoint(wait, 1), 3);
+    EXPECT_EQ(GetPrevPoint(wait, 2), 0);
+    EXPECT_EQ(GetNextPoint(wait, 3), 3);
+    EXPECT_EQ(GetPrevPoint(wait, 0), 0);
+}
+
+TEST(KeyPoints, CurveBendsThroughTheKeysAndHeadingFollowsIt) {
+    WaypointPath path = MakePath({Key(0, 0, 0, 0), Key(10, 0, 0, 100), Key(10, 10, 0, 200), Key(0, 10, 0, 300)});
+    // At the keys the curve passes exactly through them.
+    ExpectNear(ProcessKeyPoints(path, 100), {10, 0, 0}, 1e-3f, "key 1");
+    ExpectNear(ProcessKeyPoints(path, 200), {10, 10, 0}, 1e-3f, "key 2");
+    // Between keys 1 and 2 the tangents bulge the curve outward (x > 10).
+    EXPECT_GT(ProcessKeyPoints(path, 150).x, 10.0f);
+    // A larger curve value bulges more.
+    const float bulge = ProcessKeyPoints(path, 150).x;
+    path[1].curve = path[2].curve = 0.5f;
+    EXPECT_GT(ProcessKeyPoints(path, 150).x, bulge);
+
+    float heading = -1;
+    const WaypointPath east = MakePath({Key(0, 0, 0, 0), Key(10, 0, 0, 100)});
+    ProcessKeyPoints(east, 50, &heading);
+    EXPECT_NEAR(heading, 90, 1e-3f); // towards +x
+    const WaypointPath north = MakePath({Key(0, 0, 0, 0), Key(0, 10, 0, 100)});
+    ProcessKeyPoints(north, 50, &heading);
+    EXPECT_NEAR(heading, 180, 1e-3f); // towards +y
+}
+
+TEST(KeyPoints, PitchAndRollAreInterpolated) {
+    WaypointPath path = MakePath({Key(0, 0, 0, 0), Key(10, 0, 0, 100)});
+    path[0].pitch = 10, path[1].pitch = 30;
+    path[0].roll = -20, path[1].roll = 20;
+    float pitch = 0, roll = 0;
+    ProcessKeyPoints(path, 25, nullptr, &pitch, &roll);
+    EXPECT_NEAR(pitch, 15, 1e-4f);
+    EXPECT_NEAR(roll, -10, 1e-4f);
+}
+
+TEST(KeyPoints, PathLengthOfAStraightRun) {
+    const WaypointPath path = MakePath({Key(0, 0, 0, 0), Key(3, 4, 0, 10)});
+    EXPECT_NEAR(PathLength(path, 0, 1), 5.0f, 0.02f);
+}
+
+class CameraPathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_run = RunSettings{};
+        g_run.flyMode = true;
+        TestTerrain::Install([](float, float) { return 0.0f; });
+        InitCamera(g_camera, false);
+        ResetCameraMotion();
+        ResetTimeline();
+        for (WaypointPath& p : g_cameraPaths) p.Clear();
+        g_frameTimeFactor = 1;
+    }
+    void TearDown() override {
+        for (WaypointPath& p : g_cameraPaths) p.Clear();
+        ResetTimeline();
+    }
+};
+
+TEST_F(CameraPathTest, CameraFollowsTheSmoothedPathAndLooksAtTheTarget) {
+    CameraPositionPath(0).Add(Key(100, 100, 50, 0));
+    CameraPositionPath(0).Add(Key(200, 100, 50, 100));
+    CameraTargetPath(0).Add(Key(300, 100, 50, 0));
+    CameraTargetPath(0).Add(Key(400, 100, 50, 100));
+    // Camera 1 has no path: camera 0's is used.
+    CameraKeyPoints(50, 1);
+    // The mean of t - 5 and t + 5 on a straight run is the point at t.
+    EXPECT_NEAR(g_camera.x, 150, 0.01f);
+    EXPECT_NEAR(g_camera.z, 50, 0.01f);
+    EXPECT_NEAR(g_camera.forward.x, 1, 1e-3f); // looking along +x, towards the target
+    EXPECT_NEAR(g_camera.pitch, 0, 1e-3f);
+
+    // Target below the camera: the camera pitches down.
+    CameraTargetPath(0)[0].z = CameraTargetPath(0)[1].z = -150;
+    CameraKeyPoints(50, 0);
+    EXPECT_LT(g_camera.forward.z, -0.5f);
+}
+
+TEST_F(CameraPathTest, GotoKeysSwitchTheActiveCamera) {
+    CameraPositionPath(1).Add(Key(0, 0, 50, 0));
+    CameraPositionPath(1).Add(Key(10, 0, 50, 100, "goto camera0"));
+    CameraPositionPath(0).Add(Key(500, 500, 50, 0, "goto camera1"));
+    CameraPositionPath(0).Add(Key(510, 500, 50, 400));
+    g_activeCamera = 1;
+    CameraKeyPoints(50, g_activeCamera);
+    EXPECT_EQ(g_activeCamera, 1);
+    // At t = 96 the sample at t + 5 enters key 1 for the first time: the switch happens.
+    CameraKeyPoints(96, g_activeCamera);
+    EXPECT_EQ(g_activeCamera, 0);
+    // Staying within one key does not switch back.
+    CameraKeyPoints(200, g_activeCamera);
+    EXPECT_EQ(g_activeCamera, 0);
+    EXPECT_NEAR(g_camera.x, 505, 1.0f);
+}
+
+TEST_F(CameraPathTest, ClockLeavingTheWindowRestarts) {
+    SetTimeWindow(10, 50);
+    g_timelineClock = 60;
+    CheckTimeWindow();
+    EXPECT_FLOAT_EQ(g_timelineClock, 10);
+    g_timelineClock = 5;
+    CheckTimeWindow();
+    EXPECT_FLOAT_EQ(g_timelineClock, 10);
+    g_timelineClock = 30;
+    CheckTimeWindow();
+    EXPECT_FLOAT_EQ(g_timelineClock, 30);
+}
+
+TEST_F(CameraPathTest, TimelineStepAdvancesTheClockAndMovesTheCamera) {
+    TempDir dir;
+    dir.Write("engine.ini", "m_play_demo=1\r\nm_time_start=0\r\nm_time_stop=3500\r\n");
+    CameraPositionPath(0).Add(Key(100, 100, 50, 0));
+    CameraPositionPath(0).Add(Key(200, 100, 50, 100));
+    for (int i = 0; i < 30; i++) TimelineStep();
+    EXPECT_FLOAT_EQ(g_timelineClock, 30);
+    // Mean of the curve at 25 and 35 (the ease of the key tangents keeps it short of 130).
+    EXPECT_NEAR(g_camera.x, 127.97f, 0.05f);
+}
+
+TEST(WaypointFiles, RoundTripAndBadFiles) {
+    TempDir dir;
+    WaypointPath keys;
+    keys.Add(Key(1.5f, 2.5f, 3.5f, 40, "goto camera1"));
+    keys.Add(Key(-4, 5, 6, 80, "walk"));
+    keys[1].pitch = 7, keys[1].roll = -8, keys[1].curve = 0.5f, keys[1].lookForward = 1;
+    dir.Write("data/demo1/waypoint/.keep", "");
+    ASSERT_TRUE(SaveWaypointFile("data\\demo1\\waypoint\\camera.lst", keys));
+
+    const std::string bytes = dir.Read("data/demo1/waypoint/camera.lst");
+    ASSERT_EQ(bytes.size(), 4u + 2 * 80u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x50\0\0\0", 4));
+    float time = 0;
+    memcpy(&time, bytes.data() + 4 + 80 + 44, 4);
+    EXPECT_EQ(time, 80.0f);
+    EXPECT_EQ(std::string(bytes.data() + 4 + 12), "goto camera1");
+
+    WaypointPath back;
+    ASSERT_TRUE(LoadWaypointFile("data\\demo1\\waypoint\\camera.lst", back));
+    ASSERT_EQ(back.count, 2);
+    EXPECT_EQ(back[1].x, -4.0f);
+    EXPECT_EQ(back[1].roll, -8.0f);
+    EXPECT_EQ(back[1].curve, 0.5f);
+    EXPECT_EQ(back[1].lookForward, 1);
+    EXPECT_STREQ(back[0].animation, "goto camera1");
+
+    // A wrong element size loads as an empty path; a short last record is dropped; a name
+    // without its terminator is cut.
+    std::string bad = bytes;
+    bad[0] = 81;
+    dir.Write("bad.lst", bad);
+    EXPECT_FALSE(LoadWaypointFile("bad.lst", back));
+    EXPECT_EQ(back.count, 0);
+    std::string cut = bytes.substr(0, 4 + 80 + 30);
+    memset(&cut[4 + 12], 'A', 32);
+    dir.Write("cut.lst", cut);
+    EXPECT_TRUE(LoadWaypointFile("cut.lst", back));
+    ASSERT_EQ(back.count, 1);
+    EXPECT_EQ(strlen(back[0].animation), 31u);
+}
+
+TEST(WaypointFiles, InsertKeepsTimeOrder) {
+    WaypointPath path;
+    EXPECT_EQ(InsertWaypoint(path, Key(0, 0, 0, 10)), 0);
+    EXPECT_EQ(InsertWaypoint(path, Key(1, 0, 0, 30)), 1);
+    EXPECT_EQ(InsertWaypoint(path, Key(2, 0, 0, 20)), 1);
+    EXPECT_EQ(InsertWaypoint(path, Key(3, 0, 0, 20)), 2); // after an equal time
+    ASSERT_EQ(path.count, 4);
+    const float order[] = {0, 2, 3, 1};
+    for (int i = 0; i < 4; i++) EXPECT_EQ(path[i].x, order[i]);
+    RemoveWaypoint(path, 7);
+    EXPECT_EQ(path.count, 4);
+    RemoveWaypoint(path, 0);
+    EXPECT_EQ(path[0].x, 2.0f);
+}
+
+} // namespace
