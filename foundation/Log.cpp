@@ -18,6 +18,8 @@ struct LogState {
     bool logIniPresent = false;
     bool fontRequested = false;
     bool refreshing = false; // the loading screen may print errors of its own
+    bool forcedWindow = false;
+    void (*refresh)(const char*) = UpdateLoadingScreen;
     char lines[kConsoleSlots][kConsoleLineBytes] = {};
 };
 LogState s_log;
@@ -65,7 +67,9 @@ void InitLog() {
     s_log.logIniChecked = true;
 }
 
-void DeleteLogFile() { FsDelete(kLogFileName); }
+void DeleteLogFile() {
+    FsDelete(kLogFileName);
+}
 
 bool IsLogEnabled() {
     if (!s_log.logIniChecked) InitLog();
@@ -92,7 +96,9 @@ void LogAppendf(const char* format, ...) {
     ContinueLogLine(text);
 }
 
-void LogAppendLine(const char* text) { AppendToLog(text ? text : "", true); }
+void LogAppendLine(const char* text) {
+    AppendToLog(text ? text : "", true);
+}
 
 void LogAppendText(const char* text) {
     if (text) AppendToLog(text, false);
@@ -103,7 +109,7 @@ void ConsolePrintf(const char* format, ...) {
         DrawConsole();
         return;
     }
-    if (!MainWindowHasContext()) return;
+    if (!ConsoleWindowHasContext()) return;
     if (!s_log.fontRequested) {
         s_log.fontRequested = true;
         LoadFontTexture();
@@ -120,13 +126,13 @@ void ConsolePrintf(const char* format, ...) {
     // Errors show up while the program is still loading.
     if (strstr(format, "rror") && !s_log.refreshing) {
         s_log.refreshing = true;
-        UpdateLoadingScreen(nullptr);
+        s_log.refresh(nullptr);
         s_log.refreshing = false;
     }
 }
 
 void ConsoleAppendf(const char* format, ...) {
-    if (!format || !MainWindowHasContext()) return;
+    if (!format || !ConsoleWindowHasContext()) return;
     char text[kConsoleAppendfBytes];
     va_list args;
     va_start(args, format);
@@ -146,4 +152,20 @@ void ScrollConsoleLines() {
     s_log.lines[0][0] = '\0';
 }
 
-void ClearConsole() { memset(s_log.lines, 0, sizeof s_log.lines); }
+void ClearConsole() {
+    memset(s_log.lines, 0, sizeof s_log.lines);
+}
+
+void ForceConsoleWindow(bool present) {
+    s_log.forcedWindow = present;
+}
+bool ConsoleWindowHasContext() {
+    return s_log.forcedWindow || MainWindowHasContext();
+}
+bool ConsoleWindowKnown() {
+    return s_log.forcedWindow || MainWindowKnown();
+}
+
+void SetConsoleErrorRefresh(void (*refresh)(const char* text)) {
+    s_log.refresh = refresh ? refresh : UpdateLoadingScreen;
+}

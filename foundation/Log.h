@@ -47,3 +47,11 @@ const char* ConsoleLine(int slot);
 void ScrollConsoleLines();
 // Empties every slot (tests).
 void ClearConsole();
+
+// Tests without a main window: true makes the console act as if the window and its device
+// context existed; false follows the main window again.
+void ForceConsoleWindow(bool present);
+bool ConsoleWindowHasContext();
+bool ConsoleWindowKnown();
+// What a format containing "rror" calls; null restores UpdateLoadingScreen.
+void SetConsoleErrorRefresh(void (*refresh)(const char* text));

@@ -35,7 +35,9 @@ float AngleBetween(const Vector3& a, const Vector3& b) {
     return std::acos(cosine);
 }
 
-float AngleAtVertex(const Vector3& v, const Vector3& a, const Vector3& b) { return AngleBetween(a - v, b - v); }
+float AngleAtVertex(const Vector3& v, const Vector3& a, const Vector3& b) {
+    return AngleBetween(a - v, b - v);
+}
 
 void Orthonormalize(Vector3& a, Vector3& b, Vector3& c) {
     Normalize(a);
@@ -54,8 +56,12 @@ float WrapAngle(float angle, float turn) {
 }
 } // namespace
 
-float WrapDegrees(float degrees) { return WrapAngle(degrees, 360.0f); }
-float WrapRadians(float radians) { return WrapAngle(radians, kTwoPi); }
+float WrapDegrees(float degrees) {
+    return WrapAngle(degrees, 360.0f);
+}
+float WrapRadians(float radians) {
+    return WrapAngle(radians, kTwoPi);
+}
 
 // ---- Matrix44 ------------------------------------------------------------------------------
 Matrix44& Matrix44::operator+=(const Matrix44& b) {
@@ -74,14 +80,28 @@ Matrix44& Matrix44::operator/=(float s) {
     for (float& e : m) e /= s;
     return *this;
 }
-Matrix44& Matrix44::operator*=(const Matrix44& b) { return *this = *this * b; }
+Matrix44& Matrix44::operator*=(const Matrix44& b) {
+    return *this = *this * b;
+}
 
-Matrix44 Matrix44Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
-Matrix44 operator+(Matrix44 a, const Matrix44& b) { return a += b; }
-Matrix44 operator-(Matrix44 a, const Matrix44& b) { return a -= b; }
-Matrix44 operator*(Matrix44 a, float s) { return a *= s; }
-Matrix44 operator/(Matrix44 a, float s) { return a /= s; }
-Matrix44 operator-(const Matrix44& a) { return a * -1.0f; }
+Matrix44 Matrix44Identity() {
+    return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+}
+Matrix44 operator+(Matrix44 a, const Matrix44& b) {
+    return a += b;
+}
+Matrix44 operator-(Matrix44 a, const Matrix44& b) {
+    return a -= b;
+}
+Matrix44 operator*(Matrix44 a, float s) {
+    return a *= s;
+}
+Matrix44 operator/(Matrix44 a, float s) {
+    return a /= s;
+}
+Matrix44 operator-(const Matrix44& a) {
+    return a * -1.0f;
+}
 
 Matrix44 operator*(const Matrix44& a, const Matrix44& b) {
     Matrix44 r;
@@ -122,9 +142,15 @@ Matrix44 RigidInverse(const Matrix44& a) {
     return r;
 }
 
-void SetTranslation(Matrix44& a, const Vector3& t) { a.m[12] = t.x, a.m[13] = t.y, a.m[14] = t.z; }
-Vector3 GetTranslation(const Matrix44& a) { return {a.m[12], a.m[13], a.m[14]}; }
-void AddTranslation(Matrix44& a, const Vector3& t) { a.m[12] += t.x, a.m[13] += t.y, a.m[14] += t.z; }
+void SetTranslation(Matrix44& a, const Vector3& t) {
+    a.m[12] = t.x, a.m[13] = t.y, a.m[14] = t.z;
+}
+Vector3 GetTranslation(const Matrix44& a) {
+    return {a.m[12], a.m[13], a.m[14]};
+}
+void AddTranslation(Matrix44& a, const Vector3& t) {
+    a.m[12] += t.x, a.m[13] += t.y, a.m[14] += t.z;
+}
 
 Vector3 GetAxis(const Matrix44& a, int axis) {
     if (axis < 0 || axis > 2) return {0, 0, 0};

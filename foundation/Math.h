@@ -27,30 +27,66 @@ static_assert(sizeof(Vector3) == 12, "Vector3 arrays go to GL as vertex arrays")
 // Below this length a vector counts as zero and is not normalised.
 constexpr float kNormalizeEpsilon = 1.19e-7f;
 
-inline Vector3 operator+(Vector3 a, const Vector3& b) { return a += b; }
-inline Vector3 operator-(Vector3 a, const Vector3& b) { return a -= b; }
-inline Vector3 operator*(Vector3 a, const Vector3& b) { return a *= b; }
-inline Vector3 operator/(Vector3 a, const Vector3& b) { return a /= b; }
-inline Vector3 operator*(Vector3 a, float s) { return a *= s; }
-inline Vector3 operator*(float s, Vector3 a) { return a *= s; }
-inline Vector3 operator/(Vector3 a, float s) { return a /= s; }
-inline Vector3 operator-(const Vector3& a) { return {-a.x, -a.y, -a.z}; }
-inline bool operator==(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-inline bool operator!=(const Vector3& a, const Vector3& b) { return !(a == b); }
+inline Vector3 operator+(Vector3 a, const Vector3& b) {
+    return a += b;
+}
+inline Vector3 operator-(Vector3 a, const Vector3& b) {
+    return a -= b;
+}
+inline Vector3 operator*(Vector3 a, const Vector3& b) {
+    return a *= b;
+}
+inline Vector3 operator/(Vector3 a, const Vector3& b) {
+    return a /= b;
+}
+inline Vector3 operator*(Vector3 a, float s) {
+    return a *= s;
+}
+inline Vector3 operator*(float s, Vector3 a) {
+    return a *= s;
+}
+inline Vector3 operator/(Vector3 a, float s) {
+    return a /= s;
+}
+inline Vector3 operator-(const Vector3& a) {
+    return {-a.x, -a.y, -a.z};
+}
+inline bool operator==(const Vector3& a, const Vector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+inline bool operator!=(const Vector3& a, const Vector3& b) {
+    return !(a == b);
+}
 
-inline float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Dot(const Vector3& a, const Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vector3 Cross(const Vector3& a, const Vector3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float LengthSquared(const Vector3& a) { return a.x * a.x + a.y * a.y + a.z * a.z; }
-inline float Length(const Vector3& a) { return std::sqrt(LengthSquared(a)); }
-inline float Distance(const Vector3& a, const Vector3& b) { return Length(b - a); }
+inline float LengthSquared(const Vector3& a) {
+    return a.x * a.x + a.y * a.y + a.z * a.z;
+}
+inline float Length(const Vector3& a) {
+    return std::sqrt(LengthSquared(a));
+}
+inline float Distance(const Vector3& a, const Vector3& b) {
+    return Length(b - a);
+}
 
 // Vectors order by their lengths.
-inline bool operator<(const Vector3& a, const Vector3& b) { return Length(a) < Length(b); }
-inline bool operator<=(const Vector3& a, const Vector3& b) { return Length(a) <= Length(b); }
-inline bool operator>(const Vector3& a, const Vector3& b) { return Length(a) > Length(b); }
-inline bool operator>=(const Vector3& a, const Vector3& b) { return Length(a) >= Length(b); }
+inline bool operator<(const Vector3& a, const Vector3& b) {
+    return Length(a) < Length(b);
+}
+inline bool operator<=(const Vector3& a, const Vector3& b) {
+    return Length(a) <= Length(b);
+}
+inline bool operator>(const Vector3& a, const Vector3& b) {
+    return Length(a) > Length(b);
+}
+inline bool operator>=(const Vector3& a, const Vector3& b) {
+    return Length(a) >= Length(b);
+}
 
 // A (near) zero vector is left as it is.
 void Normalize(Vector3& v);
@@ -70,13 +106,19 @@ void Orthonormalize(Vector3& a, Vector3& b, Vector3& c);
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.295776f;
 constexpr float kTwoPi = 6.2831855f;
-inline float DegToRad(float degrees) { return degrees * kDegToRad; }
-inline float RadToDeg(float radians) { return radians * kRadToDeg; }
+inline float DegToRad(float degrees) {
+    return degrees * kDegToRad;
+}
+inline float RadToDeg(float radians) {
+    return radians * kRadToDeg;
+}
 // Into [0, 360] / [0, 2 pi] by whole turns; exactly 360 stays 360.
 float WrapDegrees(float degrees);
 float WrapRadians(float radians);
 // -1 for negative values, +1 otherwise (zero included).
-inline int Sign(int value) { return value < 0 ? -1 : 1; }
+inline int Sign(int value) {
+    return value < 0 ? -1 : 1;
+}
 
 // ---- Matrix44 ------------------------------------------------------------------------------
 struct Matrix44 {
@@ -124,7 +166,9 @@ struct Quaternion {
 };
 static_assert(sizeof(Quaternion) == 16);
 
-inline Quaternion operator*(const Quaternion& q, float s) { return {q.x * s, q.y * s, q.z * s, q.w * s}; }
+inline Quaternion operator*(const Quaternion& q, float s) {
+    return {q.x * s, q.y * s, q.z * s, q.w * s};
+}
 // Yaw about z, pitch about y, roll about x (radians), applied in that order.
 Quaternion QuaternionFromEuler(float yaw, float pitch, float roll);
 Matrix44 QuaternionToMatrix(const Quaternion& q);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/MainWindow.h"
 #include "foundation/Log.h"
 #include "platform/fs/Fs.h"
 
@@ -41,7 +40,9 @@ bool ReadSettingsText(const char* file, std::string* text, bool* whole = nullptr
     return true;
 }
 
-bool EndsValue(char c) { return c == '\r' || c == '\n' || c == '/' || c == ' ' || c == '\0'; }
+bool EndsValue(char c) {
+    return c == '\r' || c == '\n' || c == '/' || c == ' ' || c == '\0';
+}
 
 size_t ValueEnd(std::string_view text, size_t start) {
     size_t end = start;
@@ -49,7 +50,9 @@ size_t ValueEnd(std::string_view text, size_t start) {
     return end;
 }
 
-bool UsableKey(const char* key) { return key && *key; }
+bool UsableKey(const char* key) {
+    return key && *key;
+}
 
 // Finds the value of key in text (start of line, exact key); logs a second copy.
 bool FindValue(std::string_view text, const char* key, const char* file, std::string* value) {
@@ -79,8 +82,10 @@ bool FindValueInFile(const char* key, const char* file, std::string* value) {
 }
 
 void ReportSettingsProblem(const char* message) {
-    if (MainWindowHasContext()) ConsolePrintf("%s", message);
-    else LogPrintf("%s", message);
+    if (ConsoleWindowHasContext())
+        ConsolePrintf("%s", message);
+    else
+        LogPrintf("%s", message);
 }
 
 } // namespace
@@ -195,4 +200,6 @@ bool IsDeveloperMode() {
     return s_settings.developerMode;
 }
 
-void ForgetDeveloperMode() { s_settings.developerModeKnown = false; }
+void ForgetDeveloperMode() {
+    s_settings.developerModeKnown = false;
+}

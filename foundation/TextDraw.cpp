@@ -37,7 +37,7 @@ void BuildGlyphTable() {
     for (int j = 0; kFontCharacters[j]; j++) {
         int column = j % kFontColumns, row = j / kFontColumns;
         s_text.glyphs[static_cast<unsigned char>(kFontCharacters[j])] = {column * kCellWidth - 0.00390625f,
-                                                                          row * kCellHeight};
+                                                                         row * kCellHeight};
     }
     s_text.glyphsBuilt = true;
 }
@@ -60,8 +60,10 @@ void DrawTextAt(int x, int y, float size, const char* text) {
     glEnable(GL_TEXTURE_2D); // restored with the enable bits
 
     // Positive sizes add light text; negative ones darken and show through.
-    if (size > 0) glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-    else glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+    if (size > 0)
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    else
+        glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
     glEnable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
     glBindTexture(GL_TEXTURE_2D, kFontTexture);
@@ -144,7 +146,7 @@ void DrawWorldText(float x, float y, float z, const char* text) {
 }
 
 void DrawConsole() {
-    if (!IsDeveloperMode() || !MainWindowKnown()) return;
+    if (!IsDeveloperMode() || !ConsoleWindowKnown()) return;
     if (!s_text.baseHeightKnown) {
         s_text.baseHeight = g_windowHeight / 3 * 2 + 5;
         s_text.baseHeightKnown = true;
@@ -165,7 +167,9 @@ void DrawConsole() {
     }
 }
 
-float ConsoleScrollOffset() { return s_text.scroll; }
+float ConsoleScrollOffset() {
+    return s_text.scroll;
+}
 
 void ResetConsoleDrawing() {
     s_text.scroll = 0.0f;

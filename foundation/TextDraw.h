@@ -18,8 +18,7 @@ constexpr int kTextDrawBytes = 516;
 // transparent text. The text ends at its end, a CR or an LF.
 void DrawScreenText(unsigned x, unsigned y, float size, const char* format, ...) AMBER_PRINTF(4, 5);
 // As DrawScreenText with x moved left by the text length x 5.25.
-void DrawScreenTextCentered(unsigned x, unsigned y, float size, const char* format, ...)
-    AMBER_PRINTF(4, 5);
+void DrawScreenTextCentered(unsigned x, unsigned y, float size, const char* format, ...) AMBER_PRINTF(4, 5);
 // Projects the world point to the window and draws the text there, sized by its depth; nothing
 // when the point is not strictly between the near and far planes. The text is not a format.
 void DrawWorldText(float x, float y, float z, const char* text);

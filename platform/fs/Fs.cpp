@@ -13,7 +13,9 @@
 
 namespace {
 
-bool StatPath(const std::string& p, struct stat* st) { return !p.empty() && stat(p.c_str(), st) == 0; }
+bool StatPath(const std::string& p, struct stat* st) {
+    return !p.empty() && stat(p.c_str(), st) == 0;
+}
 
 std::string Join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
@@ -67,8 +69,10 @@ std::string FsResolvePath(const char* path) {
         }
         if (lookup) {
             std::string found = MatchComponent(result, name);
-            if (found.empty()) lookup = false;
-            else name = found;
+            if (found.empty())
+                lookup = false;
+            else
+                name = found;
         }
         result = Join(result, name);
     }
@@ -182,7 +186,8 @@ FILE* FsBeginReplace(FsAtomicWrite* w, const char* path) {
     char suffix[48];
     snprintf(suffix, sizeof suffix, ".%ld.new", long(getpid()));
     w->temp = w->target + suffix;
-    int fd = open(w->temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? (st.st_mode & 0777) : 0666);
+    int fd =
+        open(w->temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? (st.st_mode & 0777) : 0666);
     if (fd < 0) {
         w->temp.clear();
         return nullptr;

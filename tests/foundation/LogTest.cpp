@@ -1,0 +1,172 @@
+// demo.log and the console lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "foundation/TextDraw.h"
+#include "support/GlFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+int g_refreshes = 0;
+void CountRefresh(const char*) {
+    g_refreshes++;
+}
+
+class LogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The first console line loads the font, which needs a GL context; do it up front,
+        // while console lines are still dropped, so no test sees its messages.
+        ASSERT_TRUE(GlFixture::EnsureContext());
+        ForceConsoleWindow(false);
+        LoadFontTexture();
+        ForgetDeveloperMode();
+        ClearConsole();
+        g_refreshes = 0;
+        SetConsoleErrorRefresh(CountRefresh);
+    }
+    void TearDown() override {
+        ForceConsoleWindow(false);
+        SetConsoleErrorRefresh(nullptr);
+        ForgetDeveloperMode();
+        ClearConsole();
+    }
+    void EnableLog() {
+        dir.Write("log.ini", "");
+        InitLog();
+    }
+    TempDir dir;
+};
+
+TEST_F(LogTest, LogIsOffWithoutLogIniOrDeveloperMode) {
+    InitLog();
+    EXPECT_FALSE(IsLogEnabled());
+    LogPrintf("x %d", 1);
+    LogAppendf("y");
+    ForceConsoleWindow(true);
+    ConsolePrintf("console %d", 2);
+    EXPECT_STREQ(ConsoleLine(0), "console 2"); // still stored
+    EXPECT_FALSE(std::filesystem::exists("demo.log"));
+
+    // The two unconditional writers.
+    LogAppendLine("line");
+    LogAppendText("text");
+    EXPECT_EQ(dir.Read("demo.log"), "line\r\ntext");
+}
+
+TEST_F(LogTest, DeveloperModeEnablesTheLog) {
+    dir.Write("engine.ini", "debug_mode=oryx\r\n");
+    InitLog();
+    EXPECT_TRUE(IsLogEnabled());
+    LogPrintf("a%d", 5);
+    EXPECT_EQ(dir.Read("demo.log"), "a5\r\n");
+}
+
+TEST_F(LogTest, LinesAndContinuations) {
+    EnableLog();
+    const struct {
+        const char* before; // null: no log file
+        const char* append;
+        const char* after; // null: still no log file
+    } cases[] = {
+        {"abc\r\n", "def", "abcdef\r\n"},
+        {"one\r\ntwo\r\n", "+", "one\r\ntwo+\r\n"},
+        {"cut", "def", "cutdef\r\n"}, // no CR LF to write over: nothing is lost
+        {"x", "y", "xy\r\n"},
+        {"", "z", "z\r\n"},
+        {nullptr, "z", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove("demo.log");
+        if (c.before) dir.Write("demo.log", c.before);
+        LogAppendf("%s", c.append);
+        if (c.after)
+            EXPECT_EQ(dir.Read("demo.log"), c.after) << c.before;
+        else
+            EXPECT_FALSE(std::filesystem::exists("demo.log"));
+    }
+    DeleteLogFile();
+    EXPECT_FALSE(std::filesystem::exists("demo.log"));
+}
+
+TEST_F(LogTest, ConsoleLinesAreDroppedBeforeTheWindowExists) {
+    EnableLog();
+    ConsolePrintf("early %d", 1);
+    ConsoleAppendf("more");
+    EXPECT_STREQ(ConsoleLine(0), "");
+    EXPECT_FALSE(std::filesystem::exists("demo.log"));
+}
+
+TEST_F(LogTest, ConsoleLinesGoToTheLogExceptThoseStartingWithGreaterThan) {
+    EnableLog();
+    ForceConsoleWindow(true);
+    ConsolePrintf("first %s", "100% sure");
+    ConsolePrintf(">hidden %d", 3);
+    ConsolePrintf("%s", "%d %s"); // arguments are not formatted a second time
+    ConsoleAppendf(" and %d", 4);
+    ConsoleAppendf(">not logged");
+    EXPECT_STREQ(ConsoleLine(0), "%d %s and 4>not logged");
+    EXPECT_STREQ(ConsoleLine(1), ">hidden 3");
+    EXPECT_STREQ(ConsoleLine(2), "first 100% sure");
+    EXPECT_EQ(dir.Read("demo.log"), "first 100% sure\r\n%d %s and 4\r\n");
+}
+
+TEST_F(LogTest, TwentySlotsNewestFirst) {
+    ForceConsoleWindow(true);
+    for (int i = 1; i <= 21; i++) ConsolePrintf("line %d", i);
+    EXPECT_STREQ(ConsoleLine(0), "line 21");
+    EXPECT_STREQ(ConsoleLine(19), "line 2"); // line 1 fell off the old end
+    EXPECT_STREQ(ConsoleLine(20), "");
+    EXPECT_STREQ(ConsoleLine(-1), "");
+    ScrollConsoleLines();
+    EXPECT_STREQ(ConsoleLine(0), "");
+    EXPECT_STREQ(ConsoleLine(1), "line 21");
+    ConsolePrintf("fills the empty slot");
+    EXPECT_STREQ(ConsoleLine(0), "fills the empty slot");
+    EXPECT_STREQ(ConsoleLine(1), "line 21");
+}
+
+TEST_F(LogTest, LongLinesAreCutTo127CharactersButTheLogContinues) {
+    EnableLog();
+    ForceConsoleWindow(true);
+    std::string longText(200, 'x');
+    ConsolePrintf("%s", longText.c_str());
+    EXPECT_EQ(std::string(ConsoleLine(0)), std::string(127, 'x'));
+    ConsoleAppendf("tail");
+    EXPECT_EQ(std::string(ConsoleLine(0)), std::string(127, 'x'));
+    EXPECT_EQ(dir.Read("demo.log"), longText + "tail\r\n");
+
+    // Formatting is bounded by the console buffer (255 characters).
+    std::string huge(5000, 'y');
+    ConsolePrintf("%s", huge.c_str());
+    EXPECT_EQ(dir.Read("demo.log"), longText + "tail\r\n" + std::string(255, 'y') + "\r\n");
+}
+
+TEST_F(LogTest, FormatsContainingRrorRefreshTheLoadingScreen) {
+    ForceConsoleWindow(true);
+    const struct {
+        const char* format;
+        const char* argument;
+        int refreshes;
+    } cases[] = {
+        {"Error: %s", "x", 1},
+        {"read error %s", "x", 1},
+        {"%s", "Error: in the argument", 0},
+        {"fine %s", "", 0},
+    };
+    for (const auto& c : cases) {
+        g_refreshes = 0;
+        ConsolePrintf(c.format, c.argument);
+        EXPECT_EQ(g_refreshes, c.refreshes) << c.format;
+    }
+    g_refreshes = 0;
+    ConsoleAppendf("Error");
+    EXPECT_EQ(g_refreshes, 0);
+}
+
+} // namespace
