@@ -45,7 +45,6 @@ struct FrameDriverState {
 };
 FrameDriverState g_frame;
 
-constexpr double kRadToDeg = 57.29577951308232;
 constexpr float kFarPlane = 512.0f;
 
 // The terrain pass: the vegetation flag and the indoor visibility bytes go with it.
@@ -65,24 +64,6 @@ float AngleDifference(float to, float from) {
 
 bool Filled() {
     return !IsWireframe();
-}
-
-void StepExitFlight() {
-    Camera& c = g_camera;
-    const float f = g_frameTimeFactor;
-    c.x += (g_frame.exitTarget[0] - c.x) * f * 0.00125f;
-    c.y += (g_frame.exitTarget[1] - c.y) * f * 0.00125f;
-    c.z += (g_frame.exitTarget[2] - c.z) * f * 0.0016666667f;
-    const float dx = g_frame.exitTarget[0] - c.x;
-    const float dy = g_frame.exitTarget[1] - c.y;
-    const float dz = g_frame.exitTarget[2] - c.z;
-    const float horizontal = std::sqrt(dx * dx + dy * dy);
-    const float wantYaw = float(std::atan2(dx, dy) * kRadToDeg);
-    const float wantPitch = float(std::atan2(dz + 2.5f, horizontal) * kRadToDeg);
-    c.yaw += AngleDifference(wantYaw, c.yaw) * f * 0.04f;
-    c.pitch += AngleDifference(wantPitch, c.pitch) * f * 0.04f;
-    SetAngles(c, c.yaw, c.pitch);
-    if (horizontal < 6.0f) WinPostQuitMessage();
 }
 
 void UpdateAmbientSound() {
@@ -310,4 +291,22 @@ void StartExitFlight(float targetX, float targetY, float targetZ) {
 
 void StopExitFlight() {
     g_frame.exitFlight = false;
+}
+
+void StepExitFlight() {
+    Camera& c = g_camera;
+    const float f = g_frameTimeFactor;
+    c.x += (g_frame.exitTarget[0] - c.x) * f * 0.00125f;
+    c.y += (g_frame.exitTarget[1] - c.y) * f * 0.00125f;
+    c.z += (g_frame.exitTarget[2] - c.z) * f * 0.0016666667f;
+    const float dx = g_frame.exitTarget[0] - c.x;
+    const float dy = g_frame.exitTarget[1] - c.y;
+    const float dz = g_frame.exitTarget[2] - c.z;
+    const float horizontal = std::sqrt(dx * dx + dy * dy);
+    const float wantYaw = static_cast<float>(std::atan2(dx, dy) * kRadToDeg);
+    const float wantPitch = static_cast<float>(std::atan2(dz + 2.5f, horizontal) * kRadToDeg);
+    c.yaw += AngleDifference(wantYaw, c.yaw) * f * 0.04f;
+    c.pitch += AngleDifference(wantPitch, c.pitch) * f * 0.04f;
+    SetAngles(c, c.yaw, c.pitch);
+    if (horizontal < 6.0f) WinPostQuitMessage();
 }

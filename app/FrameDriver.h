@@ -46,6 +46,8 @@ void StepEyeDrop(bool crouching);
 bool ExitFlightRunning();
 void StartExitFlight(float targetX, float targetY, float targetZ);
 void StopExitFlight();
+// One frame of the flight (ProcessAll runs it while the flight is on).
+void StepExitFlight();
 
 // Profiler: with a name, closes the section since the previous mark into the next slot; with
 // an empty name, draws the table when show is set and empties it in any case.

@@ -1,0 +1,228 @@
+// Key, character and mouse handling driven by synthetic events.
+#include <gtest/gtest.h>
+
+#include "app/FrameDriver.h"
+#include "app/Keys.h"
+#include "app/RunSettings.h"
+#include "app/Switches.h"
+#include "camera/Camera.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "platform/gl/Gl.h"
+#include "platform/window/Window.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class Keys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetSwitches();
+        StopExitFlight();
+        g_run = RunSettings{};
+        g_userControl = 1;
+        g_musicWanted = true;
+        ForceConsoleWindow(true);
+        ClearConsole();
+        DrainQuit();
+    }
+    void TearDown() override {
+        StopExitFlight();
+        g_run = RunSettings{};
+        DrainQuit();
+        ForceConsoleWindow(false);
+        ForgetDeveloperMode();
+    }
+    void DeveloperMode(bool on) {
+        dir_.Write("engine.ini", on ? "debug_mode=oryx\r\n" : "debug_mode=none\r\n");
+        ForgetDeveloperMode();
+        ASSERT_EQ(IsDeveloperMode(), on);
+    }
+    static bool QuitPosted() {
+        WinMessage m;
+        return WinPeekMessage(0, &m) && m.type == WinMessageType::Quit;
+    }
+    static void DrainQuit() {
+        WinMessage m;
+        while (WinPeekMessage(0, &m) && m.type != WinMessageType::None) WinGetMessage(0, &m);
+    }
+    TempDir dir_;
+};
+
+struct ToggleCase {
+    char c;
+    int* value;
+    bool developerOnly;
+};
+
+const ToggleCase kToggles[] = {
+    {'A', &bAnimObj, true},    {'B', &bSkyBox, true},        {'D', &bDetailTex, true},
+    {'E', &bShowTime, true},   {'F', &bGLFog, true},         {'G', &bShowGround, true},
+    {'H', &bShadows, true},    {'I', &bShowFPS, true},       {'L', &bLightTest, true},
+    {'O', &bStopAll, true},    {'S', &bSkyON, true},         {'T', &bVeget, true},
+    {'V', &bVegetPH, true},    {'X', &bRecalcThisPVS, true}, {'`', &bShowConsole, true},
+    {'l', &bLightTest, false}, {'r', &bRipling, false},      {'t', &bSunRefl, false},
+};
+
+TEST_F(Keys, TogglesFollowTheirTables) {
+    for (bool developer : {false, true}) {
+        DeveloperMode(developer);
+        for (const ToggleCase& k : kToggles) {
+            SCOPED_TRACE(std::string(1, k.c) + (developer ? " developer" : " user"));
+            const int before = *k.value;
+            OnChar(k.c);
+            const bool acts = developer || !k.developerOnly;
+            EXPECT_EQ(*k.value, acts ? !before : before);
+            *k.value = before;
+        }
+    }
+}
+
+TEST_F(Keys, TogglePrintsNameAndNewValue) {
+    DeveloperMode(true);
+    bShowTime = 0;
+    OnChar('E');
+    EXPECT_STREQ(ConsoleLine(0), "bShowTime 1");
+    OnChar('`'); // the console key prints nothing
+    EXPECT_STREQ(ConsoleLine(0), "bShowTime 1");
+}
+
+TEST_F(Keys, UppercaseAndLowercaseDiffer) {
+    DeveloperMode(true);
+    bLightTest = 0;
+    bRipling = 1;
+    OnChar('R'); // texture reload, not the ripple switch
+    EXPECT_EQ(bRipling, 1);
+    OnChar('r');
+    EXPECT_EQ(bRipling, 0);
+}
+
+TEST_F(Keys, PolygonModeSwitchesSilently) {
+    DeveloperMode(true);
+    OnChar('P');
+    EXPECT_TRUE(IsWireframe());
+    OnChar('P');
+    EXPECT_EQ(g_polygonMode, GL_FILL);
+    EXPECT_STREQ(ConsoleLine(0), "");
+}
+
+TEST_F(Keys, CountersWrapAndPrint) {
+    DeveloperMode(false);
+    struct Case {
+        char c;
+        int* value;
+        int start, after;
+        const char* message;
+    } cases[] = {
+        {'b', &anim_render_mode, -1, 0, "anim_render_mode 0"},
+        {'b', &anim_render_mode, 1, 2, "anim_render_mode 2"},
+        {'b', &anim_render_mode, 2, 0, "anim_render_mode 0"},
+        {'s', &anim_specular_on, 1, 0, "anim_specular_on 0"},
+        {'w', &anim_polygon_mode, 2, 0, "anim_polygon_mode 0"},
+        {'+', &anim_bump_factor, 10, 10, "anim_bump_factor 10"},
+        {'-', &anim_bump_factor, 1, 1, "anim_bump_factor 1"},
+        {'-', &anim_bump_factor, 5, 4, "anim_bump_factor 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        *c.value = c.start;
+        OnChar(c.c);
+        EXPECT_EQ(*c.value, c.after);
+        EXPECT_STREQ(ConsoleLine(0), c.message);
+    }
+}
+
+TEST_F(Keys, PageKeysNeedDeveloperMode) {
+    DeveloperMode(false);
+    OnKeyDown(kVkNext);
+    EXPECT_EQ(test_int, 0);
+    DeveloperMode(true);
+    OnKeyDown(kVkNext);
+    OnKeyDown(kVkNext);
+    OnKeyDown(kVkPrior);
+    EXPECT_EQ(test_int, 1);
+    EXPECT_STREQ(ConsoleLine(0), "test_int 1");
+}
+
+TEST_F(Keys, UserControlOffIgnoresCharactersButNotEscape) {
+    DeveloperMode(true);
+    g_userControl = 0;
+    bRipling = 1;
+    bShowTime = 0;
+    OnChar('r');
+    OnChar('E');
+    EXPECT_EQ(bRipling, 1);
+    EXPECT_EQ(bShowTime, 0);
+    OnChar(27);
+    EXPECT_TRUE(ExitFlightRunning());
+}
+
+TEST_F(Keys, EscapeStartsTheExitFlightAndASecondOneQuits) {
+    g_camera.x = 300;
+    g_camera.y = 400;
+    g_camera.z = 80; // above ground + 14 (no terrain loaded: ground 0)
+    OnChar(27);
+    EXPECT_TRUE(ExitFlightRunning());
+    EXPECT_FALSE(g_musicWanted);
+    EXPECT_EQ(g_userControl, 0);
+    EXPECT_TRUE(g_run.flyMode);
+    EXPECT_FALSE(QuitPosted());
+    OnChar(27);
+    EXPECT_TRUE(QuitPosted());
+}
+
+TEST_F(Keys, EscapeInFlyModeQuitsAtOnce) {
+    g_run.flyMode = true;
+    OnChar(27);
+    EXPECT_FALSE(ExitFlightRunning());
+    EXPECT_TRUE(QuitPosted());
+}
+
+TEST_F(Keys, ExitFlightReachesItsTargetAndQuits) {
+    g_camera.x = 300;
+    g_camera.y = 400;
+    g_camera.z = 2; // the flight climbs to the ground height + 14 (no terrain: 14)
+    g_camera.yaw = 0;
+    g_camera.pitch = 0;
+    OnChar(27);
+    ASSERT_TRUE(ExitFlightRunning());
+    g_frameTimeFactor = 1.0f;
+    int frames = 0;
+    while (!QuitPosted() && frames < 5000) {
+        StepExitFlight();
+        frames++;
+    }
+    ASSERT_TRUE(QuitPosted());
+    // 16 units shrink by 0.125 % a frame: about 785 frames until less than 6 remain.
+    EXPECT_NEAR(frames, 785, 2);
+    EXPECT_NEAR(300 - 16 - g_camera.x, -6.0f, 0.01f);
+    EXPECT_FLOAT_EQ(g_camera.y, 400.0f);
+    EXPECT_GT(g_camera.z, 2.0f);
+    // The camera turns toward -x, which is yaw -90 in this program's angles.
+    EXPECT_NEAR(g_camera.yaw, -90.0f, 1.0f);
+}
+
+TEST_F(Keys, DeveloperCameraKeys) {
+    DeveloperMode(true);
+    g_camera.x = g_camera.y = 10;
+    OnChar(')');
+    EXPECT_EQ(g_camera.x, 512.0f);
+    EXPECT_EQ(g_camera.y, 512.0f);
+    EXPECT_EQ(g_camera.z, 2.0f); // no terrain: ground 0, + 2
+    OnChar('c');
+    EXPECT_STREQ(ConsoleLine(0), "Camera position stored");
+    g_camera.x = 1;
+    OnChar('C');
+    EXPECT_STREQ(ConsoleLine(0), "Camera position restored");
+}
+
+TEST_F(Keys, SdlKeysMapToVirtualKeys) {
+    // SDL keycodes: Escape 27, Page Down 0x4000004E, F1 0x4000003A, F12 0x40000045, 'a' 97.
+    EXPECT_EQ(VirtualKeyFromSdlKey(27), kVkEscape);
+    EXPECT_EQ(VirtualKeyFromSdlKey(0x4000004E), kVkNext);
+    EXPECT_EQ(VirtualKeyFromSdlKey(0x4000003A), kVkF1);
+    EXPECT_EQ(VirtualKeyFromSdlKey(0x40000045), kVkF12);
+    EXPECT_EQ(VirtualKeyFromSdlKey(97), 'A');
+}
+
+} // namespace
