@@ -17,6 +17,9 @@ class GlFixture : public ::testing::Test {
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 64;
 
+    // The whole back buffer (for helpers outside a test body).
+    static std::vector<uint8_t> ReadPixelsForCheck() { return ReadPixels(0, 0, kWidth, kHeight); }
+
     // Creates (once) the window and the context and installs the GL layer on it; false with a
     // reason in *why when no context could be made. Usable from benchmarks as well.
     static bool EnsureContext(const char** why = nullptr);
