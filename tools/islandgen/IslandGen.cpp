@@ -1,9 +1,11 @@
 #include "tools/islandgen/IslandGen.h"
 
+#include "tools/islandgen/CameraPaths.h"
 #include "tools/islandgen/FontImage.h"
 #include "tools/islandgen/HudImages.h"
 #include "tools/islandgen/SettingsFiles.h"
 #include "tools/islandgen/SkyImages.h"
+#include "tools/islandgen/Terrain.h"
 #include "tools/islandgen/WaterImages.h"
 
 #include <chrono>
@@ -14,8 +16,9 @@
 #include <string>
 
 static const IslandGroup kGroups[] = {
-    {"settings", GenerateSettingsFiles}, {"sky", GenerateSkyImages}, {"water", GenerateWaterImages},
-    {"font", GenerateFontImage},         {"hud", GenerateHudImages},
+    {"settings", GenerateSettingsFiles}, {"terrain", GenerateTerrain}, {"camera", GenerateCameraPaths},
+    {"sky", GenerateSkyImages},          {"water", GenerateWaterImages}, {"font", GenerateFontImage},
+    {"hud", GenerateHudImages},
 };
 
 const IslandGroup* IslandGroups(int* count) {
