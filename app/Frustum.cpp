@@ -118,13 +118,16 @@ int SphereInFrustum(float x, float y, float z, float r) {
 
 int SphereInFrustumFlagged(float x, float y, float z, float r, unsigned char* flags) {
     const double px = x, py = y, pz = z, radius = r;
-    const double d[6] = {OutLeft(px, py, pz), OutRight(px, py, pz),  OutNear(px, py, pz),
-                         OutTop(px, py, pz),  OutBottom(px, py, pz), OutFar(px, py, pz)};
     bool inside = true;
-    for (double dist : d) {
-        if (dist > radius) return 0;
+    // Each plane is evaluated only when the earlier ones did not reject.
+    const auto passes = [&](double dist) {
+        if (dist > radius) return false;
         if (!(dist < -radius)) inside = false;
-    }
+        return true;
+    };
+    if (!passes(OutLeft(px, py, pz)) || !passes(OutRight(px, py, pz)) || !passes(OutNear(px, py, pz)) ||
+        !passes(OutTop(px, py, pz)) || !passes(OutBottom(px, py, pz)) || !passes(OutFar(px, py, pz)))
+        return 0;
     if (inside)
         *flags = static_cast<unsigned char>(*flags | kFrustumFullyInside);
     else
