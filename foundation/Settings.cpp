@@ -165,7 +165,12 @@ bool WriteIniString(const char* value, const char* key, const char* file) {
         replaced = true;
     }
     if (text.back() != '\n' && text.back() != '\r') text += "\r\n";
-    if (!replaced) text += std::string(key) + "=" + newValue + "\r\n";
+    if (!replaced) {
+        // A new key line must follow CR LF to be found again; after a bare LF (a file edited
+        // elsewhere) every later write would append yet another unreadable copy.
+        if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
+        text += std::string(key) + "=" + newValue + "\r\n";
+    }
 
     if (text.size() > size_t(kIniMaxBytes)) {
         // Readers would no longer see the end of the file.

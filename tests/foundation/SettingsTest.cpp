@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -144,11 +145,16 @@ TEST_F(SettingsTest, WritesInPlace) {
         {"empty file", "", "k", "1", kBanner + "k=1\r\n"},
         {"line break cannot plant keys", "/\r\nk=1\r\n", "k", "5\r\nevil=1", "/\r\nk=5\r\n"},
         {"empty value", "/\r\nk=1\r\n", "k", "", "/\r\nk=\r\n"},
+        {"after LF-only lines", "a=1\nk=5\n", "k", "6", kBanner + "a=1\nk=5\n\r\nk=6\r\n"},
     };
     for (const WriteCase& c : cases) {
         dir.Write("w.ini", c.before);
         EXPECT_TRUE(WriteIniString(c.value, c.key, "w.ini")) << c.name;
         EXPECT_EQ(dir.Read("w.ini"), c.after) << c.name;
+        char back[64] = "";
+        EXPECT_TRUE(ReadIniString(back, sizeof back, c.key, "w.ini")) << c.name;
+        std::string stored(c.value, strcspn(c.value, "\r\n"));
+        EXPECT_EQ(back, stored) << c.name;
     }
 }
 
