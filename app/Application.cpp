@@ -156,14 +156,7 @@ void MainLoop(WinId window) {
     while (WinIsWindow(window)) {
         ProcessAll();
         ++g_frameParity;
-        for (int handled = 0; handled < 50 && WinPeekMessage(window); ++handled) {
-            WinMessage m;
-            if (!WinGetMessage(window, &m)) {
-                if (m.type == WinMessageType::Quit) return;
-                break;
-            }
-            HandleMainWindowMessage(m);
-        }
+        if (DispatchPendingMessages(window) < 0) return;
         PumpToolWindows();
         PumpToolWindows();
     }
@@ -195,6 +188,20 @@ void Shutdown(WinId window) {
 }
 
 } // namespace
+
+int DispatchPendingMessages(WinId window) {
+    int handled = 0;
+    while (handled < kMessagesPerFrame && WinPeekMessage(window)) {
+        WinMessage m;
+        if (!WinGetMessage(window, &m)) {
+            if (m.type == WinMessageType::Quit) return -1;
+            break;
+        }
+        HandleMainWindowMessage(m);
+        ++handled;
+    }
+    return handled;
+}
 
 int ParseBenchCount(const char* commandLine) {
     if (!commandLine) return 0;

@@ -40,6 +40,11 @@ const char* StartOptionsHelp();
 // The whole run; returns the exit status above.
 int RunApplication(int* benchCount, const StartOptions& options = {});
 
+// Between two frames: handles at most kMessagesPerFrame pending messages of the main window
+// (the rest wait for the next frame). Returns how many, or -1 when the quit message came.
+constexpr int kMessagesPerFrame = 50;
+int DispatchPendingMessages(unsigned window);
+
 // Takes at most one pending message for each tool window (editor mode), in their fixed order.
 void PumpToolWindows();
 

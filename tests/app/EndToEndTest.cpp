@@ -1,0 +1,154 @@
+// Runs the real program headless in a temporary working directory.
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "tests/app/AppTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+std::string ProgramPath() {
+    const char* bin = std::getenv("AMBER_BIN_DIR");
+    return std::string(bin ? bin : "bin") + "/amber-reach";
+}
+
+// Starts the program in the current directory with stdout and stderr into files.
+pid_t Start(const std::vector<std::string>& args) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string program = ProgramPath();
+    std::vector<char*> argv{program.data()};
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for the process; the exit status, or -1 when it died of a signal (or hangs: a guard
+// against a test that never ends, not a speed requirement).
+int Wait(pid_t pid) {
+    for (int i = 0; i < 1200; ++i) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -2;
+}
+
+// Waits until the log holds `line` or the program has ended.
+bool WaitForLog(const TempDir& dir, pid_t pid, const std::string& line) {
+    for (int i = 0; i < 1200; ++i) {
+        if (dir.Read("demo.log").find(line) != std::string::npos) return true;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The shipped settings with the landscape off (only the cover file is there) and windowed.
+void WriteLevel(const TempDir& dir, bool cover, const std::string& extra = "") {
+    std::string ini = ShippedEngineIni();
+    ini = Replaced(ini, "m_show_ground=1", "m_show_ground=0");
+    ini = Replaced(ini, "m_full_screen=1", "m_full_screen=0");
+    if (!extra.empty()) ini = Replaced(ini, "debug_mode=0", extra);
+    dir.Write("engine.ini", ini);
+    dir.Write("log.ini", "");
+    if (cover) dir.Write("data/cover.ctc", "cover");
+}
+
+class EndToEnd : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndToEnd, StartsRunsAndShutsDownOnSignal) {
+    TempDir dir;
+    WriteLevel(dir, true);
+    pid_t pid = Start({"nodialog"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForLog(dir, pid, "Entering mainloop . . .")) << dir.Read("demo.log") << dir.Read("stderr.txt");
+    kill(pid, GetParam());
+    EXPECT_EQ(Wait(pid), 0) << dir.Read("stderr.txt");
+    std::string log = dir.Read("demo.log");
+    const char* lines[] = {"Creating OpenGL window . . .\r\n",
+                           "  SetupPixelFormat . . .\r\n",
+                           "    Selected cColorBits = 16, cDepthBits = 16\r\n",
+                           "    Using    cColorBits = ",
+                           "OpenGL version: ",
+                           "Renderer: ",
+                           "Required extensions:\r\n",
+                           "Extensions: ",
+                           "Entering mainloop . . .\r\n",
+                           "MB used for hilo maps\r\n"};
+    size_t at = 0;
+    for (const char* line : lines) {
+        size_t next = log.find(line, at);
+        ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        at = next;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndToEnd, ::testing::Values(SIGINT, SIGTERM));
+
+TEST(EndToEndFailures, NoLevelDataEndsNonZero) {
+    TempDir dir;
+    WriteLevel(dir, false);
+    pid_t pid = Start({"nodialog"});
+    ASSERT_GT(pid, 0);
+    int status = Wait(pid);
+    EXPECT_GT(status, 0);
+    EXPECT_NE(dir.Read("stderr.txt").find("Level data not found"), std::string::npos);
+}
+
+TEST(EndToEndFailures, ChangedSettingsEndNonZero) {
+    TempDir dir;
+    WriteLevel(dir, true);
+    dir.Write("engine.ini", Replaced(dir.Read("engine.ini"), "pip_allow_VAR=1", "pip_allow_VAR=0"));
+    pid_t pid = Start({"nodialog"});
+    ASSERT_GT(pid, 0);
+    EXPECT_GT(Wait(pid), 0);
+    EXPECT_NE(dir.Read("stderr.txt").find("Error: data corrupted"), std::string::npos);
+}
+
+TEST(EndToEndFailures, HelpListsTheOptions) {
+    TempDir dir;
+    pid_t pid = Start({"--help"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 0);
+    std::string out = dir.Read("stdout.txt");
+    EXPECT_NE(out.find("bench=N"), std::string::npos);
+    EXPECT_NE(out.find("nodialog"), std::string::npos);
+}
+
+// Editor mode (developer only): the shutdown writes every window's placement.
+TEST(EndToEndEditor, ShutdownWritesPlacements) {
+    TempDir dir;
+    WriteLevel(dir, true, "debug_mode=oryx");
+    dir.Write("engine.ini", Replaced(dir.Read("engine.ini"), "m_editor_mode=0", "m_editor_mode=1"));
+    pid_t pid = Start({"nodialog"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForLog(dir, pid, "Entering mainloop . . .")) << dir.Read("stderr.txt");
+    kill(pid, SIGINT);
+    EXPECT_EQ(Wait(pid), 0) << dir.Read("stderr.txt");
+    for (const char* name : {"edit_dlg", "anim_dlg", "eff_dlg", "env_dlg", "wpt_dlg", "main_wnd"})
+        EXPECT_EQ(dir.Read(std::string("wpos/") + name).size(), 44u) << name;
+}
+
+} // namespace

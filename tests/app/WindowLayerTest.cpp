@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <SDL.h>
+
+#include "app/Application.h"
+#include "platform/window/Placement.h"
+#include "platform/window/Window.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(Placement, RecordIs44LittleEndianBytes) {
+    WindowPlacement p;
+    p.flags = 2;
+    p.left = -10;
+    p.top = 20;
+    p.right = 300;
+    p.bottom = 0x01020304;
+    unsigned char bytes[kPlacementBytes];
+    EncodePlacement(p, bytes);
+    EXPECT_EQ(bytes[0], 44);
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(bytes[4], 2);
+    EXPECT_EQ(bytes[28], 0xF6); // -10
+    EXPECT_EQ(bytes[31], 0xFF);
+    EXPECT_EQ(bytes[40], 0x04);
+    EXPECT_EQ(bytes[43], 0x01);
+    WindowPlacement q;
+    p.bottom = 400;
+    EncodePlacement(p, bytes);
+    ASSERT_TRUE(DecodePlacement(bytes, &q));
+    EXPECT_EQ(q.left, -10);
+    EXPECT_EQ(q.bottom, 400);
+    EXPECT_EQ(q.flags, 2);
+}
+
+TEST(Placement, BadRecordsAreRefused) {
+    struct Case {
+        const char* name;
+        void (*spoil)(WindowPlacement&);
+    };
+    const Case cases[] = {
+        {"length", [](WindowPlacement& p) { p.length = 40; }},
+        {"empty", [](WindowPlacement& p) { p.right = p.left; }},
+        {"inverted", [](WindowPlacement& p) { p.bottom = p.top - 5; }},
+        {"far away", [](WindowPlacement& p) { p.right = 1 << 30; }},
+    };
+    for (const Case& c : cases) {
+        WindowPlacement p;
+        p.left = 0, p.top = 0, p.right = 100, p.bottom = 100;
+        c.spoil(p);
+        unsigned char bytes[kPlacementBytes];
+        EncodePlacement(p, bytes);
+        WindowPlacement out;
+        out.left = 77;
+        EXPECT_FALSE(DecodePlacement(bytes, &out)) << c.name;
+        EXPECT_EQ(out.left, 77) << c.name;
+    }
+}
+
+TEST(Placement, Files) {
+    TempDir dir;
+    WindowPlacement p, q;
+    EXPECT_FALSE(ReadPlacementFile("wpos\\main_wnd", &q)); // missing
+    dir.Write("wpos/main_wnd", std::string(43, '\0'));     // short
+    EXPECT_FALSE(ReadPlacementFile("wpos\\main_wnd", &q));
+    p.left = 5, p.top = 6, p.right = 105, p.bottom = 206;
+    ASSERT_TRUE(WritePlacementFile("wpos\\main_wnd", p));
+    EXPECT_EQ(dir.Read("wpos/main_wnd").size(), kPlacementBytes);
+    ASSERT_TRUE(ReadPlacementFile("WPOS\\Main_Wnd", &q));
+    EXPECT_EQ(q.top, 6);
+    EXPECT_EQ(q.bottom, 206);
+}
+
+TEST(MessageQueue, QuitAndCommands) {
+    const WinId a = 0x7001, b = 0x7002;
+    WinPostCommand(a, 1051);
+    EXPECT_TRUE(WinPeekMessage(a));
+    EXPECT_FALSE(WinPeekMessage(b));
+    WinMessage m;
+    ASSERT_TRUE(WinGetMessage(a, &m));
+    EXPECT_EQ(m.type, WinMessageType::Command);
+    EXPECT_EQ(m.a, 1051);
+    EXPECT_FALSE(WinPeekMessage(a));
+    // The quit message is pending for every window and fetched once.
+    WinPostQuitMessage();
+    EXPECT_TRUE(WinPeekMessage(b));
+    EXPECT_FALSE(WinGetMessage(a, &m));
+    EXPECT_EQ(m.type, WinMessageType::Quit);
+    EXPECT_FALSE(WinPeekMessage(a));
+}
+
+// Between two frames at most 50 messages are handled; the rest wait; quit ends the loop.
+TEST(MessageQueue, FiftyMessagesPerFrame) {
+    const WinId w = 0x7003;
+    for (int i = 0; i < 60; ++i) WinPostCommand(w, i);
+    EXPECT_EQ(DispatchPendingMessages(w), 50);
+    EXPECT_EQ(DispatchPendingMessages(w), 10);
+    EXPECT_EQ(DispatchPendingMessages(w), 0);
+    WinPostCommand(w, 1);
+    WinPostQuitMessage();
+    EXPECT_EQ(DispatchPendingMessages(w), -1);
+    WinMessage m;
+    while (WinGetMessage(w, &m)) {
+    }
+}
+
+TEST(Keys, VirtualKeyCodes) {
+    struct Case {
+        int sdl, vk;
+    };
+    const Case cases[] = {{'a', 'A'},           {'z', 'Z'},          {'7', '7'},         {SDLK_F1, 0x70},
+                          {SDLK_F12, 0x7B},     {SDLK_ESCAPE, 0x1B}, {SDLK_PAGEUP, 0x21}, {SDLK_PAGEDOWN, 0x22},
+                          {SDLK_DELETE, 0x2E},  {SDLK_LEFT, 0x25},   {SDLK_RSHIFT, 0x10}, {SDLK_CAPSLOCK, 0}};
+    for (const Case& c : cases) EXPECT_EQ(WinVirtualKeyFromSdl(c.sdl), c.vk) << c.sdl;
+}
+
+} // namespace
