@@ -117,14 +117,20 @@ TEST(ListTest, SaveIntoAMissingFolderFailsAndWritesNothing) {
 }
 
 TEST(ListTest, OutOfMemoryShowsTheSizeAndEndsTheProcess) {
-    struct Huge {
-        char bytes[size_t(1) << 40];
+    struct Big {
+        char bytes[1 << 20];
     };
-    static char dummy;
-    list<Huge> l;
-    // The element is never read: growing fails first.
-    EXPECT_EXIT(l.Add(*reinterpret_cast<const Huge*>(&dummy)), ::testing::ExitedWithCode(1),
-                "list<>: no memory error 2097152.00 MB");
+    static Big big;
+    // Lists that claim to be full already, so the next Add must grow. Never run in this
+    // process: the death test forks.
+    list<Big> bigList;
+    bigList.count = bigList.capacity = 0x40000000;
+    EXPECT_EXIT(bigList.Add(big), ::testing::ExitedWithCode(1), "list<>: no memory error 1610612738.00 MB");
+    // count * 3 / 2 + 2 beyond 32 bits is out of memory too, not a wrapped small block.
+    list<int> wide;
+    wide.count = wide.capacity = 0x7fffffff;
+    EXPECT_EXIT(wide.Add(1), ::testing::ExitedWithCode(1), "list<>: no memory error 12288.00 MB");
+    bigList.count = bigList.capacity = wide.count = wide.capacity = 0;
 }
 
 TEST(ListTest, SaveReplacesTheWholeFile) {
