@@ -17,10 +17,7 @@ extern char** environ;
 
 namespace {
 
-std::string ProgramPath() {
-    const char* bin = std::getenv("AMBER_BIN_DIR");
-    return std::string(bin ? bin : "bin") + "/amber-reach";
-}
+std::string ProgramPath() { return BinDir() + "/amber-reach"; }
 
 // Starts the program in the current directory with stdout and stderr into files.
 pid_t Start(const std::vector<std::string>& args) {
