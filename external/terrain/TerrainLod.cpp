@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -175,6 +176,10 @@ void BuildLodGrid(const float* heights, int size, TerrainLodGrid* g) {
 void BuildLodMesh(TerrainLodGrid* g, const TerrainLodView& view, int budget, TerrainLodMesh* mesh) {
     const int n = g->n;
     float threshold = std::max(view.threshold, 0.01f);
+    // Coarser and coarser until the budget holds. Points whose sphere holds the eye are split
+    // whatever the threshold, so past a point the eye is lifted for the choice instead.
+    TerrainLodView v = view;
+    float lift = 1;
     for (int attempt = 0;; attempt++) {
         mesh->xyz.clear();
         mesh->index.clear();
@@ -184,14 +189,20 @@ void BuildLodMesh(TerrainLodGrid* g, const TerrainLodView& view, int budget, Ter
             std::fill(g->stamp.begin(), g->stamp.end(), 0);
             g->frame = 1;
         }
-        Refiner r{g, &view, mesh, &g->shown, threshold / std::max(view.pixelsPerUnit, 1e-6f), budget};
-        if (attempt >= 80) r.kappa = 1e30f; // only the two root triangles are left
+        bool last = attempt >= 90;
+        if (last) v.eye[2] = 1e30f; // nothing is near: the two root triangles
+        Refiner r{g, &v, mesh, &g->shown, threshold / std::max(v.pixelsPerUnit, 1e-6f), last ? INT32_MAX : budget};
         const Point corners[4] = {{0, 0}, {n, 0}, {n, n}, {0, n}};
         for (const Point& c : corners) r.Show(c.y * (n + 1) + c.x, g->z[c.y * (n + 1) + c.x]);
         r.Refine(corners[2], corners[1], corners[0], 0x3f);
         r.Refine(corners[0], corners[3], corners[2], 0x3f);
-        if (!r.over || attempt >= 80) return;
-        threshold *= 1.2f;
+        if (!r.over || last) return;
+        if (attempt < 40) {
+            threshold *= 1.2f;
+        } else {
+            v.eye[2] += lift;
+            lift *= 2;
+        }
     }
 }
 

@@ -1,0 +1,129 @@
+// The level-of-detail mesh: conforming (no cracks), covering, within budget, exact up close.
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "external/terrain/TerrainLod.h"
+
+namespace {
+
+std::vector<float> RoughHeights(int size) {
+    std::vector<float> h(size_t(size) * size);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++)
+            h[size_t(y) * size + x] = 10 * std::sin(x * 0.37f) * std::cos(y * 0.21f) + ((x * 7 + y * 13) % 5) * 0.3f;
+    return h;
+}
+
+// Planes that keep everything: 0x + 0y + 0z + 1 >= 0.
+TerrainLodView OpenView(float ex, float ey, float ez, float threshold) {
+    TerrainLodView v;
+    for (auto& p : v.planes) p[0] = 0, p[1] = 0, p[2] = 0, p[3] = 1;
+    v.eye[0] = ex, v.eye[1] = ey, v.eye[2] = ez;
+    v.pixelsPerUnit = 500;
+    v.threshold = threshold;
+    return v;
+}
+
+using Edge = std::pair<std::pair<int, int>, std::pair<int, int>>;
+
+// Every edge inside the square must be shared by exactly two triangles: a T-junction (crack)
+// leaves a long edge on one side against two short ones on the other.
+void ExpectConforming(const TerrainLodMesh& m, int n) {
+    std::map<Edge, int> edges;
+    double area = 0;
+    for (size_t i = 0; i < m.index.size(); i += 3) {
+        int px[3], py[3];
+        for (int c = 0; c < 3; c++) {
+            px[c] = int(m.xyz[m.index[i + c] * 3]);
+            py[c] = int(m.xyz[m.index[i + c] * 3 + 1]);
+        }
+        double cross = double(px[1] - px[0]) * (py[2] - py[0]) - double(py[1] - py[0]) * (px[2] - px[0]);
+        EXPECT_GT(cross, 0) << "triangles face up (counter-clockwise from above)";
+        area += cross / 2;
+        for (int c = 0; c < 3; c++) {
+            std::pair<int, int> a{px[c], py[c]}, b{px[(c + 1) % 3], py[(c + 1) % 3]};
+            edges[a < b ? Edge{a, b} : Edge{b, a}]++;
+        }
+    }
+    EXPECT_DOUBLE_EQ(area, double(n) * n);
+    for (const auto& [e, uses] : edges) {
+        bool border = (e.first.first == e.second.first && (e.first.first == 0 || e.first.first == n)) ||
+                      (e.first.second == e.second.second && (e.first.second == 0 || e.first.second == n));
+        EXPECT_EQ(uses, border ? 1 : 2) << "edge (" << e.first.first << "," << e.first.second << ")-("
+                                        << e.second.first << "," << e.second.second << ")";
+    }
+}
+
+} // namespace
+
+TEST(TerrainLod, MeshIsConformingAndCoversTheGrid) {
+    const int n = 64;
+    std::vector<float> h = RoughHeights(n);
+    TerrainLodGrid grid;
+    BuildLodGrid(h.data(), n, &grid);
+    struct Case {
+        float x, y, z, threshold;
+    } cases[] = {{32, 32, 20, 1.0f}, {0, 0, 5, 2.0f}, {60, 10, 40, 0.5f}, {200, -50, 300, 1.0f}};
+    for (const Case& c : cases) {
+        TerrainLodMesh mesh;
+        BuildLodMesh(&grid, OpenView(c.x, c.y, c.z, c.threshold), 1 << 20, &mesh);
+        SCOPED_TRACE(testing::Message() << "eye " << c.x << "," << c.y << "," << c.z);
+        EXPECT_GT(mesh.triangles, 2);
+        EXPECT_EQ(mesh.index.size(), size_t(mesh.triangles) * 3);
+        ExpectConforming(mesh, n);
+    }
+}
+
+TEST(TerrainLod, NearerViewerGetsMoreDetailAndBudgetHolds) {
+    const int n = 128;
+    std::vector<float> h = RoughHeights(n);
+    TerrainLodGrid grid;
+    BuildLodGrid(h.data(), n, &grid);
+    TerrainLodMesh nearMesh, farMesh, capped;
+    BuildLodMesh(&grid, OpenView(64, 64, 15, 1.0f), 1 << 20, &nearMesh);
+    BuildLodMesh(&grid, OpenView(64, 64, 2000, 1.0f), 1 << 20, &farMesh);
+    EXPECT_GT(nearMesh.triangles, farMesh.triangles * 4);
+    BuildLodMesh(&grid, OpenView(64, 64, 15, 1.0f), 500, &capped);
+    EXPECT_LE(capped.triangles, 500);
+    EXPECT_GT(capped.threshold, 1.0f);
+    ExpectConforming(capped, n);
+}
+
+TEST(TerrainLod, VerticesCloseToTheViewerSitAtTheirTrueHeight) {
+    const int n = 64;
+    std::vector<float> h = RoughHeights(n);
+    TerrainLodGrid grid;
+    BuildLodGrid(h.data(), n, &grid);
+    TerrainLodMesh mesh;
+    BuildLodMesh(&grid, OpenView(20, 20, 12, 0.5f), 1 << 20, &mesh);
+    int checked = 0;
+    for (size_t i = 0; i < mesh.xyz.size(); i += 3) {
+        float x = mesh.xyz[i], y = mesh.xyz[i + 1];
+        if (std::fabs(x - 20) > 3 || std::fabs(y - 20) > 3) continue;
+        EXPECT_NEAR(mesh.xyz[i + 2], h[size_t(y) * n + size_t(x)], 1e-4f) << x << "," << y;
+        checked++;
+    }
+    EXPECT_EQ(checked, 49); // full resolution under the viewer
+}
+
+TEST(TerrainLod, FrustumLeavesOutWhatIsBehindThePlane) {
+    const int n = 64;
+    std::vector<float> h = RoughHeights(n);
+    TerrainLodGrid grid;
+    BuildLodGrid(h.data(), n, &grid);
+    TerrainLodView v = OpenView(32, 32, 30, 1.0f);
+    // Keep x >= 40 only.
+    v.planes[0][0] = 1, v.planes[0][3] = -40;
+    TerrainLodMesh mesh;
+    BuildLodMesh(&grid, v, 1 << 20, &mesh);
+    ASSERT_GT(mesh.triangles, 0);
+    for (size_t i = 0; i < mesh.index.size(); i += 3) {
+        float maxX = 0;
+        for (int c = 0; c < 3; c++) maxX = std::max(maxX, mesh.xyz[mesh.index[i + c] * 3]);
+        EXPECT_GE(maxX, 40 - 12.0f); // only triangles reaching towards the kept side
+    }
+}

@@ -1,0 +1,128 @@
+// The library on the generated island: start-up, refusal of bad files, the per-frame
+// triangle budget from many viewpoints at 1024 x 768, and what a frame shows.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "external/terrain/TerrainDLL.h"
+#include "support/GlFixture.h"
+#include "support/TempDir.h"
+#include "tools/islandgen/Terrain.h"
+
+namespace {
+
+float g_fog[4] = {0.4166667f, 0.5833333f, 0.8333333f, 0};
+
+void NoPrint(const char*, ...) {}
+
+CTerrainDLL* Start(CTerrainDLL& t) {
+    return t.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, g_fog, 0.6666f, 16, 0.25f, 512, 512, 100,
+                        1024, 768, 0, NoPrint, NoPrint, nullptr, nullptr, 512, false, 0, nullptr, nullptr);
+}
+
+// The program's view: field of view 95 / aspect, far plane 512, looking along yaw and pitch.
+void SetView(int w, int h, float x, float y, float z, float yawDeg, float pitchDeg) {
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    double aspect = double(w) / h;
+    gluPerspective(95.0 / aspect, aspect, 0.2, 512);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    double yaw = yawDeg * M_PI / 180, pitch = pitchDeg * M_PI / 180;
+    gluLookAt(x, y, z, x + std::cos(pitch) * std::sin(yaw), y + std::cos(pitch) * std::cos(yaw), z + std::sin(pitch), 0,
+              0, 1);
+}
+
+class TerrainOnIsland : public GlFixture {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new TempDir();
+        ASSERT_TRUE(GenerateTerrain(dir_->Path(), 1));
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static TempDir* dir_;
+};
+TempDir* TerrainOnIsland::dir_ = nullptr;
+
+} // namespace
+
+TEST_F(TerrainOnIsland, EveryViewpointStaysWithinTheTriangleBudget) {
+    CTerrainDLL t;
+    ASSERT_NE(Start(t), nullptr);
+    int largest = 0, views = 0;
+    for (float x : {100.0f, 300.0f, 512.0f, 700.0f, 950.0f})
+        for (float y : {80.0f, 400.0f, 512.0f, 640.0f, 900.0f})
+            for (float above : {2.0f, 15.0f, 60.0f, 150.0f})
+                for (float yaw : {0.0f, 90.0f, 200.0f, 300.0f})
+                    for (float pitch : {-60.0f, -15.0f, 5.0f}) {
+                        float z = CTerrainDLL::GetZ(int(x), int(y)) + above;
+                        SetView(1024, 768, x, y, z, yaw, pitch);
+                        int n = t.Render(x, y, z, yaw, pitch, true, true, true, 0, nullptr, 1.0f);
+                        ASSERT_LE(n, kTerrainTriangleBudget) << x << "," << y << "," << z << " yaw " << yaw;
+                        largest = std::max(largest, n);
+                        views++;
+                    }
+    // The budget is used, not undershot by a degenerate mesh.
+    EXPECT_GT(largest, kTerrainTriangleBudget / 4);
+    std::printf("largest terrain pass: %d triangles over %d views\n", largest, views);
+    t.Release();
+}
+
+TEST_F(TerrainOnIsland, IslandFromAboveShowsLandInTheMiddleAndSeaAtTheEdge) {
+    CTerrainDLL t;
+    ASSERT_NE(Start(t), nullptr);
+    // Straight down from high above the centre, the whole island in view.
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1024, 0, 1024, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_GT(t.Render(512, 512, 900, 0, -90, false, false, true, 0, nullptr, 1.0f), 0);
+    Rgba8 centre = ReadPixel(kWidth / 2 + 6, kHeight / 2 + 6), edge = ReadPixel(1, 1);
+    EXPECT_FALSE(ColourNear(centre, {255, 0, 255, 255}, 10)) << "the terrain covers the view";
+    EXPECT_FALSE(ColourNear(edge, {255, 0, 255, 255}, 10));
+    // Sand or sea bed at the edge is brighter and yellower than the inland grass and rock.
+    EXPECT_GT(int(edge[0]) + edge[1], int(centre[0]) + centre[1]);
+    EXPECT_LT(CTerrainDLL::GetZ(2, 2), 16 * 0.6666f);
+    EXPECT_GT(CTerrainDLL::GetZ(512, 512), 40.0f);
+    EXPECT_LT(CTerrainDLL::GetZ(512, 512), 173.316f - 40);
+    t.Release();
+}
+
+TEST_F(TerrainOnIsland, DamagedTerrainFilesAreRefused) {
+    TempDir bad;
+    std::string heights = dir_->Read("data/terrain.hgt");
+    std::string cover = dir_->Read("data/cover.ctc");
+    ASSERT_GT(heights.size(), 16u);
+    struct Case {
+        const char* name;
+        std::string heightFile, coverFile;
+    } cases[] = {
+        {"truncated heights", heights.substr(0, heights.size() - 1), cover},
+        {"oversized heights", heights + "x", cover},
+        {"foreign heights", "JFIF" + heights.substr(4), cover},
+        {"empty heights", "", cover},
+        {"truncated cover", heights, cover.substr(0, cover.size() / 2)},
+        {"cover claiming a huge size", heights, cover.substr(0, 8) + std::string("\x00\x00\x01\x00\x00\x00\x01\x00", 8) +
+                                                    cover.substr(16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bad.Write("Data/terrain.hgt", c.heightFile);
+        bad.Write("Data/cover.ctc", c.coverFile);
+        CTerrainDLL t;
+        EXPECT_EQ(Start(t), nullptr);
+        EXPECT_EQ(CTerrainDLL::GetZ(512, 512), 0.0f);
+        EXPECT_EQ(t.Render(512, 512, 100, 0, 0, true, true, true, 0, nullptr, 1.0f), 0);
+        t.Release();
+    }
+}
