@@ -172,7 +172,34 @@ int DialogFrame(void* user) {
     return kUiContinue;
 }
 
+struct Preview {
+    DialogState dialog;
+    int framesLeft = 0;
+    int drawn = 0;
+};
+
+int PreviewFrame(void* user) {
+    Preview* p = static_cast<Preview*>(user);
+    int result = DialogFrame(&p->dialog);
+    ++p->drawn;
+    if (result != kUiContinue) return result;
+    return --p->framesLeft > 0 ? kUiContinue : kUiCancel;
+}
+
+int DialogWidth(bool developer) {
+    return developer ? kDialogWidth : static_cast<int>(kDialogWidth * kLeftPartShare);
+}
+
 } // namespace
+
+bool PreviewSettingsDialog(int frames, bool developer) {
+    Preview p;
+    p.dialog.developer = developer;
+    p.dialog.longList = developer;
+    p.framesLeft = frames;
+    UiRunModal(kSettingsDialogTitle, DialogWidth(developer), kDialogHeight, PreviewFrame, &p);
+    return p.drawn == frames;
+}
 
 int RunSettingsDialog(int* benchCount, bool noDialog) {
     DialogState d;
@@ -186,8 +213,7 @@ int RunSettingsDialog(int* benchCount, bool noDialog) {
         noDialog = true;
     }
     if (!noDialog) {
-        int width = d.developer ? kDialogWidth : static_cast<int>(kDialogWidth * kLeftPartShare);
-        if (UiRunModal(kSettingsDialogTitle, width, kDialogHeight, DialogFrame, &d) != kUiOk) return 0;
+        if (UiRunModal(kSettingsDialogTitle, DialogWidth(d.developer), kDialogHeight, DialogFrame, &d) != kUiOk) return 0;
     }
     int count = benchCount ? *benchCount : 0;
     ConfirmDialogValues(&d.values, count, d.developer, kSettingsFile);

@@ -9,3 +9,7 @@ int RunSettingsDialog(int* benchCount, bool noDialog = false);
 
 // The dialog's window title and size in pixels.
 constexpr const char* kSettingsDialogTitle = "     - K-Vale : Amber Reach -";
+
+// Shows the dialog for `frames` frames without input, then leaves it; true when every frame was
+// drawn. Lets a headless run check both layouts (with and without the developer part).
+bool PreviewSettingsDialog(int frames, bool developer);

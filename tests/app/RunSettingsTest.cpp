@@ -187,3 +187,12 @@ TEST(RunSettings, NoDialogWithoutSettingsFileWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+// The dialog draws in both layouts without tripping the toolkit (offscreen window).
+TEST(SettingsDialog, DrawsBothLayouts) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_TRUE(PreviewSettingsDialog(3, false));
+    EXPECT_TRUE(PreviewSettingsDialog(3, true));
+}
+} // namespace
