@@ -32,8 +32,8 @@ constexpr int kTerrainSectorSize = 32;
 constexpr int kTerrainTriangleBudget = 40000;
 
 // Called with the objects of one drawn sector: its object list, the shadow candidates (the same
-// list for near sectors, else null), the sector's distance from the viewer, and 1 when the
-// sector lies wholly in the view (no per-object frustum test needed).
+// list; the callback checks the distance), the sector's distance from the viewer (nearest point,
+// in the ground plane), and 1 when the sector lies wholly in the view (no per-object frustum test).
 using StaticObjectsCallback = void (*)(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates,
                                        float distance, unsigned char drawAll);
 
