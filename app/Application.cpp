@@ -152,8 +152,11 @@ int InitSubsystems() {
 }
 
 // One frame, then at most 50 messages, then the tool windows twice; until the quit message.
-void MainLoop(WinId window) {
+void MainLoop(WinId window, int shotFrame) {
+    int frames = 0;
     while (WinIsWindow(window)) {
+        // The shot is grabbed from the back buffer of the next frame, just before it is shown.
+        if (shotFrame > 0 && ++frames == shotFrame) TakeScreenshot();
         ProcessAll();
         ++g_frameParity;
         if (DispatchPendingMessages(window) < 0) return;
@@ -220,14 +223,25 @@ StartOptions ParseStartOptions(int argc, const char* const* argv) {
         if (!argv[i]) continue;
         if (std::strcmp(argv[i], "nodialog") == 0) o.noDialog = true;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) o.help = true;
+        if (std::strncmp(argv[i], "demo=", 5) == 0) {
+            long v = std::strtol(argv[i] + 5, nullptr, 10);
+            o.demoMode = v >= 0 && v <= 4 ? static_cast<int>(v) : -1;
+        }
+        if (std::strncmp(argv[i], "shot=", 5) == 0) {
+            long v = std::strtol(argv[i] + 5, nullptr, 10);
+            o.shotFrame = v > 0 && v < INT_MAX ? static_cast<int>(v) : 0;
+        }
     }
     return o;
 }
 
 const char* StartOptionsHelp() {
-    return "Usage: amber-reach [bench=N] [nodialog] [--help]\n"
+    return "Usage: amber-reach [bench=N] [nodialog] [demo=N] [shot=N] [--help]\n"
            "  bench=N   benchmark: end after N frames, write the frame-rate statistics and show a summary\n"
            "  nodialog  confirm the settings stored in engine.ini without showing the settings dialog\n"
+           "  demo=N    play demo mode N this run (0 interactive, 1 fly-through, 2 bumpmapping,\n"
+           "            3 reflections, 4 refractions); engine.ini keeps its stored mode\n"
+           "  shot=N    save a screenshot of frame N into SShots\\\n"
            "  --help    print these options\n"
            "Run it in the folder holding engine.ini and the data tree. Without a display set\n"
            "SDL_VIDEODRIVER=offscreen (and ALSOFT_DRIVERS=null) to run headless.\n";
@@ -306,7 +320,7 @@ int RunApplication(int* benchCount, const StartOptions& options) {
     InitLog();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-    if (!RunSettingsDialog(benchCount, options.noDialog)) return kStartupOk;
+    if (!RunSettingsDialog(benchCount, options.noDialog, options.demoMode)) return kStartupOk;
 
     LogPrintf("Creating OpenGL window . . .");
     WinId window = OpenMainWindow();
@@ -331,7 +345,7 @@ int RunApplication(int* benchCount, const StartOptions& options) {
         SetMainWindowKnown();
         LogExtensionString();
         status = InitSubsystems();
-        if (status == kStartupOk) MainLoop(window);
+        if (status == kStartupOk) MainLoop(window, options.shotFrame);
     }
     Shutdown(window);
     return status;

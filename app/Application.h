@@ -31,6 +31,8 @@ enum StartupResult : int {
 struct StartOptions {
     bool noDialog = false; // confirm engine.ini's values without showing the dialog
     bool help = false;     // print the options and end
+    int demoMode = -1;     // demo=N: play demo mode N this run (engine.ini keeps its own)
+    int shotFrame = 0;     // shot=N: take a screenshot of frame N (0: none)
 };
 // Reads the options from the command line words (argv without the program name).
 StartOptions ParseStartOptions(int argc, const char* const* argv);

@@ -201,7 +201,7 @@ bool PreviewSettingsDialog(int frames, bool developer) {
     return p.drawn == frames;
 }
 
-int RunSettingsDialog(int* benchCount, bool noDialog) {
+int RunSettingsDialog(int* benchCount, bool noDialog, int demoModeOverride) {
     DialogState d;
     d.developer = IsDeveloperMode();
     d.longList = d.developer || g_frameCapture;
@@ -216,7 +216,10 @@ int RunSettingsDialog(int* benchCount, bool noDialog) {
         if (UiRunModal(kSettingsDialogTitle, DialogWidth(d.developer), kDialogHeight, DialogFrame, &d) != kUiOk) return 0;
     }
     int count = benchCount ? *benchCount : 0;
+    const int storedDemoMode = d.values.m_demo_mode;
+    if (demoModeOverride >= 0 && demoModeOverride <= 4) d.values.m_demo_mode = demoModeOverride;
     ConfirmDialogValues(&d.values, count, d.developer, kSettingsFile);
+    if (d.values.m_demo_mode != storedDemoMode) WriteIniInt(storedDemoMode, "m_demo_mode", kSettingsFile);
     if (benchCount) *benchCount = g_run.benchCount;
     return 1;
 }

@@ -4,8 +4,9 @@
 
 // Shows the dialog (or, with `noDialog`, confirms the stored values at once as "&Fire!" does).
 // Returns 1 when confirmed, 0 when left. The benchmark count is copied into the run settings
-// and cleared in editor mode.
-int RunSettingsDialog(int* benchCount, bool noDialog = false);
+// and cleared in editor mode. A demoModeOverride of 0..4 replaces the stored demo mode for this
+// run only (the file keeps its value).
+int RunSettingsDialog(int* benchCount, bool noDialog = false, int demoModeOverride = -1);
 
 // The dialog's window title and size in pixels.
 constexpr const char* kSettingsDialogTitle = "     - K-Vale : Amber Reach -";

@@ -177,6 +177,17 @@ TEST(RunSettings, NoDialogConfirmsTheStoredValues) {
     EXPECT_EQ(g_run.benchCount, 12);
 }
 
+TEST(RunSettings, DemoModeOverrideIsForThisRunOnly) {
+    TempDir dir;
+    dir.Write("engine.ini", ShippedEngineIni());
+    ForgetDeveloperMode();
+    int bench = 0;
+    ASSERT_EQ(RunSettingsDialog(&bench, true, 1), 1);
+    EXPECT_EQ(g_run.demoMode, 1);
+    EXPECT_FALSE(g_run.userControl);
+    EXPECT_NE(dir.Read("engine.ini").find("\r\nm_demo_mode=0 "), std::string::npos);
+}
+
 TEST(RunSettings, NoDialogWithoutSettingsFileWritesNothing) {
     TempDir dir;
     ForgetDeveloperMode();

@@ -39,6 +39,18 @@ TEST(Startup, Options) {
     EXPECT_TRUE(o.noDialog);
     EXPECT_TRUE(o.help);
     EXPECT_NE(std::string(StartOptionsHelp()).find("nodialog"), std::string::npos);
+    struct Case {
+        const char* word;
+        int demo, shot;
+    };
+    const Case cases[] = {{"demo=1", 1, 0}, {"demo=4", 4, 0}, {"demo=5", -1, 0}, {"demo=x", 0, 0},
+                          {"demo=-1", -1, 0}, {"shot=240", -1, 240}, {"shot=-3", -1, 0}, {"shot=", -1, 0}};
+    for (const Case& c : cases) {
+        const char* words[] = {c.word};
+        o = ParseStartOptions(1, words);
+        EXPECT_EQ(o.demoMode, c.demo) << c.word;
+        EXPECT_EQ(o.shotFrame, c.shot) << c.word;
+    }
 }
 
 // The checks before the dialog: what each situation reports and how the process ends.
