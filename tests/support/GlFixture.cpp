@@ -73,6 +73,7 @@ void GlFixture::SetUp() {
     glDisable(GL_CULL_FACE);
     glDisable(GL_ALPHA_TEST);
     glColor4f(1, 1, 1, 1);
+    glSecondaryColor3f(0, 0, 0);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDrawBuffer(GL_BACK);
