@@ -12,6 +12,7 @@
 namespace {
 struct LoadingScreenState {
     double steps = 0.0;
+    bool pictureTried = false;
 };
 LoadingScreenState g_loading;
 
@@ -96,11 +97,14 @@ void DrawProgressBar(int w, int h) {
 } // namespace
 
 void LoadLoadingPicture() {
+    if (g_loading.pictureTried) return;
+    g_loading.pictureTried = true;
     if (!IsDeveloperMode()) LoadSquareTexture("data\\textures\\loading.jpg", kLoadingTexture, GL_RGB8);
 }
 
 void DrawLoadingScreen() {
     if (RenderingStarted()) return;
+    LoadLoadingPicture(); // once, on the first drawing
     DrawPicture();
     g_loading.steps += 1.0;
     const int w = g_windowWidth, h = g_windowHeight;

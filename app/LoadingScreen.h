@@ -10,7 +10,8 @@ constexpr int kLoadingFullSteps = 125;
 void UpdateLoadingScreen(const char* text);
 // The picture, the progress bar and the text (nothing once the first frame was drawn).
 void DrawLoadingScreen();
-// Loads the loading picture into its texture name (outside developer mode only).
+// Loads the loading picture into its texture name (outside developer mode only; once, also
+// done by the first DrawLoadingScreen).
 void LoadLoadingPicture();
 // Number of loading-screen drawings so far.
 double LoadingStepCount();
