@@ -24,7 +24,7 @@ Image WaterSurface(uint32_t seed) {
         for (int x = 0; x < kTileSize; ++x) {
             float u = x * 8.0f / kTileSize, v = y * 8.0f / kTileSize;
             float swell = TileFbm(u, v, 8, 5, 0.5f, seed);
-            float crest = 1.0f - std::fabs(TileFbm(u * 0.5f + 3.0f, v + 1.0f, 8, 4, 0.55f, seed + 5));
+            float crest = 1.0f - std::fabs(TileFbm(u + 3.0f, v + 1.0f, 8, 4, 0.55f, seed + 5));
             crest = std::pow(Clamp01(crest), 6.0f);
             Rgb deep = {0.10f, 0.32f, 0.44f}, light = {0.28f, 0.58f, 0.64f};
             Rgb c = Mix(deep, light, Clamp01(0.5f + swell * 0.8f));
