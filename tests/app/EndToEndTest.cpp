@@ -104,27 +104,53 @@ TEST_P(EndToEnd, StartsRunsAndShutsDownOnSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndToEnd, ::testing::Values(SIGINT, SIGTERM));
 
-TEST(EndToEndFailures, NoLevelDataEndsNonZero) {
+// Fatal start-up failures end with their own non-zero status and say why.
+struct FailureCase {
+    const char* name;
+    bool cover;
+    const char* edit;   // text replaced in engine.ini: "from|to", or "remove" for no file
+    const char* noEmulation; // AMBER_GL_NO_EMULATION value ("" keeps the emulation)
+    int status;
+    const char* where; // "stderr.txt" or "demo.log"
+    const char* text;
+};
+
+const FailureCase kFailures[] = {
+    {"no level data", false, "", "", 2, "stderr.txt", "Level data not found"},
+    {"changed settings", true, "pip_allow_VAR=1|pip_allow_VAR=0", "", 6, "stderr.txt", "Error: data corrupted"},
+    {"no settings file", true, "remove", "", 7, "stderr.txt", "engine.ini not found"},
+    {"missing capability", true, "", "1", 5, "demo.log", "Error: This software supposed to be used only with geforce."},
+};
+
+class EndToEndFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(EndToEndFailures, EndNonZero) {
+    const FailureCase& c = GetParam();
     TempDir dir;
-    WriteLevel(dir, false);
+    WriteLevel(dir, c.cover);
+    std::string edit = c.edit;
+    if (edit == "remove") {
+        unlink("engine.ini");
+    } else if (!edit.empty()) {
+        size_t bar = edit.find('|');
+        dir.Write("engine.ini", Replaced(dir.Read("engine.ini"), edit.substr(0, bar), edit.substr(bar + 1)));
+    }
+    if (*c.noEmulation) setenv("AMBER_GL_NO_EMULATION", c.noEmulation, 1);
     pid_t pid = Start({"nodialog"});
+    unsetenv("AMBER_GL_NO_EMULATION");
     ASSERT_GT(pid, 0);
-    int status = Wait(pid);
-    EXPECT_GT(status, 0);
-    EXPECT_NE(dir.Read("stderr.txt").find("Level data not found"), std::string::npos);
+    EXPECT_EQ(Wait(pid), c.status) << dir.Read("stderr.txt");
+    EXPECT_NE(dir.Read(c.where).find(c.text), std::string::npos) << dir.Read(c.where);
 }
 
-TEST(EndToEndFailures, ChangedSettingsEndNonZero) {
-    TempDir dir;
-    WriteLevel(dir, true);
-    dir.Write("engine.ini", Replaced(dir.Read("engine.ini"), "pip_allow_VAR=1", "pip_allow_VAR=0"));
-    pid_t pid = Start({"nodialog"});
-    ASSERT_GT(pid, 0);
-    EXPECT_GT(Wait(pid), 0);
-    EXPECT_NE(dir.Read("stderr.txt").find("Error: data corrupted"), std::string::npos);
-}
+INSTANTIATE_TEST_SUITE_P(Table, EndToEndFailures, ::testing::ValuesIn(kFailures), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
-TEST(EndToEndFailures, HelpListsTheOptions) {
+TEST(EndToEndOptions, HelpListsTheOptions) {
     TempDir dir;
     pid_t pid = Start({"--help"});
     ASSERT_GT(pid, 0);
