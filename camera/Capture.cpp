@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "app/MainWindow.h"
+#include "app/RunSettings.h"
+#include "platform/window/Window.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
 #include "textures/Jpeg.h"
@@ -81,6 +83,9 @@ void CaptureFrame() {
     if (g_capture.grabbedWidth <= 0) ReadColourBuffer(GL_FRONT);
     SaveGrabbed("AVI", CaptureFileName(g_capture.frameCounter));
     g_capture.frameCounter++;
+    // The frame statistics, which end a benchmark run, are off while capturing; without this a
+    // captured benchmark would never end by itself.
+    if (g_run.benchCount > 0 && g_capture.frameCounter == g_run.benchCount) WinPostQuitMessage();
 }
 
 std::string CaptureFileName(int frameNumber) {

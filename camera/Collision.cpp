@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/RunSettings.h"
+#include "external/terrain/TerrainDLL.h"
 
 namespace {
 
@@ -11,12 +12,13 @@ namespace {
 constexpr float kSkin = 0.002f;
 constexpr int kPatchRange = 3;
 
-float FlatHeight(int, int) { return 0.0f; }
-int NoHole(int, int) { return 1; }
-float FlatAprHeight(float, float) { return 0.0f; }
+float LibraryZSafe(int x, int y) { return CTerrainDLL::GetZSafe(x, y); }
+int LibraryHoleValue(int x, int y) { return CTerrainDLL::GetHoleValue(x, y); }
+float LibraryAprZ(float x, float y) { return CTerrainDLL::GetAprZ(x, y); }
+constexpr CollisionTerrain kTerrainLibrary{LibraryZSafe, LibraryHoleValue, LibraryAprZ};
 
 struct CollisionModule {
-    CollisionTerrain terrain{FlatHeight, NoHole, FlatAprHeight};
+    CollisionTerrain terrain = kTerrainLibrary;
     CollisionObjectQuery objectQuery = nullptr;
     list<CollisionTriangle> patch;
     uint32_t stamp = 0;
@@ -97,7 +99,7 @@ CollisionTriangle MakeTriangle(const Vector3& k0, const Vector3& k1, const Vecto
 
 void SetCollisionTerrain(const CollisionTerrain& terrain) { g_collision.terrain = terrain; }
 
-void UseTerrainLibraryForCollision() { g_collision.terrain = {FlatHeight, NoHole, FlatAprHeight}; }
+void UseTerrainLibraryForCollision() { g_collision.terrain = kTerrainLibrary; }
 
 float CollisionGroundHeight(float x, float y) { return g_collision.terrain.aprZ(x, y); }
 

@@ -8,6 +8,7 @@
 #include "app/RunSettings.h"
 #include "app/Switches.h"
 #include "foundation/List.h"
+#include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "foundation/TextDraw.h"
 #include "platform/fs/Fs.h"
@@ -109,6 +110,9 @@ void WriteBenchmarkResults() {
     fprintf(f, "%d Max\r\n", g_stats.maximum);
     for (int i = 0; i < g_stats.history.count; i++) fprintf(f, "%d Second %d\r\n", g_stats.history[i], i + 1);
     fclose(f);
+    // The per-pass times of the profiler go to the log beside the results (scripts/bench).
+    for (int i = 0; i < kProfileSlots; i++)
+        if (ProfileSlotName(i)[0]) LogPrintf("Profile %-10s %.2f ms", ProfileSlotName(i), double(ProfileSlotAverage(i)));
     if (g_stats.average > 0) {
         char summary[160];
         snprintf(summary, sizeof summary, "Average FPS: %.2f\nMin FPS: %d\nMax FPS: %d\n", double(g_stats.average),

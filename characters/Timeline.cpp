@@ -33,6 +33,7 @@ struct TimelineModule {
     bool wasPlaying = false;
     bool backedUp = false;
     Camera backup;
+    int lastTraceMark = -1;
 };
 TimelineModule g_timeline;
 
@@ -178,6 +179,13 @@ void TimelineStep() {
     }
     g_timeline.wasPlaying = playing;
     CameraKeyPoints(g_timelineClock, g_activeCamera);
+    // A sparse trace of the flight for checking runs afterwards (only when the log is on).
+    const int mark = int(g_timelineClock / 50);
+    if (playing && mark != g_timeline.lastTraceMark) {
+        g_timeline.lastTraceMark = mark;
+        LogPrintf("Timeline %.1f camera %d at %.2f %.2f %.2f", double(g_timelineClock), g_activeCamera,
+                  double(g_camera.x), double(g_camera.y), double(g_camera.z));
+    }
 }
 
 int GetNextPoint(const WaypointPath& path, int i) {

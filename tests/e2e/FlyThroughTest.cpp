@@ -1,0 +1,137 @@
+// Runs the real program on the generated island: the fly-through, headless, with frame capture,
+// for a few hundred frames; then checks the captured frames and the flight the log traced.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "camera/Capture.h"
+#include "characters/Timeline.h"
+#include "characters/Waypoints.h"
+#include "external/terrain/TerrainFiles.h"
+#include "support/TempDir.h"
+#include "textures/Jpeg.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kFrames = 300;
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void SetKey(std::string& ini, const std::string& key, const std::string& value) {
+    const std::regex line("(^|\\n)" + key + "=[0-9]+");
+    ini = std::regex_replace(ini, line, "$1" + key + "=" + value);
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+float GroundAt(const HeightGrid& g, float x, float y) {
+    const int ix = std::clamp(int(x), 0, g.size - 2), iy = std::clamp(int(y), 0, g.size - 2);
+    const float fx = x - ix, fy = y - iy;
+    auto h = [&](int i, int j) { return float(g.raw[size_t(j) * g.size + i]) / kHeightSteps * 0.6666f; };
+    return (h(ix, iy) * (1 - fx) + h(ix + 1, iy) * fx) * (1 - fy) + (h(ix, iy + 1) * (1 - fx) + h(ix + 1, iy + 1) * fx) * fy;
+}
+
+TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
+    const fs::path island = Env("AMBER_ISLAND_DIR");
+    const fs::path program = fs::path(Env("AMBER_BIN_DIR")) / "amber-reach";
+    if (island.empty() || !fs::exists(island / "engine.ini") || !fs::exists(program))
+        GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
+
+    TempDir dir;
+    fs::copy(island, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string ini = ReadAll(fs::path(dir.Path()) / "engine.ini");
+    SetKey(ini, "m_demo_mode", "1");
+    SetKey(ini, "m_nRes", "6"); // 320 x 240, offered while capturing
+    SetKey(ini, "m_full_screen", "0");
+    SetKey(ini, "m_music", "0"); // the music would pull the clock in real time
+    dir.Write("engine.ini", ini);
+    dir.Write("avi.ini", "");
+    dir.Write("log.ini", "");
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_EQ(RunProgram(program.string(), {"nodialog", "bench=" + std::to_string(kFrames)}), 0);
+
+    // Numbered frames, one per frame of the run.
+    EXPECT_TRUE(fs::exists(fs::path(dir.Path()) / "AVI" / "frame_00000.jpg"));
+    EXPECT_TRUE(fs::exists(fs::path(dir.Path()) / "AVI" / "frame_00299.jpg"));
+    EXPECT_FALSE(fs::exists(fs::path(dir.Path()) / "AVI" / "frame_00300.jpg"));
+    EXPECT_TRUE(fs::exists(fs::path(dir.Path()) / "fps_fly.txt"));
+
+    // The flight: every traced position lies on the smoothed camera path and clears the ground.
+    WaypointPath path;
+    ASSERT_TRUE(LoadWaypointFile("data\\demo1\\waypoint\\camera1.lst", path));
+    HeightGrid ground;
+    ASSERT_TRUE(ReadHeightFile("data\\terrain.hgt", &ground));
+    std::istringstream log(ReadAll(fs::path(dir.Path()) / "demo.log"));
+    std::string line;
+    int traced = 0;
+    float firstX = 0, firstY = 0, lastX = 0, lastY = 0;
+    while (std::getline(log, line)) {
+        float t, x, y, z;
+        int camera;
+        if (sscanf(line.c_str(), "Timeline %f camera %d at %f %f %f", &t, &camera, &x, &y, &z) != 5) continue;
+        if (camera != 1) continue;
+        const Vector3 want = (ProcessKeyPoints(path, t - 5) + ProcessKeyPoints(path, t + 5)) * 0.5f;
+        EXPECT_NEAR(x, want.x, 0.5f) << line;
+        EXPECT_NEAR(y, want.y, 0.5f) << line;
+        EXPECT_GE(z, GroundAt(ground, x, y) + 3.0f) << line;
+        if (traced == 0) firstX = x, firstY = y;
+        lastX = x, lastY = y;
+        traced++;
+    }
+    EXPECT_GE(traced, kFrames / 50 - 1);
+    EXPECT_GT(std::hypot(lastX - firstX, lastY - firstY), 50.0f) << "the camera moved along the path";
+
+    // The pictures change as the camera flies, and show something.
+    auto load = [&](int n) {
+        int w = 0, h = 0;
+        unsigned char* px = loadJPG(CaptureFileName(n).c_str(), &w, &h);
+        std::vector<unsigned char> v;
+        if (px) v.assign(px, px + size_t(w) * h * 3), FreeJPG(px);
+        return v;
+    };
+    const std::vector<unsigned char> early = load(20), late = load(290);
+    ASSERT_FALSE(early.empty());
+    ASSERT_EQ(early.size(), late.size());
+    double difference = 0, brightness = 0;
+    for (size_t i = 0; i < early.size(); i++) difference += std::abs(early[i] - late[i]), brightness += late[i];
+    EXPECT_GT(difference / early.size(), 4.0);
+    EXPECT_GT(brightness / late.size(), 20.0);
+}
+
+} // namespace
