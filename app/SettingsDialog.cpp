@@ -19,6 +19,7 @@ constexpr int kDialogWidth = 872;
 constexpr int kDialogHeight = 376;
 // Outside developer mode the right part is cut off.
 constexpr float kLeftPartShare = 0.62f;
+constexpr float kLabelWidth = 130.0f;
 
 const char* const kColorDepths[] = {"16 bit", "32 bit"};
 const char* const kZDepths[] = {"16 bit", "24 bit"};
@@ -44,7 +45,7 @@ bool Check(const char* label, int* value) {
 void Combo(const char* label, int* index, const char* const* items, int count) {
     const char* shown = *index >= 0 && *index < count ? items[*index] : "";
     ImGui::TextUnformatted(label);
-    ImGui::SameLine(110);
+    ImGui::SameLine(kLabelWidth);
     ImGui::PushID(label);
     ImGui::SetNextItemWidth(-1);
     if (ImGui::BeginCombo("##combo", shown)) {
@@ -81,6 +82,7 @@ void LeftPart(DialogState* d) {
 
 void RightPart(DialogState* d) {
     DialogValues& v = d->values;
+    ImGui::BeginGroup();
     Group("General components");
     Check("Animals (a)", &v.m_anim_obj);
     Check("Vegetation (t)", &v.m_trees);
@@ -89,6 +91,9 @@ void RightPart(DialogState* d) {
     Check("Shadows (h)", &v.m_shadows);
     Check("Func obj", &v.m_func_obj);
     Check("Landscape", &v.m_show_ground);
+    ImGui::EndGroup();
+    ImGui::SameLine();
+    ImGui::BeginGroup();
     Group("Sound");
     Check("Sound", &v.m_snd);
     Group("Other");
@@ -101,6 +106,7 @@ void RightPart(DialogState* d) {
     Check("Use PVS", &v.m_pvs);
     Check("Prec PVS", &v.m_prec_pvs);
     ImGui::EndDisabled();
+    ImGui::EndGroup();
 }
 
 // The picture between the two parts: the island at dusk, drawn rather than loaded.
