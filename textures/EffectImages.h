@@ -2,7 +2,8 @@
 // Loaders for images with special preparation, each into a texture name the caller chooses:
 // square sky and sun images, the translucent clouds, the masked island map preview and the
 // caustics animation (SGI greyscale frames). They bypass the registry and the cache.
-#include <cstddef>
+#include "textures/SgiImage.h"
+
 #include <vector>
 
 // One decoded JPEG, rows in file order (top row first), 3 bytes per pixel or 1 for greyscale.
@@ -38,10 +39,6 @@ void SetMapPreviewTerrain(MapHeightSource heights, float waterLevel);
 // missing, as the caustics loader relies on. Null for other channel counts and for damaged
 // files (sizes still reported when the header was read). Release with delete[].
 unsigned char* ReadGreyImageSGI(const char* name, int* width, int* height);
-
-// The same on bytes in memory; never exits. `damaged` (optional) is set for broken files.
-unsigned char* ParseGreyImageSGI(const unsigned char* data, size_t size, int* width, int* height,
-                                 bool* damaged = nullptr);
 
 // Pixel preparation, exposed for tests. Cloud: RGB (rows as in the file) to RGBA.
 std::vector<unsigned char> MakeCloudPixels(const unsigned char* rgb, int width, int height);

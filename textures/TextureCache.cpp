@@ -16,44 +16,17 @@
 
 namespace {
 
-constexpr int kMaxCacheLevels = 16; // a 16384-texel chain has 15
-constexpr size_t kHeaderBytes = 12;
-
 struct CacheState {
     bool lowResRead = false;
     int lowRes = 0; // low_res_textures, read once
 };
 CacheState g_cache;
 
-int32_t ReadInt32(const unsigned char* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
 bool WriteInt32(FILE* f, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
     unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
                           static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
     return fwrite(b, 1, 4, f) == 4;
-}
-
-enum class Record { Ok, End, Damaged };
-
-// One level record at *pos; the file may end cleanly before it (End), but a record that
-// claims more than the file holds or more than its size allows is damage.
-Record ReadLevel(const unsigned char* data, size_t size, size_t* pos, int internalFormat,
-                 CompressedLevel* level) {
-    if (size - *pos < 12) return Record::End;
-    int w = ReadInt32(data + *pos), h = ReadInt32(data + *pos + 4), n = ReadInt32(data + *pos + 8);
-    if (w < 1 || h < 1 || w > kJpegMaxSide || h > kJpegMaxSide || n < 1) return Record::Damaged;
-    if (static_cast<size_t>(n) > MaxCompressedLevelSize(internalFormat, w, h)) return Record::Damaged;
-    if (static_cast<size_t>(n) > size - *pos - 12) return Record::Damaged;
-    level->width = w;
-    level->height = h;
-    level->size = n;
-    level->offset = *pos + 12;
-    *pos += 12 + static_cast<size_t>(n);
-    return Record::Ok;
 }
 
 int LowResSetting() {
@@ -85,49 +58,6 @@ bool IsCacheStale(const char* source, const char* cache) {
     double sourceTime = 0, cacheTime = 0;
     if (!FsModificationTime(source, &sourceTime) || !FsModificationTime(cache, &cacheTime)) return true;
     return cacheTime < sourceTime;
-}
-
-size_t MaxCompressedLevelSize(int internalFormat, int width, int height) {
-    if (width < 1 || height < 1) return 0;
-    size_t blocks = static_cast<size_t>((width + 3) / 4) * static_cast<size_t>((height + 3) / 4);
-    switch (internalFormat) {
-    case GL_COMPRESSED_RGB_S3TC_DXT1_EXT:
-    case GL_COMPRESSED_RGBA_S3TC_DXT1_EXT:
-        return blocks * 8;
-    case GL_COMPRESSED_RGBA_S3TC_DXT3_EXT:
-    case GL_COMPRESSED_RGBA_S3TC_DXT5_EXT:
-        return blocks * 16;
-    default:
-        // Any other format the driver chose: no known format needs more than 16 bytes a texel.
-        return static_cast<size_t>(width) * static_cast<size_t>(height) * 16;
-    }
-}
-
-CacheParse ParseCompressedImage(const unsigned char* data, size_t size, int skip, CompressedImage* out) {
-    out->levels.clear();
-    if (!data || size < 4 || memcmp(data, "cctf", 4) != 0) return CacheParse::NotCache;
-    if (size < kHeaderBytes) return CacheParse::Damaged;
-    out->kind = ReadInt32(data + 4);
-    out->internalFormat = ReadInt32(data + 8);
-    size_t pos = kHeaderBytes;
-
-    // Skipping never cuts below the level after the first one of 32 texels or less.
-    CompressedLevel level;
-    for (int skipped = 0; skipped < skip; ++skipped) {
-        Record r = ReadLevel(data, size, &pos, out->internalFormat, &level);
-        if (r == Record::Damaged) return CacheParse::Damaged;
-        if (r == Record::End || level.width <= 32 || level.height <= 32) break;
-    }
-    for (;;) {
-        Record r = ReadLevel(data, size, &pos, out->internalFormat, &level);
-        if (r == Record::Damaged) return CacheParse::Damaged;
-        if (r == Record::End) break;
-        if (static_cast<int>(out->levels.size()) == kMaxCacheLevels) return CacheParse::Damaged;
-        out->levels.push_back(level);
-        if (level.width == 1 && level.height == 1) break;
-    }
-    // A chain with no level would leave the texture without an image.
-    return out->levels.empty() ? CacheParse::Damaged : CacheParse::Ok;
 }
 
 void StoreCompressedImageToDisk(const char* name, int kind) {

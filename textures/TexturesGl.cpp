@@ -3,9 +3,15 @@
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"
 
-bool HasTextureCompression() { return GLCaps.textureCompression; }
-bool HasTextureShader() { return GLCaps.textureShader; }
-bool HasGenerateMipmap() { return GLCaps.generateMipmap; }
+bool HasTextureCompression() {
+    return GLCaps.textureCompression;
+}
+bool HasTextureShader() {
+    return GLCaps.textureShader;
+}
+bool HasGenerateMipmap() {
+    return GLCaps.generateMipmap;
+}
 
 namespace {
 struct PackedPixels {

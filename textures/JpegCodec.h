@@ -1,0 +1,20 @@
+#pragma once
+// The JPEG codec in memory (libjpeg-turbo): header checks and decoding, with no file or GL work.
+#include <cstddef>
+
+// Largest side a decoded JPEG may claim; larger headers are refused before any allocation.
+constexpr int kJpegMaxSide = 16384;
+constexpr long long kJpegMaxPixels = 64LL << 20;
+// Largest JPEG file read into memory.
+constexpr long kJpegMaxFileBytes = 64L << 20;
+
+enum class JpegStatus { Ok, NotJpeg, TooLarge, OutOfMemory, Corrupt };
+
+// Decodes JPEG bytes in memory to `channels` (1 grey or 3 RGB) bytes per pixel, top row first,
+// without any resizing. Null for anything that is not a decodable JPEG of sane size; the
+// reason goes to `status` when given. Release with FreeJPG.
+unsigned char* DecodeJpegMemory(const unsigned char* data, size_t size, int channels, int* width, int* height,
+                                JpegStatus* status = nullptr);
+
+// Releases a buffer from DecodeJpegMemory or loadJPG.
+void FreeJPG(unsigned char* pixels);
