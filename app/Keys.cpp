@@ -7,8 +7,11 @@
 #include "app/ToolWindows.h"
 #include "camera/Camera.h"
 #include "camera/Capture.h"
+#include "characters/Creatures.h"
 #include "characters/InfoOverlay.h"
 #include "effects/Butterflies.h"
+#include "effects/PlacedEffects.h"
+#include "external/anim/OrbAnim.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
@@ -85,6 +88,7 @@ void StepBumpFactor(int delta) {
     if (anim_bump_factor > 10) anim_bump_factor = 10;
     if (anim_bump_factor < 1) anim_bump_factor = 1;
     ConsolePrintf("anim_bump_factor %d", anim_bump_factor);
+    SetAnimBumpFactor(anim_bump_factor * 0.1f);
 }
 
 bool DeveloperChar(int c) {
@@ -148,6 +152,9 @@ void OnEscape() {
     float tz = CTerrainDLL::GetAprZ(tx, ty) + 14;
     if (tz < g_camera.z) tz = g_camera.z;
     StartExitFlight(tx, ty, tz);
+    // A butterfly swarm rises where the flight ends.
+    RemoveAllPlacedEffects();
+    AddPlacedEffect(int(tx), int(ty), kPlacedEffectStorm, 0, 12, 16);
 }
 
 } // namespace
@@ -163,6 +170,13 @@ void OnKeyDown(int virtualKey) {
         if (!IsDeveloperMode()) return;
         test_int += virtualKey == kVkPrior ? -1 : 1;
         ConsolePrintf("test_int %d", test_int);
+        SetAnimTestValue(test_int - 5);
+        return;
+    case kVkF1:
+        JumpToCreature("rex.");
+        return;
+    case kVkF2:
+        JumpToCreature("brach.");
         return;
     case kVkDelete:
         if (ToolWindowsExist()) WinPostCommand(ToolWindowId(kToolWaypoints), kWaypointDeleteCommand);

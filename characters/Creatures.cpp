@@ -7,3 +7,4 @@ void SpawnCreatures() {}
 void DrawAnimations() {}
 void ReleaseCreatures() {}
 void ReleaseAnimModels() {}
+void JumpToCreature(const char*) {}

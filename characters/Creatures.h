@@ -9,3 +9,5 @@ void DrawAnimations();
 void ReleaseCreatures();
 // Releases the animated models of every creature kind.
 void ReleaseAnimModels();
+// Moves the camera to the next creature whose model name contains the text.
+void JumpToCreature(const char* text);

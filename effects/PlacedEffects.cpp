@@ -3,3 +3,5 @@
 void LoadPlacedEffects() {}
 void DrawPlacedEffects() {}
 void ReleasePlacedEffects() {}
+void RemoveAllPlacedEffects() {}
+void AddPlacedEffect(int, int, int, int, float, float) {}

@@ -1,3 +1,5 @@
 #include "external/anim/OrbAnim.h"
 
 bool InitOrbAnimationSubsystem(AnimPrintf, bool, bool, AnimTextureLoader) { return true; }
+void SetAnimTestValue(int) {}
+void SetAnimBumpFactor(float) {}

@@ -8,3 +8,6 @@ typedef unsigned int (*AnimTextureLoader)(const char* path, int* alphaKind);
 // Initialises the library; hardware skinning is used when both flags are set.
 bool InitOrbAnimationSubsystem(AnimPrintf print, bool hwSkinning, bool hwSkinningShadows,
                                AnimTextureLoader loadTexture);
+// Developer test number and bump strength (0.1 .. 1) of the creature shading.
+void SetAnimTestValue(int value);
+void SetAnimBumpFactor(float factor);
