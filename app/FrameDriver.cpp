@@ -165,6 +165,7 @@ void DrawPasses() {
     DrawAmbientButterflies();
     ProfileMark("bf", false);
     if (ground && Filled() && aboveWater && g_camera.pitch < 45.0f) DrawWaterFromAbove(indoors);
+    if (ground && (bVeget || m_func_obj) && StaticObjectClassesLoaded()) DrawStaticObjectsPass(bVeget != 0);
     ProfileMark("statobj", false);
     DrainGLErrors("before DrawDetailGrass");
     DrawDetailGrass();

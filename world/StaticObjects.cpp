@@ -5,3 +5,7 @@ void PreloadStaticObjects() {}
 void ReleaseStaticObjectTypes() {}
 bool StaticObjectClassesLoaded() { return false; }
 const unsigned char* FindIndoorVisibility(float, float, float) { return nullptr; }
+void DrawStaticObjects(list<CStaticObject>*, list<CStaticObject>*, float, unsigned char) {}
+void DrawStaticObjectsPass(bool vegetation) {
+    if (vegetation) terrain.RenderStaticObjects(DrawStaticObjects);
+}
