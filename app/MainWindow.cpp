@@ -28,6 +28,11 @@ int RequestedDepthBits() {
     int z = g_run.zDepth < 0 ? 0 : g_run.zDepth > 2 ? 2 : g_run.zDepth;
     return (z + 2) * 8;
 }
+// The console drops lines until the window has its context; this one must not get lost.
+void ReportDisplayModeError() {
+    if (g_main.hasContext) ConsolePrintf("ChangeDisplaySettings error!");
+    else LogPrintf("ChangeDisplaySettings error!");
+}
 } // namespace
 
 bool MainWindowHasContext() { return g_main.hasContext; }
@@ -106,7 +111,7 @@ int SetDisplayMode(int width, int height, int bitsPerPixel) {
     }
     WinDisplayMode current;
     if (!WinGetCurrentMode(&current)) {
-        ConsolePrintf("ChangeDisplaySettings error!");
+        ReportDisplayModeError();
         return 0;
     }
     WinDisplayMode wanted = current;
@@ -123,7 +128,7 @@ int SetDisplayMode(int width, int height, int bitsPerPixel) {
     if (!marked) return 0;
     if (!WinChangeDisplayMode(wanted)) {
         WinRestoreDisplayMode();
-        ConsolePrintf("ChangeDisplaySettings error!");
+        ReportDisplayModeError();
     }
     return 0;
 }

@@ -416,14 +416,20 @@ bool WinGetCurrentMode(WinDisplayMode* mode) {
     return true;
 }
 
+// A mode the display really offers (some drivers answer any size as "closest").
+static bool DisplayOffers(int width, int height) {
+    WinDisplayMode desktop;
+    if (WinGetDesktopMode(&desktop) && desktop.width == width && desktop.height == height) return true;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w == width && m.h == height) return true;
+    }
+    return false;
+}
+
 bool WinChangeDisplayMode(const WinDisplayMode& mode) {
-    if (!WinInitVideo()) return false;
-    SDL_DisplayMode want{};
-    want.w = mode.width;
-    want.h = mode.height;
-    SDL_DisplayMode closest{};
-    if (!SDL_GetClosestDisplayMode(0, &want, &closest)) return false;
-    if (closest.w != mode.width || closest.h != mode.height) return false;
+    if (!WinInitVideo() || !DisplayOffers(mode.width, mode.height)) return false;
     // SDL switches the display for full-screen windows; the mode is applied to those.
     g_win.current = mode;
     g_win.modeChanged = true;

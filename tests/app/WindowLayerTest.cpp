@@ -115,3 +115,28 @@ TEST(Keys, VirtualKeyCodes) {
 }
 
 } // namespace
+
+#include "app/MainWindow.h"
+
+namespace {
+// Asking for the mode the display already has changes nothing; an impossible mode falls back to
+// the desktop; (0, 0, 0) restores it.
+TEST(DisplayMode, Switching) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(WinInitVideo());
+    WinDisplayMode desktop, now;
+    ASSERT_TRUE(WinGetDesktopMode(&desktop));
+    ASSERT_GT(desktop.width, 0);
+    EXPECT_EQ(SetDisplayMode(desktop.width, desktop.height, desktop.bitsPerPixel), 0);
+    ASSERT_TRUE(WinGetCurrentMode(&now));
+    EXPECT_EQ(now.width, desktop.width);
+    EXPECT_EQ(now.height, desktop.height);
+    SetDisplayMode(12345, 7, 32);
+    ASSERT_TRUE(WinGetCurrentMode(&now));
+    EXPECT_EQ(now.width, desktop.width);
+    EXPECT_EQ(now.height, desktop.height);
+    SetDisplayMode(0, 0, 0);
+    ASSERT_TRUE(WinGetCurrentMode(&now));
+    EXPECT_EQ(now.width, desktop.width);
+}
+} // namespace
