@@ -31,7 +31,7 @@ class CameraTest : public ::testing::Test {
         g_camera.contact = 1;
         KeyMoveWith({});
     }
-    void TearDown() override { TestTerrain::Install([](float, float) { return 0.0f; }); }
+    void TearDown() override { UseTerrainLibraryForCollision(); }
 
     static void Frames(int n, const CameraKeys& keys, float factor = 1) {
         for (int i = 0; i < n; i++) {
