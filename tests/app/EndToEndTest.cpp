@@ -73,20 +73,31 @@ void WriteLevel(const TempDir& dir, bool cover, const std::string& extra = "") {
     if (cover) dir.Write("data/cover.ctc", "cover");
 }
 
-class EndToEnd : public ::testing::TestWithParam<int> {};
+// A run ended by a signal, with the pixel-format request the colour and depth settings make.
+struct RunCase {
+    int signal;
+    const char* colorDepth;
+    const char* zDepth;
+    const char* selected;
+};
+
+class EndToEnd : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(EndToEnd, StartsRunsAndShutsDownOnSignal) {
+    const RunCase& c = GetParam();
     TempDir dir;
     WriteLevel(dir, true);
+    std::string ini = Replaced(dir.Read("engine.ini"), "m_color_depth=0", std::string("m_color_depth=") + c.colorDepth);
+    dir.Write("engine.ini", Replaced(ini, "m_z_depth=0", std::string("m_z_depth=") + c.zDepth));
     pid_t pid = Start({"nodialog"});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForLog(dir, pid, "Entering mainloop . . .")) << dir.Read("demo.log") << dir.Read("stderr.txt");
-    kill(pid, GetParam());
+    kill(pid, c.signal);
     EXPECT_EQ(Wait(pid), 0) << dir.Read("stderr.txt");
     std::string log = dir.Read("demo.log");
     const char* lines[] = {"Creating OpenGL window . . .\r\n",
                            "  SetupPixelFormat . . .\r\n",
-                           "    Selected cColorBits = 16, cDepthBits = 16\r\n",
+                           c.selected,
                            "    Using    cColorBits = ",
                            "OpenGL version: ",
                            "Renderer: ",
@@ -102,7 +113,12 @@ TEST_P(EndToEnd, StartsRunsAndShutsDownOnSignal) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndToEnd, ::testing::Values(SIGINT, SIGTERM));
+const RunCase kRuns[] = {
+    {SIGINT, "0", "0", "    Selected cColorBits = 16, cDepthBits = 16\r\n"},
+    {SIGTERM, "1", "1", "    Selected cColorBits = 32, cDepthBits = 24\r\n"},
+    {SIGINT, "1", "2", "    Selected cColorBits = 32, cDepthBits = 32\r\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Signals, EndToEnd, ::testing::ValuesIn(kRuns));
 
 // Fatal start-up failures end with their own non-zero status and say why.
 struct FailureCase {
