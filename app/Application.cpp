@@ -57,9 +57,13 @@ struct ApplicationState {
 };
 ApplicationState g_app;
 
-float MapPreviewHeight(float x, float y) { return -CTerrainDLL::GetFlyHight(x, y, 0.0f); }
+float MapPreviewHeight(float x, float y) {
+    return -CTerrainDLL::GetFlyHight(x, y, 0.0f);
+}
 
-void ShowStartupBox(const char* text) { WinMessageBox(kAppName, text, WinBoxKind::Error); }
+void ShowStartupBox(const char* text) {
+    WinMessageBox(kAppName, text, WinBoxKind::Error);
+}
 
 // Step 3: generated caches need room on the current drive.
 void CheckFreeSpace() {
@@ -83,16 +87,18 @@ WinId OpenMainWindow() {
     }
     int screenW = 0, screenH = 0;
     WinScreenSize(&screenW, &screenH);
-    return CreateMainWindow(kMainWindowTitle, (screenW - width) / 2, (screenH - height) / 2, width, height, false);
+    return CreateMainWindow(kMainWindowTitle, (screenW - width) / 2, (screenH - height) / 2, width, height,
+                            false);
 }
 
 bool InitTerrain() {
     float detailScale = GetIniValue("det_tex_sacle", kSettingsFile, 0.25f);
     int lowRes = static_cast<int>(GetIniValue("low_res_textures", kSettingsFile, 0.0f));
-    CTerrainDLL* t = terrain.Initialize(
-        "Data", "Data\\Textures\\detail.jpg", g_waterLevel, g_fogColor, 0.6666f, 16.0f, detailScale, g_camera.x,
-        g_camera.y, g_camera.z, g_windowWidth, g_windowHeight, lowRes, ConsolePrintf, ConsoleAppendf,
-        UpdateLoadingScreen, LoadTextureForLibrary, 512, GLCaps.s3tc, 0, PipelineGetPointer, PipelineReleasePointer);
+    CTerrainDLL* t =
+        terrain.Initialize("Data", "Data\\Textures\\detail.jpg", g_waterLevel, g_fogColor, 0.6666f, 16.0f,
+                           detailScale, g_camera.x, g_camera.y, g_camera.z, g_windowWidth, g_windowHeight,
+                           lowRes, ConsolePrintf, ConsoleAppendf, UpdateLoadingScreen, LoadTextureForLibrary,
+                           512, GLCaps.s3tc, 0, PipelineGetPointer, PipelineReleasePointer);
     if (!t) {
         ConsolePrintf("terrain.Initialize error");
         return false;
@@ -253,7 +259,9 @@ void AppendResultText(const char* text) {
     g_app.resultText.append(text, std::min(room, std::strlen(text)));
 }
 
-const char* GetResultText() { return g_app.resultText.c_str(); }
+const char* GetResultText() {
+    return g_app.resultText.c_str();
+}
 
 bool CheckSettingsIntegrity(const char* file, bool* missing) {
     if (missing) *missing = false;
@@ -310,7 +318,9 @@ void SetInitialGLState() {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
 }
 
-void PumpToolWindows() { PumpToolWindowMessages(); }
+void PumpToolWindows() {
+    PumpToolWindowMessages();
+}
 
 int RunApplication(int* benchCount, const StartOptions& options) {
     int status = CheckStartupFiles(IsDeveloperMode());

@@ -23,22 +23,34 @@ MainWindowState g_main;
 
 // The bits the settings ask for; hand-edited settings outside the lists still get a format
 // the platform knows.
-int RequestedColorBits() { return g_run.colorDepth > 0 ? 32 : 16; }
+int RequestedColorBits() {
+    return g_run.colorDepth > 0 ? 32 : 16;
+}
 int RequestedDepthBits() {
     int z = g_run.zDepth < 0 ? 0 : g_run.zDepth > 2 ? 2 : g_run.zDepth;
     return (z + 2) * 8;
 }
 // The console drops lines until the window has its context; this one must not get lost.
 void ReportDisplayModeError() {
-    if (g_main.hasContext) ConsolePrintf("ChangeDisplaySettings error!");
-    else LogPrintf("ChangeDisplaySettings error!");
+    if (g_main.hasContext)
+        ConsolePrintf("ChangeDisplaySettings error!");
+    else
+        LogPrintf("ChangeDisplaySettings error!");
 }
 } // namespace
 
-bool MainWindowHasContext() { return g_main.hasContext; }
-bool MainWindowKnown() { return g_main.known; }
-WinId MainWindowId() { return g_main.window; }
-void SetMainWindowKnown() { g_main.known = g_main.window != 0; }
+bool MainWindowHasContext() {
+    return g_main.hasContext;
+}
+bool MainWindowKnown() {
+    return g_main.known;
+}
+WinId MainWindowId() {
+    return g_main.window;
+}
+void SetMainWindowKnown() {
+    g_main.known = g_main.window != 0;
+}
 
 int SetupPixelFormat(WinId window) {
     LogPrintf("  SetupPixelFormat . . .");

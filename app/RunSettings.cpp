@@ -19,34 +19,58 @@ struct DialogKey {
 
 // The order the dialog reads its keys in.
 const DialogKey kReadOrder[] = {
-    {"m_skybox", &DialogValues::m_skybox},           {"m_clouds", &DialogValues::m_clouds},
-    {"m_play_demo", &DialogValues::m_play_demo},     {"m_full_screen", &DialogValues::m_full_screen},
-    {"m_nRes", &DialogValues::m_nRes},               {"m_trees", &DialogValues::m_trees},
-    {"m_show_ground", &DialogValues::m_show_ground}, {"m_flymode", &DialogValues::m_flymode},
-    {"m_anim_obj", &DialogValues::m_anim_obj},       {"m_vsync_off", &DialogValues::m_vsync_off},
-    {"m_shadows", &DialogValues::m_shadows},         {"m_useLMaps", &DialogValues::m_useLMaps},
-    {"m_pvs", &DialogValues::m_pvs},                 {"m_prec_pvs", &DialogValues::m_prec_pvs},
-    {"m_func_obj", &DialogValues::m_func_obj},       {"m_light_test", &DialogValues::m_light_test},
-    {"m_exit_time", &DialogValues::m_exit_time},     {"m_editor_mode", &DialogValues::m_editor_mode},
-    {"m_snd", &DialogValues::m_snd},                 {"m_music", &DialogValues::m_music},
-    {"m_color_depth", &DialogValues::m_color_depth}, {"m_z_depth", &DialogValues::m_z_depth},
-    {"m_render_mode", &DialogValues::m_render_mode}, {"m_demo_mode", &DialogValues::m_demo_mode},
+    {"m_skybox", &DialogValues::m_skybox},
+    {"m_clouds", &DialogValues::m_clouds},
+    {"m_play_demo", &DialogValues::m_play_demo},
+    {"m_full_screen", &DialogValues::m_full_screen},
+    {"m_nRes", &DialogValues::m_nRes},
+    {"m_trees", &DialogValues::m_trees},
+    {"m_show_ground", &DialogValues::m_show_ground},
+    {"m_flymode", &DialogValues::m_flymode},
+    {"m_anim_obj", &DialogValues::m_anim_obj},
+    {"m_vsync_off", &DialogValues::m_vsync_off},
+    {"m_shadows", &DialogValues::m_shadows},
+    {"m_useLMaps", &DialogValues::m_useLMaps},
+    {"m_pvs", &DialogValues::m_pvs},
+    {"m_prec_pvs", &DialogValues::m_prec_pvs},
+    {"m_func_obj", &DialogValues::m_func_obj},
+    {"m_light_test", &DialogValues::m_light_test},
+    {"m_exit_time", &DialogValues::m_exit_time},
+    {"m_editor_mode", &DialogValues::m_editor_mode},
+    {"m_snd", &DialogValues::m_snd},
+    {"m_music", &DialogValues::m_music},
+    {"m_color_depth", &DialogValues::m_color_depth},
+    {"m_z_depth", &DialogValues::m_z_depth},
+    {"m_render_mode", &DialogValues::m_render_mode},
+    {"m_demo_mode", &DialogValues::m_demo_mode},
 };
 
 // The order it writes them back in (new keys are appended in this order).
 const DialogKey kWriteOrder[] = {
-    {"m_skybox", &DialogValues::m_skybox},           {"m_clouds", &DialogValues::m_clouds},
-    {"m_play_demo", &DialogValues::m_play_demo},     {"m_full_screen", &DialogValues::m_full_screen},
-    {"m_nRes", &DialogValues::m_nRes},               {"m_trees", &DialogValues::m_trees},
-    {"m_show_ground", &DialogValues::m_show_ground}, {"m_flymode", &DialogValues::m_flymode},
-    {"m_anim_obj", &DialogValues::m_anim_obj},       {"m_vsync_off", &DialogValues::m_vsync_off},
-    {"m_shadows", &DialogValues::m_shadows},         {"m_light_test", &DialogValues::m_light_test},
-    {"m_exit_time", &DialogValues::m_exit_time},     {"m_useLMaps", &DialogValues::m_useLMaps},
-    {"m_pvs", &DialogValues::m_pvs},                 {"m_prec_pvs", &DialogValues::m_prec_pvs},
-    {"m_func_obj", &DialogValues::m_func_obj},       {"m_editor_mode", &DialogValues::m_editor_mode},
-    {"m_snd", &DialogValues::m_snd},                 {"m_music", &DialogValues::m_music},
-    {"m_color_depth", &DialogValues::m_color_depth}, {"m_z_depth", &DialogValues::m_z_depth},
-    {"m_render_mode", &DialogValues::m_render_mode}, {"m_demo_mode", &DialogValues::m_demo_mode},
+    {"m_skybox", &DialogValues::m_skybox},
+    {"m_clouds", &DialogValues::m_clouds},
+    {"m_play_demo", &DialogValues::m_play_demo},
+    {"m_full_screen", &DialogValues::m_full_screen},
+    {"m_nRes", &DialogValues::m_nRes},
+    {"m_trees", &DialogValues::m_trees},
+    {"m_show_ground", &DialogValues::m_show_ground},
+    {"m_flymode", &DialogValues::m_flymode},
+    {"m_anim_obj", &DialogValues::m_anim_obj},
+    {"m_vsync_off", &DialogValues::m_vsync_off},
+    {"m_shadows", &DialogValues::m_shadows},
+    {"m_light_test", &DialogValues::m_light_test},
+    {"m_exit_time", &DialogValues::m_exit_time},
+    {"m_useLMaps", &DialogValues::m_useLMaps},
+    {"m_pvs", &DialogValues::m_pvs},
+    {"m_prec_pvs", &DialogValues::m_prec_pvs},
+    {"m_func_obj", &DialogValues::m_func_obj},
+    {"m_editor_mode", &DialogValues::m_editor_mode},
+    {"m_snd", &DialogValues::m_snd},
+    {"m_music", &DialogValues::m_music},
+    {"m_color_depth", &DialogValues::m_color_depth},
+    {"m_z_depth", &DialogValues::m_z_depth},
+    {"m_render_mode", &DialogValues::m_render_mode},
+    {"m_demo_mode", &DialogValues::m_demo_mode},
 };
 
 struct Resolution {
@@ -58,7 +82,9 @@ const Resolution kResolutions[] = {
     {800, 600, "  800x600"},   {640, 480, "  640x480"},   {320, 240, "  320x240"},
 };
 
-int Flag(int v) { return v != 0 ? 1 : 0; }
+int Flag(int v) {
+    return v != 0 ? 1 : 0;
+}
 
 } // namespace
 
@@ -69,7 +95,9 @@ bool ResolutionSize(int index, int* width, int* height) {
     return true;
 }
 
-int ResolutionCount(bool longList) { return longList ? 7 : 4; }
+int ResolutionCount(bool longList) {
+    return longList ? 7 : 4;
+}
 
 const char* ResolutionText(int index) {
     if (index < 0 || index >= 7) return "";
@@ -88,10 +116,10 @@ void ShowDialogValuesInControls(DialogValues* v, bool longList) {
     // A stored index the list does not hold selects no entry, and an empty selection reads -1.
     if (v->m_nRes < 0 || v->m_nRes >= ResolutionCount(longList)) v->m_nRes = -1;
     // Check boxes hold ticked or not.
-    int* checks[] = {&v->m_skybox,  &v->m_clouds,    &v->m_play_demo, &v->m_full_screen, &v->m_trees,
-                     &v->m_show_ground, &v->m_flymode, &v->m_anim_obj, &v->m_vsync_off,  &v->m_shadows,
-                     &v->m_useLMaps, &v->m_pvs,      &v->m_prec_pvs,  &v->m_func_obj,    &v->m_editor_mode,
-                     &v->m_snd,     &v->m_music};
+    int* checks[] = {&v->m_skybox,      &v->m_clouds,  &v->m_play_demo, &v->m_full_screen, &v->m_trees,
+                     &v->m_show_ground, &v->m_flymode, &v->m_anim_obj,  &v->m_vsync_off,   &v->m_shadows,
+                     &v->m_useLMaps,    &v->m_pvs,     &v->m_prec_pvs,  &v->m_func_obj,    &v->m_editor_mode,
+                     &v->m_snd,         &v->m_music};
     for (int* c : checks) *c = Flag(*c);
 }
 

@@ -23,7 +23,8 @@ constexpr float kLabelWidth = 130.0f;
 
 const char* const kColorDepths[] = {"16 bit", "32 bit"};
 const char* const kZDepths[] = {"16 bit", "24 bit"};
-const char* const kRenderModes[] = {"6th Generation hardware (Geforce 3)", "5th Generation hardware (GeForce 1&2)"};
+const char* const kRenderModes[] = {"6th Generation hardware (Geforce 3)",
+                                    "5th Generation hardware (GeForce 1&2)"};
 const char* const kDemoModes[] = {"Interactive educational", "Fly-high real-time movie", "Bumpmapping demo",
                                   "Reflections demo", "Refractions demo"};
 
@@ -116,10 +117,13 @@ void Picture(float width, float height) {
     dl->AddRectFilledMultiColor(p, ImVec2(p.x + width, p.y + height * 0.6f), IM_COL32(250, 170, 90, 255),
                                 IM_COL32(250, 170, 90, 255), IM_COL32(250, 210, 150, 255),
                                 IM_COL32(250, 210, 150, 255));
-    dl->AddRectFilled(ImVec2(p.x, p.y + height * 0.6f), ImVec2(p.x + width, p.y + height), IM_COL32(40, 90, 140, 255));
-    dl->AddTriangleFilled(ImVec2(p.x + width * 0.2f, p.y + height * 0.62f), ImVec2(p.x + width * 0.5f, p.y + height * 0.25f),
+    dl->AddRectFilled(ImVec2(p.x, p.y + height * 0.6f), ImVec2(p.x + width, p.y + height),
+                      IM_COL32(40, 90, 140, 255));
+    dl->AddTriangleFilled(ImVec2(p.x + width * 0.2f, p.y + height * 0.62f),
+                          ImVec2(p.x + width * 0.5f, p.y + height * 0.25f),
                           ImVec2(p.x + width * 0.8f, p.y + height * 0.62f), IM_COL32(70, 60, 45, 255));
-    dl->AddCircleFilled(ImVec2(p.x + width * 0.78f, p.y + height * 0.22f), height * 0.07f, IM_COL32(255, 240, 200, 255));
+    dl->AddCircleFilled(ImVec2(p.x + width * 0.78f, p.y + height * 0.22f), height * 0.07f,
+                        IM_COL32(255, 240, 200, 255));
     ImGui::Dummy(ImVec2(width, height));
 }
 
@@ -168,9 +172,11 @@ int DialogFrame(void* user) {
     bool exitDialog = ImGui::Button("Exit", ImVec2(100, 0));
     // Enter is the default button, Escape cancels; Alt+F and Alt+X as the underlined letters say.
     if (!ImGui::IsPopupOpen("About demo")) {
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) || (io.KeyAlt && ImGui::IsKeyPressed('F')))
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+            (io.KeyAlt && ImGui::IsKeyPressed('F')))
             fire = true;
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) || (io.KeyAlt && ImGui::IsKeyPressed('X')))
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) ||
+            (io.KeyAlt && ImGui::IsKeyPressed('X')))
             exitDialog = true;
     }
     if (fire) return kUiOk;
@@ -219,7 +225,9 @@ int RunSettingsDialog(int* benchCount, bool noDialog, int demoModeOverride) {
         noDialog = true;
     }
     if (!noDialog) {
-        if (UiRunModal(kSettingsDialogTitle, DialogWidth(d.developer), kDialogHeight, DialogFrame, &d) != kUiOk) return 0;
+        if (UiRunModal(kSettingsDialogTitle, DialogWidth(d.developer), kDialogHeight, DialogFrame, &d) !=
+            kUiOk)
+            return 0;
     }
     int count = benchCount ? *benchCount : 0;
     const int storedDemoMode = d.values.m_demo_mode;

@@ -29,7 +29,9 @@ struct ToolWindowsState {
 };
 ToolWindowsState g_tools;
 
-void PlacementPath(const char* name, char* out, size_t size) { snprintf(out, size, "wpos\\%s", name); }
+void PlacementPath(const char* name, char* out, size_t size) {
+    snprintf(out, size, "wpos\\%s", name);
+}
 
 void ApplyPlacementFile(WinId window, const char* name) {
     char path[64];
@@ -60,8 +62,8 @@ void CreateToolWindows(WinId mainWindow) {
     int mx = 0, my = 0, mw = 0, mh = 0;
     WinGetWindowRect(mainWindow, &mx, &my, &mw, &mh);
     for (int i = 0; i < kToolWindowCount; ++i) {
-        WinId w = WinCreateWindow(kTools[i].title, mx + mw + 8, my + i * (kToolHeight / 2), kToolWidth, kToolHeight,
-                                  false, false);
+        WinId w = WinCreateWindow(kTools[i].title, mx + mw + 8, my + i * (kToolHeight / 2), kToolWidth,
+                                  kToolHeight, false, false);
         g_tools.windows[i] = w;
         WinShowWindow(w, true);
     }
@@ -70,9 +72,13 @@ void CreateToolWindows(WinId mainWindow) {
     ApplyPlacementFile(mainWindow, kMainWindowPlacementName);
 }
 
-bool ToolWindowsExist() { return g_tools.exist; }
+bool ToolWindowsExist() {
+    return g_tools.exist;
+}
 
-WinId ToolWindowId(int index) { return g_tools.exist && index >= 0 && index < kToolWindowCount ? g_tools.windows[index] : 0; }
+WinId ToolWindowId(int index) {
+    return g_tools.exist && index >= 0 && index < kToolWindowCount ? g_tools.windows[index] : 0;
+}
 
 void PumpToolWindowMessages() {
     if (!g_tools.exist) return;

@@ -63,7 +63,9 @@ void UiDetach() {
     g_ui.window = 0;
 }
 
-bool UiAttached() { return g_ui.attached; }
+bool UiAttached() {
+    return g_ui.attached;
+}
 
 void UiBeginFrame() {
     ImGui_ImplOpenGL2_NewFrame();
@@ -84,7 +86,8 @@ int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, vo
     format.colorBits = 32;
     format.depthBits = 16;
     WinRequestPixelFormat(format);
-    WinId window = WinCreateWindow(title, (screenW - width) / 2, (screenH - height) / 2, width, height, false, false);
+    WinId window =
+        WinCreateWindow(title, (screenW - width) / 2, (screenH - height) / 2, width, height, false, false);
     if (!window) return kUiCancel;
     if (!WinCreateGLContext(window) || !UiAttach(window)) {
         WinDestroyWindow(window);
@@ -155,12 +158,15 @@ bool UiOpenFileDialog(const char* title, const char* folder, const char* extensi
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         std::string name = entry.path().filename().string();
         if (!entry.is_regular_file(ec)) continue;
-        if (extLen && (name.size() < extLen || strcasecmp(name.c_str() + name.size() - extLen, extension) != 0))
+        if (extLen &&
+            (name.size() < extLen || strcasecmp(name.c_str() + name.size() - extLen, extension) != 0))
             continue;
         d.names.push_back(name);
     }
-    if (UiRunModal(title ? title : "Open", 480, 360, FileDialogFrame, &d) != kUiOk || d.selected < 0) return false;
-    std::string path = folder && *folder ? std::string(folder) + "\\" + d.names[d.selected] : d.names[d.selected];
+    if (UiRunModal(title ? title : "Open", 480, 360, FileDialogFrame, &d) != kUiOk || d.selected < 0)
+        return false;
+    std::string path =
+        folder && *folder ? std::string(folder) + "\\" + d.names[d.selected] : d.names[d.selected];
     if (static_cast<int>(path.size()) >= outSize) return false;
     std::snprintf(out, static_cast<size_t>(outSize), "%s", path.c_str());
     return true;

@@ -22,5 +22,4 @@ void UiEndFrame(); // renders into the current back buffer
 
 // Asks for a file to open: a modal dialog listing the files of `folder` whose names end in
 // `extension` (empty: all). Copies the chosen relative path into out (bounded); false on cancel.
-bool UiOpenFileDialog(const char* title, const char* folder, const char* extension, char* out,
-                      int outSize);
+bool UiOpenFileDialog(const char* title, const char* folder, const char* extension, char* out, int outSize);

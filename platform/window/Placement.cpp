@@ -23,14 +23,14 @@ constexpr int32_t kPlacementLimit = 1 << 16;
 } // namespace
 
 void EncodePlacement(const WindowPlacement& p, unsigned char out[kPlacementBytes]) {
-    const int32_t fields[11] = {p.length, p.flags, p.showCmd, p.minX, p.minY, p.maxX,
+    const int32_t fields[11] = {p.length, p.flags, p.showCmd, p.minX,  p.minY,  p.maxX,
                                 p.maxY,   p.left,  p.top,     p.right, p.bottom};
     for (int i = 0; i < 11; ++i) Put32(out + 4 * i, fields[i]);
 }
 
 bool DecodePlacement(const unsigned char in[kPlacementBytes], WindowPlacement* p) {
     WindowPlacement r;
-    int32_t* fields[11] = {&r.length, &r.flags, &r.showCmd, &r.minX, &r.minY,  &r.maxX,
+    int32_t* fields[11] = {&r.length, &r.flags, &r.showCmd, &r.minX,  &r.minY,  &r.maxX,
                            &r.maxY,   &r.left,  &r.top,     &r.right, &r.bottom};
     for (int i = 0; i < 11; ++i) *fields[i] = Get32(in + 4 * i);
     if (r.length != static_cast<int32_t>(kPlacementBytes)) return false;

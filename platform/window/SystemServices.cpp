@@ -14,9 +14,15 @@ struct ServicesState {
 ServicesState g_services;
 } // namespace
 
-int64_t WinQueryCounter() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
-int64_t WinCounterFrequency() { return static_cast<int64_t>(SDL_GetPerformanceFrequency()); }
-void WinSleep(int milliseconds) { SDL_Delay(milliseconds > 0 ? static_cast<Uint32>(milliseconds) : 0); }
+int64_t WinQueryCounter() {
+    return static_cast<int64_t>(SDL_GetPerformanceCounter());
+}
+int64_t WinCounterFrequency() {
+    return static_cast<int64_t>(SDL_GetPerformanceFrequency());
+}
+void WinSleep(int milliseconds) {
+    SDL_Delay(milliseconds > 0 ? static_cast<Uint32>(milliseconds) : 0);
+}
 
 void WinMessageBox(const char* title, const char* text, WinBoxKind kind) {
     if (!title) title = "";
@@ -35,5 +41,9 @@ void WinMessageBox(const char* title, const char* text, WinBoxKind kind) {
     if (SDL_ShowSimpleMessageBox(flags, title, text, nullptr) != 0) fprintf(stderr, "%s: %s\n", title, text);
 }
 
-const char* WinLastMessageBox() { return g_services.lastBox.c_str(); }
-void WinClearLastMessageBox() { g_services.lastBox.clear(); }
+const char* WinLastMessageBox() {
+    return g_services.lastBox.c_str();
+}
+void WinClearLastMessageBox() {
+    g_services.lastBox.clear();
+}

@@ -9,7 +9,9 @@
 // SIGINT / SIGTERM only raise this flag; the queue turns it into a close request.
 static volatile std::sig_atomic_t s_closeSignal = 0;
 
-static void OnCloseSignal(int) { s_closeSignal = 1; }
+static void OnCloseSignal(int) {
+    s_closeSignal = 1;
+}
 
 namespace {
 
@@ -41,7 +43,9 @@ void InstallCloseSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-SDL_Window* FromId(WinId id) { return id ? SDL_GetWindowFromID(id) : nullptr; }
+SDL_Window* FromId(WinId id) {
+    return id ? SDL_GetWindowFromID(id) : nullptr;
+}
 
 void Push(WinMessageType type, WinId window, int a = 0, int b = 0) {
     if (g_win.queue.size() >= kMaxQueuedMessages) return;
@@ -137,7 +141,9 @@ void Drain() {
 }
 
 // Close requests addressed to no particular window belong to whoever asks.
-bool Matches(const WinMessage& m, WinId filter) { return filter == 0 || m.window == filter || m.window == 0; }
+bool Matches(const WinMessage& m, WinId filter) {
+    return filter == 0 || m.window == filter || m.window == 0;
+}
 
 } // namespace
 
@@ -173,7 +179,9 @@ bool WinIsHeadless() {
     return !(x && *x) && !(w && *w);
 }
 
-void WinSetSignalTarget(WinId window) { g_win.signalTarget = window; }
+void WinSetSignalTarget(WinId window) {
+    g_win.signalTarget = window;
+}
 
 static void SetGlAttributes(const WinPixelFormat& f) {
     int channel = f.colorBits <= 16 ? 5 : 8;
@@ -249,7 +257,9 @@ void WinDestroyWindow(WinId window) {
         it = it->window == window ? g_win.queue.erase(it) : it + 1;
 }
 
-bool WinIsWindow(WinId window) { return FromId(window) != nullptr; }
+bool WinIsWindow(WinId window) {
+    return FromId(window) != nullptr;
+}
 
 void WinShowWindow(WinId window, bool show) {
     if (SDL_Window* w = FromId(window)) show ? SDL_ShowWindow(w) : SDL_HideWindow(w);
@@ -349,16 +359,24 @@ void WinReleaseGLContext(WinId window) {
     g_win.contextWindow = 0;
 }
 
-bool WinHasGLContext(WinId window) { return g_win.context && g_win.contextWindow == window; }
+bool WinHasGLContext(WinId window) {
+    return g_win.context && g_win.contextWindow == window;
+}
 
 void WinSwapBuffers(WinId window) {
     if (SDL_Window* w = FromId(window)) SDL_GL_SwapWindow(w);
 }
 
-bool WinSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+bool WinSetSwapInterval(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
 
-void* WinNativeWindow(WinId window) { return FromId(window); }
-void* WinNativeGLContext(WinId window) { return WinHasGLContext(window) ? g_win.context : nullptr; }
+void* WinNativeWindow(WinId window) {
+    return FromId(window);
+}
+void* WinNativeGLContext(WinId window) {
+    return WinHasGLContext(window) ? g_win.context : nullptr;
+}
 
 bool WinPeekMessage(WinId filter, WinMessage* out) {
     Drain();
@@ -393,13 +411,21 @@ bool WinGetMessage(WinId filter, WinMessage* out) {
     return false;
 }
 
-void WinPostQuitMessage() { g_win.quitPosted = true; }
+void WinPostQuitMessage() {
+    g_win.quitPosted = true;
+}
 
-void WinPostCommand(WinId window, int command) { Push(WinMessageType::Command, window, command); }
+void WinPostCommand(WinId window, int command) {
+    Push(WinMessageType::Command, window, command);
+}
 
-void WinSetEventObserver(WinEventObserver observer) { g_win.observer = observer; }
+void WinSetEventObserver(WinEventObserver observer) {
+    g_win.observer = observer;
+}
 
-static int BitsOf(Uint32 format) { return SDL_BYTESPERPIXEL(format) * 8; }
+static int BitsOf(Uint32 format) {
+    return SDL_BYTESPERPIXEL(format) * 8;
+}
 
 bool WinGetDesktopMode(WinDisplayMode* mode) {
     SDL_DisplayMode m;
@@ -462,28 +488,54 @@ int WinVirtualKeyFromSdl(int key) {
     if (key >= '0' && key <= '9') return key;
     if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
     switch (key) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    default: return 0;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_INSERT:
+        return VK_INSERT;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    case SDLK_KP_0:
+        return VK_NUMPAD0;
+    case SDLK_KP_PLUS:
+        return VK_ADD;
+    case SDLK_KP_MINUS:
+        return VK_SUBTRACT;
+    default:
+        return 0;
     }
 }
 

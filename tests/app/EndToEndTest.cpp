@@ -17,7 +17,9 @@ extern char** environ;
 
 namespace {
 
-std::string ProgramPath() { return BinDir() + "/amber-reach"; }
+std::string ProgramPath() {
+    return BinDir() + "/amber-reach";
+}
 
 // Starts the program in the current directory with stdout and stderr into files.
 pid_t Start(const std::vector<std::string>& args) {
@@ -87,11 +89,13 @@ TEST_P(EndToEnd, StartsRunsAndShutsDownOnSignal) {
     const RunCase& c = GetParam();
     TempDir dir;
     WriteLevel(dir, true);
-    std::string ini = Replaced(dir.Read("engine.ini"), "m_color_depth=0", std::string("m_color_depth=") + c.colorDepth);
+    std::string ini =
+        Replaced(dir.Read("engine.ini"), "m_color_depth=0", std::string("m_color_depth=") + c.colorDepth);
     dir.Write("engine.ini", Replaced(ini, "m_z_depth=0", std::string("m_z_depth=") + c.zDepth));
     pid_t pid = Start({"nodialog"});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitForLog(dir, pid, "Entering mainloop . . .")) << dir.Read("demo.log") << dir.Read("stderr.txt");
+    ASSERT_TRUE(WaitForLog(dir, pid, "Entering mainloop . . ."))
+        << dir.Read("demo.log") << dir.Read("stderr.txt");
     kill(pid, c.signal);
     EXPECT_EQ(Wait(pid), 0) << dir.Read("stderr.txt");
     std::string log = dir.Read("demo.log");
@@ -124,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndToEnd, ::testing::ValuesIn(kRuns));
 struct FailureCase {
     const char* name;
     bool cover;
-    const char* edit;   // text replaced in engine.ini: "from|to", or "remove" for no file
+    const char* edit;        // text replaced in engine.ini: "from|to", or "remove" for no file
     const char* noEmulation; // AMBER_GL_NO_EMULATION value ("" keeps the emulation)
     int status;
     const char* where; // "stderr.txt" or "demo.log"
@@ -133,9 +137,11 @@ struct FailureCase {
 
 const FailureCase kFailures[] = {
     {"no level data", false, "", "", 2, "stderr.txt", "Level data not found"},
-    {"changed settings", true, "pip_allow_VAR=1|pip_allow_VAR=0", "", 6, "stderr.txt", "Error: data corrupted"},
+    {"changed settings", true, "pip_allow_VAR=1|pip_allow_VAR=0", "", 6, "stderr.txt",
+     "Error: data corrupted"},
     {"no settings file", true, "remove", "", 7, "stderr.txt", "engine.ini not found"},
-    {"missing capability", true, "", "1", 5, "demo.log", "Error: This software supposed to be used only with geforce."},
+    {"missing capability", true, "", "1", 5, "demo.log",
+     "Error: This software supposed to be used only with geforce."},
 };
 
 class EndToEndFailures : public ::testing::TestWithParam<FailureCase> {};

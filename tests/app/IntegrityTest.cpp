@@ -9,7 +9,9 @@
 
 namespace {
 
-int Sum(const std::string& s) { return IntegritySum(s.data(), s.size()); }
+int Sum(const std::string& s) {
+    return IntegritySum(s.data(), s.size());
+}
 
 TEST(Integrity, BuildSumsMatchTheShippedFile) {
     std::string shipped = ShippedEngineIni();
@@ -78,13 +80,12 @@ TEST_P(IntegrityEdits, OnlyDialogKeysMayChange) {
     EXPECT_FALSE(missing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, IntegrityEdits, ::testing::ValuesIn(kEdits),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Edits, IntegrityEdits, ::testing::ValuesIn(kEdits), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+});
 
 TEST(Integrity, MissingFileIsNotAMismatch) {
     TempDir dir;

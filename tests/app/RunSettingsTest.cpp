@@ -47,7 +47,12 @@ const std::vector<ApplyCase>& ApplyCases() {
              EXPECT_EQ(s.benchCount, 0);
              EXPECT_TRUE(s.fullScreen);
          }},
-        {"editor in developer mode", [](DialogValues& v) { v.m_editor_mode = 1; v.m_nRes = 0; }, true,
+        {"editor in developer mode",
+         [](DialogValues& v) {
+             v.m_editor_mode = 1;
+             v.m_nRes = 0;
+         },
+         true,
          [](const RunSettings& s, const DialogValues& v) {
              EXPECT_TRUE(s.editorMode);
              EXPECT_TRUE(s.flyMode);
@@ -57,16 +62,30 @@ const std::vector<ApplyCase>& ApplyCases() {
              EXPECT_EQ(s.windowHeight, 768);
              EXPECT_EQ(v.m_nRes, 0); // the key keeps the chosen value
          }},
-        {"fly-through movie", [](DialogValues& v) { v.m_demo_mode = 1; v.m_music = 1; }, false,
+        {"fly-through movie",
+         [](DialogValues& v) {
+             v.m_demo_mode = 1;
+             v.m_music = 1;
+         },
+         false,
          [](const RunSettings& s, const DialogValues&) {
              EXPECT_TRUE(s.flyMode);
              EXPECT_FALSE(s.userControl);
              EXPECT_EQ(s.animRenderMode, -1);
              EXPECT_EQ(s.music, 1);
          }},
-        {"movie with the editor ticked keeps control", [](DialogValues& v) { v.m_demo_mode = 1; v.m_editor_mode = 1; },
+        {"movie with the editor ticked keeps control",
+         [](DialogValues& v) {
+             v.m_demo_mode = 1;
+             v.m_editor_mode = 1;
+         },
          true, [](const RunSettings& s, const DialogValues&) { EXPECT_TRUE(s.userControl); }},
-        {"bumpmapping demo", [](DialogValues& v) { v.m_demo_mode = 2; v.m_music = 1; }, false,
+        {"bumpmapping demo",
+         [](DialogValues& v) {
+             v.m_demo_mode = 2;
+             v.m_music = 1;
+         },
+         false,
          [](const RunSettings& s, const DialogValues& v) {
              EXPECT_EQ(s.animRenderMode, 0);
              EXPECT_EQ(s.music, 0);
@@ -79,7 +98,8 @@ const std::vector<ApplyCase>& ApplyCases() {
              EXPECT_FALSE(s.advancedMode);
              EXPECT_EQ(s.animObj, 1);
          }},
-        {"render mode 2 works as basic without creatures", [](DialogValues& v) { v.m_render_mode = 2; }, false,
+        {"render mode 2 works as basic without creatures", [](DialogValues& v) { v.m_render_mode = 2; },
+         false,
          [](const RunSettings& s, const DialogValues&) {
              EXPECT_FALSE(s.advancedMode);
              EXPECT_EQ(s.animObj, 0);
@@ -125,11 +145,11 @@ TEST(RunSettings, WriteBackOrder) {
     TempDir dir;
     dir.Write("engine.ini", "debug_mode=0\r\n");
     WriteDialogValues(DialogValues{}, "engine.ini");
-    const char* order[] = {"m_skybox",    "m_clouds",    "m_play_demo", "m_full_screen", "m_nRes",
-                           "m_trees",     "m_show_ground", "m_flymode", "m_anim_obj",    "m_vsync_off",
-                           "m_shadows",   "m_light_test", "m_exit_time", "m_useLMaps",   "m_pvs",
-                           "m_prec_pvs",  "m_func_obj",  "m_editor_mode", "m_snd",       "m_music",
-                           "m_color_depth", "m_z_depth", "m_render_mode", "m_demo_mode"};
+    const char* order[] = {"m_skybox",      "m_clouds",      "m_play_demo",   "m_full_screen", "m_nRes",
+                           "m_trees",       "m_show_ground", "m_flymode",     "m_anim_obj",    "m_vsync_off",
+                           "m_shadows",     "m_light_test",  "m_exit_time",   "m_useLMaps",    "m_pvs",
+                           "m_prec_pvs",    "m_func_obj",    "m_editor_mode", "m_snd",         "m_music",
+                           "m_color_depth", "m_z_depth",     "m_render_mode", "m_demo_mode"};
     std::string text = dir.Read("engine.ini");
     size_t at = text.find("debug_mode=0\r\n");
     ASSERT_NE(at, std::string::npos);

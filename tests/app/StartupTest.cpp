@@ -43,7 +43,7 @@ TEST(Startup, Options) {
         const char* word;
         int demo, shot;
     };
-    const Case cases[] = {{"demo=1", 1, 0}, {"demo=4", 4, 0}, {"demo=5", -1, 0}, {"demo=x", 0, 0},
+    const Case cases[] = {{"demo=1", 1, 0},   {"demo=4", 4, 0},      {"demo=5", -1, 0},  {"demo=x", 0, 0},
                           {"demo=-1", -1, 0}, {"shot=240", -1, 240}, {"shot=-3", -1, 0}, {"shot=", -1, 0}};
     for (const Case& c : cases) {
         const char* words[] = {c.word};
