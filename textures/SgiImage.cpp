@@ -9,6 +9,7 @@ namespace {
 
 constexpr size_t kSgiHeaderBytes = 512;
 constexpr uint32_t kSgiMagic = 474;
+constexpr uint64_t kSgiMaxPixels = 64ull << 20;
 
 uint32_t Be16(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) << 8 | p[1];
@@ -52,6 +53,8 @@ unsigned char* ParseGreyImageSGI(const unsigned char* data, size_t size, int* wi
     const uint32_t bytesPerChannel = data[3];
     const uint32_t xsize = Be16(data + 6), ysize = Be16(data + 8), zsize = Be16(data + 10);
     if (xsize == 0 || ysize == 0 || zsize == 0 || bytesPerChannel != 1 || data[2] > 1) return nullptr;
+    // Run-length rows may share their data, so the file size bounds nothing; cap the picture.
+    if (static_cast<uint64_t>(xsize) * ysize > kSgiMaxPixels) return nullptr;
     *width = static_cast<int>(xsize);
     *height = static_cast<int>(ysize);
     bad = false;

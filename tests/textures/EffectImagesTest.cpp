@@ -221,10 +221,12 @@ TEST(SgiTest, DamagedAndForeignFiles) {
     outside[512 + 3] = '\x7F'; // row offset far past the end
     const std::string shortVerbatim =
         SgiVerbatim({"\x01\x02\x03\x04", "\x05\x06\x07\x08"}).substr(0, 512 + 6);
+    // Run-length tables for a 65535 x 65535 picture fit in a small file; the picture is refused.
+    const std::string huge = SgiHeader(true, 65535, 65535, 1) + std::string(8 * 65535, '\0');
     std::string badMagic = SgiVerbatim({"\x01\x02"});
     badMagic[0] = 'x';
     for (const std::string* bad : {&runsPast, &copyPast, const_cast<const std::string*>(&outside),
-                                   &shortVerbatim, const_cast<const std::string*>(&badMagic)}) {
+                                   &shortVerbatim, &huge, const_cast<const std::string*>(&badMagic)}) {
         Sgi s = Parse(*bad);
         EXPECT_FALSE(s.pixels);
         EXPECT_TRUE(s.damaged);
