@@ -136,7 +136,12 @@ void Drain() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (g_win.observer) g_win.observer(&e);
+        const size_t before = g_win.queue.size();
         Translate(e);
+        // Late events of a window that is already gone would wait in the queue for ever.
+        while (g_win.queue.size() > before && g_win.queue.back().window != 0 &&
+               !SDL_GetWindowFromID(g_win.queue.back().window))
+            g_win.queue.pop_back();
     }
 }
 
