@@ -70,6 +70,7 @@ TextureSet& Set() {
         }
         if (s.paths.empty()) WriteStandIn(s.root, &s.paths);
         fs::current_path(s.root);
+        std::atexit([] { fs::remove_all(Set().root); });
         return s;
     }();
     return set;
