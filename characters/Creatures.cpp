@@ -1,10 +1,15 @@
 #include "characters/Creatures.h"
 
-// No creatures yet.
-void LoadCreatureKinds() {}
-void LoadRoster() {}
-void SpawnCreatures() {}
-void DrawAnimations() {}
+#include "app/RunSettings.h"
+#include "characters/Timeline.h"
+#include "characters/Waypoints.h"
+
+// No creature kinds yet: the roster is empty, but the level's camera paths load and the
+// timeline runs, so the fly-through works.
+void LoadCreatureKinds() { LoadRoster(); }
+void LoadRoster() { SpawnCreatures(); }
+void SpawnCreatures() { LoadCameraPaths(g_run.demoMode); }
+void DrawAnimations() { TimelineStep(); }
 void ReleaseCreatures() {}
 void ReleaseAnimModels() {}
 void JumpToCreature(const char*) {}

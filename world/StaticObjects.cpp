@@ -1,7 +1,10 @@
 #include "world/StaticObjects.h"
 
+#include "characters/Creatures.h"
+
 // No static world yet: nothing is loaded, the viewer is always outdoors.
-void PreloadStaticObjects() {}
+// The creatures load with the first loading step of the static world.
+void PreloadStaticObjects() { LoadCreatureKinds(); }
 void ReleaseStaticObjectTypes() {}
 bool StaticObjectClassesLoaded() { return false; }
 const unsigned char* FindIndoorVisibility(float, float, float) { return nullptr; }
