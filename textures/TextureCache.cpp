@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,19 @@ bool WriteInt32(FILE* f, int32_t v) {
     unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
                           static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
     return fwrite(b, 1, 4, f) == 4;
+}
+
+// A cache made on another machine may hold a format this driver cannot take; the source is
+// decoded instead of uploading levels that would only raise errors.
+bool DriverHasCompressedFormat(int format) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &count);
+    if (count <= 0 || count > 1024) return false;
+    std::vector<GLint> formats(static_cast<size_t>(count));
+    glGetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, formats.data());
+    for (GLint f : formats)
+        if (f == format) return true;
+    return false;
 }
 
 int LowResSetting() {
@@ -122,6 +136,10 @@ bool ReadCompressedImageFromDisk(const char* name, int* kind) {
         return false;
     case CacheParse::Ok:
         break;
+    }
+    if (!DriverHasCompressedFormat(image.internalFormat)) {
+        ConsolePrintf("Warning: texture cache format not supported by this driver: %s", cacheName.c_str());
+        return false;
     }
     if (kind) *kind = image.kind;
     for (size_t i = 0; i < image.levels.size(); ++i) {

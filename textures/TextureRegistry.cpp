@@ -61,6 +61,8 @@ unsigned int BindTarget(unsigned int* id) {
     if (*id == 0) glGenTextures(1, id);
     glBindTexture(GL_TEXTURE_2D, *id);
     SetDefaultTextureParameters();
+    // A reload may follow a shorter chain read from a cache; a full chain is used whole again.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
     return *id;
 }
 

@@ -18,10 +18,10 @@ int Dxt1Size(int w, int h) {
 }
 
 // A DXT1 chain from side x side down to 1 x 1.
-std::string CacheChain(int side, int kind = 1) {
+std::string CacheChain(int side, int kind = 1, int format = kDxt1) {
     std::string s = "cctf";
     PutInt32(&s, kind);
-    PutInt32(&s, kDxt1);
+    PutInt32(&s, format);
     for (int n = side;; n /= 2) {
         PutInt32(&s, n);
         PutInt32(&s, n);
@@ -132,15 +132,24 @@ TEST_F(CacheGlTest, NothingIsWrittenOutsideDeveloperMode) {
     EXPECT_FALSE(FsExists("tex.cct"));
 }
 
-TEST_F(CacheGlTest, DamagedCacheIsRefusedWithoutUpload) {
+TEST_F(CacheGlTest, DamagedOrForeignCacheIsRefusedWithoutUpload) {
     TempDir dir;
     std::string chain = CacheChain(16);
+    WriteBytes("good.cct", chain);
+    GLuint good = 0;
+    glGenTextures(1, &good);
+    glBindTexture(GL_TEXTURE_2D, good);
+    ASSERT_TRUE(ReadCompressedImageFromDisk("good.cct", nullptr));
+    glDeleteTextures(1, &good);
+    ResetTextureRegistry();
     WriteBytes("bad.cct", chain.substr(0, 12 + 12 + 50));
+    WriteBytes("other.cct", CacheChain(16, 1, 0x1234)); // a format this driver does not know
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     int kind = -1;
     EXPECT_FALSE(ReadCompressedImageFromDisk("bad.cct", &kind));
+    EXPECT_FALSE(ReadCompressedImageFromDisk("other.cct", &kind));
     EXPECT_EQ(kind, -1);
     int w = 0, h = 0;
     ReadTexture(0, &w, &h);
