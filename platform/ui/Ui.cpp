@@ -36,6 +36,8 @@ bool UiAttach(unsigned windowId) {
     if (!w || !gl) return false;
     IMGUI_CHECKVERSION();
     g_ui.context = ImGui::CreateContext();
+    // CreateContext leaves another context current when there is one (a dialog over the run).
+    ImGui::SetCurrentContext(g_ui.context);
     ImGuiIO& io = ImGui::GetIO();
     // Dialog positions are the program's business, not a file's.
     io.IniFilename = nullptr;
@@ -78,8 +80,29 @@ void UiEndFrame() {
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
 }
 
-int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, void* user) {
-    if (!frame || !WinInitVideo()) return kUiCancel;
+namespace {
+
+// One dialog frame: the widgets in a window covering the whole client area, then present.
+void DrawModalFrame(WinId window, UiDialogFrame frame, void* user, int* result) {
+    UiBeginFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("##modal", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_MenuBar);
+    *result = frame(user);
+    ImGui::End();
+    int w = 0, h = 0;
+    WinGetClientSize(window, &w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(0.83f, 0.82f, 0.78f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    UiEndFrame();
+    WinSwapBuffers(window);
+}
+
+int RunModalLoop(const char* title, int width, int height, UiDialogFrame frame, void* user) {
     int screenW = 0, screenH = 0;
     WinScreenSize(&screenW, &screenH);
     WinPixelFormat format;
@@ -97,33 +120,39 @@ int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, vo
     int result = kUiContinue;
     while (result == kUiContinue) {
         WinMessage m;
-        while (WinGetMessage(window, &m)) {
+        while (WinGetMessage(window, &m))
             if (m.type == WinMessageType::Close) result = kUiCancel;
+        if (m.type == WinMessageType::Quit) {
+            // The quit belongs to the main loop; leave the dialog and hand it on.
+            WinPostQuitMessage();
+            result = kUiCancel;
         }
-        if (m.type == WinMessageType::Quit) result = kUiCancel;
         if (result != kUiContinue) break;
-        UiBeginFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##modal", nullptr,
-                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_MenuBar);
-        result = frame(user);
-        ImGui::End();
-        int w = 0, h = 0;
-        WinGetClientSize(window, &w, &h);
-        glViewport(0, 0, w, h);
-        glClearColor(0.83f, 0.82f, 0.78f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        UiEndFrame();
-        WinSwapBuffers(window);
+        DrawModalFrame(window, frame, user, &result);
         // A dialog has nothing to animate; don't spin the processor while the user reads.
         SDL_Delay(15);
     }
     UiDetach();
     WinReleaseGLContext(window);
     WinDestroyWindow(window);
+    return result;
+}
+
+} // namespace
+
+int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, void* user) {
+    if (!frame || !WinInitVideo()) return kUiCancel;
+    // A dialog opened during the run borrows nothing: the main window keeps its UI and its
+    // GL context, and both are current again afterwards.
+    const WinId previousGl = WinCurrentGLWindow();
+    const UiState saved = g_ui;
+    ImGuiContext* savedContext = ImGui::GetCurrentContext();
+    g_ui = UiState{};
+    int result = RunModalLoop(title, width, height, frame, user);
+    g_ui = saved;
+    ImGui::SetCurrentContext(savedContext);
+    if (g_ui.attached) WinSetEventObserver(ObserveEvent);
+    if (previousGl) WinMakeCurrent(previousGl);
     return result;
 }
 

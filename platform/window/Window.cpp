@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 // SIGINT / SIGTERM only raise this flag; the queue turns it into a close request.
 static volatile std::sig_atomic_t s_closeSignal = 0;
@@ -15,6 +16,11 @@ static void OnCloseSignal(int) {
 
 namespace {
 
+struct ContextSlot {
+    WinId window;
+    SDL_GLContext context;
+};
+
 struct WindowState {
     bool videoTried = false;
     bool videoOk = false;
@@ -24,8 +30,9 @@ struct WindowState {
     std::deque<WinMessage> queue;
     WinEventObserver observer = nullptr;
     WinPixelFormat request;
-    SDL_GLContext context = nullptr;
-    WinId contextWindow = 0;
+    // Each window may own one context: the main window's, and those of modal dialogs opened
+    // during the run, which must not take the main window's away.
+    std::vector<ContextSlot> contexts;
     bool modeChanged = false;
     WinDisplayMode current;
 };
@@ -45,6 +52,12 @@ void InstallCloseSignals() {
 
 SDL_Window* FromId(WinId id) {
     return id ? SDL_GetWindowFromID(id) : nullptr;
+}
+
+ContextSlot* SlotOf(WinId window) {
+    for (ContextSlot& c : g_win.contexts)
+        if (c.window == window) return &c;
+    return nullptr;
 }
 
 void Push(WinMessageType type, WinId window, int a = 0, int b = 0) {
@@ -255,7 +268,7 @@ WinId WinCreateWindow(const char* title, int x, int y, int width, int height, bo
 void WinDestroyWindow(WinId window) {
     SDL_Window* w = FromId(window);
     if (!w) return;
-    if (g_win.contextWindow == window) WinReleaseGLContext(window);
+    WinReleaseGLContext(window);
     SDL_DestroyWindow(w);
     // Messages for a window that is gone would wait forever.
     for (auto it = g_win.queue.begin(); it != g_win.queue.end();)
@@ -321,7 +334,7 @@ void WinScreenSize(int* width, int* height) {
 
 bool WinCreateGLContext(WinId window) {
     SDL_Window* w = FromId(window);
-    if (!w) return false;
+    if (!w || SlotOf(window)) return false;
     WinPixelFormat f = g_win.request;
     SDL_GLContext c = nullptr;
     for (int step = 0;; ++step) {
@@ -334,13 +347,22 @@ bool WinCreateGLContext(WinId window) {
         SDL_GL_DeleteContext(c);
         return false;
     }
-    g_win.context = c;
-    g_win.contextWindow = window;
+    g_win.contexts.push_back(ContextSlot{window, c});
     return true;
 }
 
+bool WinMakeCurrent(WinId window) {
+    ContextSlot* slot = SlotOf(window);
+    return slot && SDL_GL_MakeCurrent(FromId(window), slot->context) == 0;
+}
+
+WinId WinCurrentGLWindow() {
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    return w && SDL_GL_GetCurrentContext() ? SDL_GetWindowID(w) : 0;
+}
+
 bool WinDescribeGLContext(WinPixelFormat* got) {
-    if (!g_win.context || !got) return false;
+    if (!got || !SDL_GL_GetCurrentContext()) return false;
     int r = 0, g = 0, b = 0, a = 0, d = 0, s = 0, db = 0;
     if (SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &r) || SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g) ||
         SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &b) || SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &d))
@@ -357,15 +379,17 @@ bool WinDescribeGLContext(WinPixelFormat* got) {
 }
 
 void WinReleaseGLContext(WinId window) {
-    if (!g_win.context || (window && window != g_win.contextWindow)) return;
-    SDL_GL_MakeCurrent(FromId(g_win.contextWindow), nullptr);
-    SDL_GL_DeleteContext(g_win.context);
-    g_win.context = nullptr;
-    g_win.contextWindow = 0;
+    for (auto it = g_win.contexts.begin(); it != g_win.contexts.end(); ++it) {
+        if (it->window != window) continue;
+        if (SDL_GL_GetCurrentContext() == it->context) SDL_GL_MakeCurrent(FromId(window), nullptr);
+        SDL_GL_DeleteContext(it->context);
+        g_win.contexts.erase(it);
+        return;
+    }
 }
 
 bool WinHasGLContext(WinId window) {
-    return g_win.context && g_win.contextWindow == window;
+    return window && SlotOf(window) != nullptr;
 }
 
 void WinSwapBuffers(WinId window) {
@@ -380,7 +404,8 @@ void* WinNativeWindow(WinId window) {
     return FromId(window);
 }
 void* WinNativeGLContext(WinId window) {
-    return WinHasGLContext(window) ? g_win.context : nullptr;
+    ContextSlot* slot = SlotOf(window);
+    return slot ? slot->context : nullptr;
 }
 
 bool WinPeekMessage(WinId filter, WinMessage* out) {

@@ -67,7 +67,12 @@ void WinRequestPixelFormat(const WinPixelFormat& want);
 bool WinCreateGLContext(WinId window);
 // What the current context was granted, read back from it.
 bool WinDescribeGLContext(WinPixelFormat* got);
+// Releases the window's context (made not current first when it is current).
 void WinReleaseGLContext(WinId window);
+// Makes the window's own context current again (after a modal dialog); false without one.
+bool WinMakeCurrent(WinId window);
+// The window whose context is current, 0 when none is.
+WinId WinCurrentGLWindow();
 bool WinHasGLContext(WinId window);
 void WinSwapBuffers(WinId window);
 // Swap interval: 0 off, 1 vertical sync. False when the driver refuses.

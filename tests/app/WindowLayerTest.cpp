@@ -141,3 +141,31 @@ TEST(DisplayMode, Switching) {
     EXPECT_EQ(now.width, desktop.width);
 }
 } // namespace
+
+#include "platform/ui/Ui.h"
+
+namespace {
+// A modal dialog during the run leaves the main window its context, current again afterwards.
+TEST(Ui, ModalDialogGivesTheContextBack) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(WinInitVideo());
+    WinId main = WinCreateWindow("main", 0, 0, 64, 64, false, false);
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(WinCreateGLContext(main));
+    ASSERT_TRUE(UiAttach(main));
+    int frames = 0;
+    int result = UiRunModal(
+        "dialog", 200, 100, [](void* user) { return ++*static_cast<int*>(user) < 3 ? kUiContinue : kUiOk; },
+        &frames);
+    EXPECT_EQ(result, kUiOk);
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(WinCurrentGLWindow(), main);
+    EXPECT_TRUE(WinHasGLContext(main));
+    EXPECT_TRUE(UiAttached());
+    UiBeginFrame(); // the main window's UI still works
+    UiEndFrame();
+    UiDetach();
+    WinDestroyWindow(main);
+    EXPECT_EQ(WinCurrentGLWindow(), 0u);
+}
+} // namespace
