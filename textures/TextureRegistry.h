@@ -19,7 +19,8 @@ constexpr int kTexturePathMax = 255; // longer paths are refused
 unsigned int LoadTexture(const char* path, int* kind, unsigned int id);
 unsigned int LoadTexture(const char* path);
 unsigned int LoadTexture(const char* path, int* kind);
-// Loads into the given texture name and returns the alpha kind instead of the id.
+// Loads into the given texture name and returns the alpha kind instead of the id. Pass the
+// name as unsigned (LoadTexture(path, 14u)); a plain 0 would also match the kind pointer.
 int LoadTexture(const char* path, unsigned int id);
 
 // Form handed to the terrain and animation libraries as their texture loader.

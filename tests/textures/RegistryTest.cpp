@@ -39,7 +39,7 @@ TEST_F(RegistryTest, SamePathTwiceReturnsFirstResultWithoutFiles) {
     kind = 0;
     EXPECT_EQ(LoadTexture("t.jpg", &kind, 777), first); // another id asked for: still the first
     EXPECT_EQ(kind, kAlphaColour);
-    EXPECT_EQ(LoadTexture("t.jpg", 0u + 778u), kAlphaColour);
+    EXPECT_EQ(LoadTexture("t.jpg", 778u), kAlphaColour);
     EXPECT_EQ(LoadTexture("T.jpg"), 0u); // exact, case-sensitive match; the file is gone
     EXPECT_EQ(GetRegisteredTextureCount(), 1);
 }
