@@ -4,6 +4,7 @@
 
 #include "foundation/Log.h"
 #include "platform/fs/Fs.h"
+#include "platform/ui/Ui.h"
 #include "platform/window/Placement.h"
 
 namespace {
@@ -25,6 +26,8 @@ constexpr int kToolHeight = 220;
 struct ToolWindowsState {
     WinId windows[kToolWindowCount] = {};
     ToolWindowHandler handlers[kToolWindowCount] = {};
+    ToolWindowDrawer drawers[kToolWindowCount] = {};
+    int indices[kToolWindowCount] = {0, 1, 2, 3, 4};
     bool exist = false;
 };
 ToolWindowsState g_tools;
@@ -47,6 +50,11 @@ void SavePlacementFile(WinId window, const char* name) {
     if (!WritePlacementFile(path, WinGetPlacement(window))) ConsolePrintf("Warning: cannot write %s", path);
 }
 
+void DrawTool(void* user) {
+    int index = *static_cast<int*>(user);
+    if (g_tools.drawers[index]) g_tools.drawers[index](index);
+}
+
 } // namespace
 
 const char* ToolWindowName(int index) {
@@ -57,6 +65,10 @@ void SetToolWindowHandler(int index, ToolWindowHandler handler) {
     if (index >= 0 && index < kToolWindowCount) g_tools.handlers[index] = handler;
 }
 
+void SetToolWindowDrawer(int index, ToolWindowDrawer drawer) {
+    if (index >= 0 && index < kToolWindowCount) g_tools.drawers[index] = drawer;
+}
+
 void CreateToolWindows(WinId mainWindow) {
     if (g_tools.exist) return;
     int mx = 0, my = 0, mw = 0, mh = 0;
@@ -65,6 +77,7 @@ void CreateToolWindows(WinId mainWindow) {
         WinId w = WinCreateWindow(kTools[i].title, mx + mw + 8, my + i * (kToolHeight / 2), kToolWidth,
                                   kToolHeight, false, false);
         g_tools.windows[i] = w;
+        if (w && !UiCreateToolHost(w)) ConsolePrintf("Warning: no UI for the %s window", kTools[i].name);
         WinShowWindow(w, true);
     }
     g_tools.exist = true;
@@ -87,11 +100,13 @@ void PumpToolWindowMessages() {
         if (!w) continue;
         WinMessage m;
         // Only messages addressed to this very window; the close signal belongs to the main loop.
-        if (!WinPeekMessage(w, &m) || m.window != w || m.type == WinMessageType::Quit) continue;
-        if (!WinGetMessage(w, &m)) continue;
-        // Closing a tool window only hides it; the editor needs it for the whole run.
-        if (m.type == WinMessageType::Close) WinShowWindow(w, false);
-        if (g_tools.handlers[i]) g_tools.handlers[i](i, m);
+        if (WinPeekMessage(w, &m) && m.window == w && m.type != WinMessageType::Quit &&
+            WinGetMessage(w, &m)) {
+            // Closing a tool window only hides it; the editor needs it for the whole run.
+            if (m.type == WinMessageType::Close) WinShowWindow(w, false);
+            if (g_tools.handlers[i]) g_tools.handlers[i](i, m);
+        }
+        if (g_tools.drawers[i]) UiDrawToolWindow(w, DrawTool, &g_tools.indices[i]);
     }
 }
 
@@ -100,6 +115,7 @@ void SaveToolWindowPlacementsAndDestroy(WinId mainWindow) {
     for (int i = 0; i < kToolWindowCount; ++i) SavePlacementFile(g_tools.windows[i], kTools[i].name);
     SavePlacementFile(mainWindow, kMainWindowPlacementName);
     for (int i = 0; i < kToolWindowCount; ++i) {
+        UiDestroyToolHost(g_tools.windows[i]);
         WinDestroyWindow(g_tools.windows[i]);
         g_tools.windows[i] = 0;
     }

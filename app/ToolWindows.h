@@ -20,6 +20,10 @@ constexpr const char* kMainWindowPlacementName = "main_wnd";
 // it and draws the window's widgets.
 using ToolWindowHandler = void (*)(int index, const WinMessage& message);
 void SetToolWindowHandler(int index, ToolWindowHandler handler);
+// Builds the window's widgets (Dear ImGui, "imgui.h"); called once per pump with the window's
+// own UI current, so it is drawn between frames like every other window message.
+using ToolWindowDrawer = void (*)(int index);
+void SetToolWindowDrawer(int index, ToolWindowDrawer drawer);
 
 // Creates the five windows owned by the main window, shows each, then applies the placement
 // files (tool windows in order, the main window last).

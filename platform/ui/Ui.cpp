@@ -23,46 +23,120 @@ struct UiState {
 };
 UiState g_ui;
 
-void ObserveEvent(const void* event) {
-    if (g_ui.attached) ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(event));
+// Editor tool windows: each has its own GL context and its own ImGui context.
+struct ToolHost {
+    WinId window;
+    ImGuiContext* context;
+};
+std::vector<ToolHost> g_toolHosts;
+
+ToolHost* FindToolHost(WinId window) {
+    for (ToolHost& h : g_toolHosts)
+        if (h.window == window) return &h;
+    return nullptr;
 }
+
+WinId EventWindow(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_WINDOWEVENT:
+        return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return e.key.windowID;
+    case SDL_TEXTINPUT:
+        return e.text.windowID;
+    case SDL_MOUSEMOTION:
+        return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return e.button.windowID;
+    case SDL_MOUSEWHEEL:
+        return e.wheel.windowID;
+    default:
+        return 0;
+    }
+}
+
+// Every event goes to the UI of the window it belongs to.
+void ObserveEvent(const void* event) {
+    const SDL_Event* e = static_cast<const SDL_Event*>(event);
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    if (ToolHost* host = FindToolHost(EventWindow(*e))) {
+        ImGui::SetCurrentContext(host->context);
+        ImGui_ImplSDL2_ProcessEvent(e);
+    } else if (g_ui.attached) {
+        ImGui::SetCurrentContext(g_ui.context);
+        ImGui_ImplSDL2_ProcessEvent(e);
+    }
+    ImGui::SetCurrentContext(previous);
+}
+
+void UpdateObserver() {
+    WinSetEventObserver(g_ui.attached || !g_toolHosts.empty() ? ObserveEvent : nullptr);
+}
+
+// Makes a new ImGui context for a window whose GL context is current; null on failure.
+ImGuiContext* CreateUiContext(WinId window) {
+    SDL_Window* w = static_cast<SDL_Window*>(WinNativeWindow(window));
+    void* gl = WinNativeGLContext(window);
+    if (!w || !gl) return nullptr;
+    IMGUI_CHECKVERSION();
+    ImGuiContext* context = ImGui::CreateContext();
+    // CreateContext leaves another context current when there is one (a dialog over the run).
+    ImGui::SetCurrentContext(context);
+    ImGuiIO& io = ImGui::GetIO();
+    // Window positions are the program's business, not a file's.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsClassic();
+    if (!ImGui_ImplSDL2_InitForOpenGL(w, gl)) {
+        ImGui::DestroyContext(context);
+        return nullptr;
+    }
+    if (!ImGui_ImplOpenGL2_Init()) {
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext(context);
+        return nullptr;
+    }
+    return context;
+}
+
+void DestroyUiContext(ImGuiContext* context) {
+    ImGui::SetCurrentContext(context);
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(context);
+}
+
+// Switches GL and ImGui to another window for a while and back.
+struct ContextSwitch {
+    WinId previousGl;
+    ImGuiContext* previousUi;
+    ContextSwitch() : previousGl(WinCurrentGLWindow()), previousUi(ImGui::GetCurrentContext()) {}
+    ~ContextSwitch() {
+        ImGui::SetCurrentContext(previousUi);
+        if (previousGl) WinMakeCurrent(previousGl);
+    }
+};
 
 } // namespace
 
 bool UiAttach(unsigned windowId) {
     if (g_ui.attached) return g_ui.window == windowId;
-    SDL_Window* w = static_cast<SDL_Window*>(WinNativeWindow(windowId));
-    void* gl = WinNativeGLContext(windowId);
-    if (!w || !gl) return false;
-    IMGUI_CHECKVERSION();
-    g_ui.context = ImGui::CreateContext();
-    // CreateContext leaves another context current when there is one (a dialog over the run).
-    ImGui::SetCurrentContext(g_ui.context);
-    ImGuiIO& io = ImGui::GetIO();
-    // Dialog positions are the program's business, not a file's.
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGui::StyleColorsClassic();
-    if (!ImGui_ImplSDL2_InitForOpenGL(w, gl) || !ImGui_ImplOpenGL2_Init()) {
-        ImGui::DestroyContext(g_ui.context);
-        g_ui.context = nullptr;
-        return false;
-    }
+    ImGuiContext* context = CreateUiContext(windowId);
+    if (!context) return false;
+    g_ui.context = context;
     g_ui.attached = true;
     g_ui.window = windowId;
-    WinSetEventObserver(ObserveEvent);
+    UpdateObserver();
     return true;
 }
 
 void UiDetach() {
     if (!g_ui.attached) return;
-    WinSetEventObserver(nullptr);
-    ImGui_ImplOpenGL2_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext(g_ui.context);
-    g_ui.context = nullptr;
-    g_ui.attached = false;
-    g_ui.window = 0;
+    DestroyUiContext(g_ui.context);
+    g_ui = UiState{};
+    UpdateObserver();
 }
 
 bool UiAttached() {
@@ -151,9 +225,61 @@ int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, vo
     int result = RunModalLoop(title, width, height, frame, user);
     g_ui = saved;
     ImGui::SetCurrentContext(savedContext);
-    if (g_ui.attached) WinSetEventObserver(ObserveEvent);
+    UpdateObserver();
     if (previousGl) WinMakeCurrent(previousGl);
     return result;
+}
+
+bool UiCreateToolHost(unsigned windowId) {
+    if (FindToolHost(windowId)) return true;
+    ContextSwitch keep;
+    if (!WinCreateGLContext(windowId)) return false;
+    ImGuiContext* context = CreateUiContext(windowId);
+    if (!context) {
+        WinReleaseGLContext(windowId);
+        return false;
+    }
+    g_toolHosts.push_back(ToolHost{windowId, context});
+    UpdateObserver();
+    return true;
+}
+
+void UiDestroyToolHost(unsigned windowId) {
+    ToolHost* host = FindToolHost(windowId);
+    if (!host) return;
+    {
+        ContextSwitch keep;
+        WinMakeCurrent(windowId);
+        DestroyUiContext(host->context);
+        if (keep.previousUi == host->context) keep.previousUi = nullptr;
+    }
+    WinReleaseGLContext(windowId);
+    g_toolHosts.erase(g_toolHosts.begin() + (host - g_toolHosts.data()));
+    UpdateObserver();
+}
+
+bool UiDrawToolWindow(unsigned windowId, UiToolFrame frame, void* user) {
+    ToolHost* host = FindToolHost(windowId);
+    if (!host || !frame) return false;
+    ContextSwitch keep;
+    if (!WinMakeCurrent(windowId)) return false;
+    ImGui::SetCurrentContext(host->context);
+    UiBeginFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("##tool", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+    frame(user);
+    ImGui::End();
+    int w = 0, h = 0;
+    WinGetClientSize(windowId, &w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    UiEndFrame();
+    WinSwapBuffers(windowId);
+    return true;
 }
 
 namespace {

@@ -20,6 +20,14 @@ bool UiAttached();
 void UiBeginFrame();
 void UiEndFrame(); // renders into the current back buffer
 
+// Editor tool windows: each gets a GL context and a UI of its own. Drawing one frame builds the
+// widgets with `frame` and presents the window; the GL context and UI that were current before
+// (the main window's) are current again afterwards.
+using UiToolFrame = void (*)(void* user);
+bool UiCreateToolHost(unsigned windowId);
+void UiDestroyToolHost(unsigned windowId);
+bool UiDrawToolWindow(unsigned windowId, UiToolFrame frame, void* user);
+
 // Asks for a file to open: a modal dialog listing the files of `folder` whose names end in
 // `extension` (empty: all). Copies the chosen relative path into out (bounded); false on cancel.
 bool UiOpenFileDialog(const char* title, const char* folder, const char* extension, char* out, int outSize);

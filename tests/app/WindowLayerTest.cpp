@@ -164,6 +164,24 @@ TEST(Ui, ModalDialogGivesTheContextBack) {
     EXPECT_TRUE(UiAttached());
     UiBeginFrame(); // the main window's UI still works
     UiEndFrame();
+    // A tool window draws with its own context and UI, and hands both back as well.
+    WinId tool = WinCreateWindow("tool", 80, 0, 120, 90, false, false);
+    ASSERT_TRUE(UiCreateToolHost(tool));
+    EXPECT_EQ(WinCurrentGLWindow(), main);
+    int drawn = 0;
+    EXPECT_TRUE(UiDrawToolWindow(
+        tool, [](void* user) { ++*static_cast<int*>(user); }, &drawn));
+    EXPECT_TRUE(UiDrawToolWindow(
+        tool, [](void* user) { ++*static_cast<int*>(user); }, &drawn));
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(WinCurrentGLWindow(), main);
+    UiBeginFrame();
+    UiEndFrame();
+    UiDestroyToolHost(tool);
+    EXPECT_FALSE(UiDrawToolWindow(
+        tool, [](void*) {}, nullptr));
+    EXPECT_EQ(WinCurrentGLWindow(), main);
+    WinDestroyWindow(tool);
     UiDetach();
     WinDestroyWindow(main);
     EXPECT_EQ(WinCurrentGLWindow(), 0u);
