@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+char g_root[1024];
+
 struct TextureSet {
     fs::path root;
     std::vector<std::string> paths; // relative to root
@@ -70,7 +72,12 @@ TextureSet& Set() {
         }
         if (s.paths.empty()) WriteStandIn(s.root, &s.paths);
         fs::current_path(s.root);
-        std::atexit([] { fs::remove_all(Set().root); });
+        // The set itself is gone by the time exit handlers run; keep the path apart.
+        snprintf(g_root, sizeof g_root, "%s", s.root.string().c_str());
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(g_root, ec);
+        });
         return s;
     }();
     return set;
