@@ -1,6 +1,4 @@
 #include "environment/SkyBox.h"
-
-// Not drawn yet: the frame shows the fog colour behind the terrain.
 void DrawSkyBox(bool, bool) {}
-void DrawClouds() {}
-void DrawSunAndFlares() {}
+void PlanarProjectionMatrix(const float*, const float*, float out[16]) { for (int i = 0; i < 16; ++i) out[i] = 0; }
+void SkyBoxHorizon(float, float, bool, float* m, float* r) { *m = *r = 0; }

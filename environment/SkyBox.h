@@ -1,6 +1,23 @@
 #pragma once
-// Sky box, cloud dome, sun and lens flares.
+// Sky box around the viewer, in its plain, mirrored (onto the water) and full-height forms.
+// The cloud dome and the sun live in their own modules; this header brings them along for the
+// frame driver.
+#include "environment/Clouds.h"
+#include "environment/SunFlares.h"
 
+// Fixed texture names of the sky box.
+constexpr unsigned int kSkyTopTexture = 11;
+constexpr unsigned int kSkySides01Texture = 12; // "34.jpg": the sides at 0 and 90 degrees
+constexpr unsigned int kSkySides23Texture = 13; // "12.jpg": the sides at 180 and 270 degrees
+
+// Draws the box (±100 units) around the camera. mirrored: flattened onto a plane just under the
+// water (basic rendering modes); fullHeight: ignores the viewer's height (reflection texture).
 void DrawSkyBox(bool mirrored, bool fullHeight);
-void DrawClouds();
-void DrawSunAndFlares();
+
+// The planar projection from eye (homogeneous) onto plane (a, b, c, d), column-major for
+// glMultMatrixf: dot(plane, eye) * I - eye (x) plane.
+void PlanarProjectionMatrix(const float eye[4], const float plane[4], float out[16]);
+
+// Lower edge m and the bottom of the repeated middle band r of the sides, from the viewer's
+// height above the water.
+void SkyBoxHorizon(float eyeZ, float waterLevel, bool fullHeight, float* m, float* r);

@@ -1,8 +1,25 @@
 #pragma once
-// The sea: reflection texture, far sea, sea bed, mirrored world and the water surface.
+// The sea: far sea, sea bed, mirrored world (basic modes), the water surface with caustics,
+// the reflection and the sun glitter. The reflection texture pass is WaterReflection.h.
+#include "environment/WaterReflection.h"
 
-void RenderWaterReflectionTexture();
+constexpr unsigned int kWaterTexture = 3;
+constexpr unsigned int kSeaBedTexture = 17;
+constexpr unsigned int kMapPreviewTexture = 2;
+
 void DrawFarSea();
 void DrawSeaBed();
 void DrawMirroredWorld();
+// staticCaustics: always caustics frame 0 (cube maps); aboveWater: the view from above.
 void DrawWater(bool staticCaustics, bool aboveWater);
+
+// Inner opacity of the surface for the viewer's height above (or below) the water.
+float WaterSurfaceOpacity(float eyeZ, float waterLevel);
+// The caustics frame (0 .. 32) and its step per surface drawing.
+float CausticsFrame();
+void SetCausticsFrame(float frame);
+
+// The static-object callbacks the reflections use (registered by the static world; null until
+// then, which leaves the objects out of the reflections). first: the reflection-texture pass;
+// second: the mirrored world.
+void SetWaterReflectionCallbacks(StaticObjectsCallbackFn first, StaticObjectsCallbackFn second);

@@ -1,0 +1,10 @@
+#pragma once
+// The cloud dome: seven translucent rings around the viewer that drift with the clock.
+
+constexpr unsigned int kCloudTexture = 4;
+
+void DrawClouds();
+
+// Ring edge j (0..7): radius 64 j, height 5 - j * (eyeZ - W) * 0.0625 and opacity.
+float CloudEdgeHeight(int edge, float eyeZ, float waterLevel);
+float CloudEdgeOpacity(int edge);

@@ -1,0 +1,27 @@
+#pragma once
+// The sun at a fixed bearing from the viewer: depth-readback visibility, the ground test, the
+// glow billboard and the chain of eight lens flares.
+
+constexpr unsigned int kSunGlowTexture = 5;
+constexpr unsigned int kFlareFirstTexture = 7; // 7 .. 10
+// The sun's offset from the camera.
+constexpr float kSunOffsetX = 0.0f, kSunOffsetY = -301.17645f, kSunOffsetZ = 130.0f;
+
+void DrawSunAndFlares();
+
+// a - b folded into -180 .. 180.
+float CompareAngels(float a, float b);
+
+// State read by the water glitter and by tests.
+bool SunVisible();
+bool SunClearOfGround();
+float SunGlowLevel();
+// Back to the start state (not visible, glow 0, counters 0).
+void ResetSunState();
+
+// Flare weight w for the view angles (degrees); the chain is drawn when w > 0 and the heading
+// is less than 70 degrees off the sun.
+float FlareWeight(float heading, float pitch);
+// Size of flare i (0..7) and its colour (clamped to 0.16 / 0.16 / 0.2) for weight w.
+float FlareSize(int i);
+void FlareColour(int i, float w, float rgb[3]);
