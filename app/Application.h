@@ -24,7 +24,6 @@ enum StartupResult : int {
     kStartupCorruptSettings = 6,
     kStartupSettingsMissing = 7,
     kStartupTerrainFailed = 8,
-    kStartupBadOption = 9,
 };
 
 // Start options besides bench=.
