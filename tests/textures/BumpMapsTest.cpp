@@ -92,6 +92,8 @@ TEST_F(BumpMapsTest, HiloNeedsTextureShadersAndAJpegName) {
     GLCaps.textureShader = false;
     EXPECT_EQ(GenBumpHILO("b.jpg", false, 5.0f), 0u);
     EXPECT_FALSE(FsExists("b_hl.cct"));
+    EXPECT_TRUE(ConsoleShows("Warning: texture name not specified: b.png"));
+    EXPECT_TRUE(ConsoleShows("Error: HILO format not supported: b.jpg"));
 }
 
 // The cache holds one record computed with the factor raised to 0.1; later loads use it.

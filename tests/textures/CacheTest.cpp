@@ -100,6 +100,7 @@ TEST_F(CacheGlTest, StoreAndReadRoundTrip) {
     unsigned int id = LoadTexture("tex.jpg");
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(FsExists("tex.cct"));
+    EXPECT_TRUE(ConsoleShows("  Storing tex.cct"));
 
     std::string bytes = ReadBytes("tex.cct");
     CompressedImage image;
@@ -150,6 +151,7 @@ TEST_F(CacheGlTest, DamagedOrForeignCacheIsRefusedWithoutUpload) {
     int kind = -1;
     EXPECT_FALSE(ReadCompressedImageFromDisk("bad.cct", &kind));
     EXPECT_FALSE(ReadCompressedImageFromDisk("other.cct", &kind));
+    EXPECT_TRUE(ConsoleShows("Error: damaged texture cache: bad.cct"));
     EXPECT_EQ(kind, -1);
     int w = 0, h = 0;
     ReadTexture(0, &w, &h);

@@ -276,6 +276,7 @@ TEST_F(EffectLoaderTest, SquareTextureIsFlippedAndNonSquareRefused) {
     EXPECT_EQ(minFilter, GL_LINEAR);
 
     EXPECT_FALSE(LoadSquareTexture("wide.jpg", 902, GL_RGB8));
+    EXPECT_TRUE(ConsoleShows("File opening error : wide.jpg"));
     EXPECT_FALSE(LoadSquareTexture("sky.png", 903, GL_RGB8));
     EXPECT_FALSE(LoadSquareTexture("missing.jpg", 904, GL_RGB8));
     Texels(902, &w, &h);
@@ -359,6 +360,8 @@ TEST_F(EffectLoaderTest, DamagedCausticsFrameStopsTheSequence) {
     WriteCausticsFrames(32);
     WriteBytes("Data/textures/animation/water/caust03.bw", SgiRle(4, {std::string("\x09\x01\x00", 3)}));
     LoadCausticsTextures(600);
+    EXPECT_TRUE(ConsoleShows("Error: damaged SGI image: Data\\textures\\animation\\water\\caust03.bw"));
+    EXPECT_TRUE(ConsoleShows("Data\\textures\\animation\\water\\caust03.bw not found"));
     int w = 0, h = 0;
     glBindTexture(GL_TEXTURE_2D, 602);
     ReadTexture(0, &w, &h);

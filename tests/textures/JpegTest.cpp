@@ -2,6 +2,7 @@
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
 
+#include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
 #include "textures/Jpeg.h"
@@ -133,6 +134,11 @@ TEST(JpegTest, AbsurdHeaderDimensionsAreRefused) {
                                &status),
               nullptr);
     EXPECT_EQ(status, JpegStatus::TooLarge);
+    ForceConsoleWindow(true);
+    ClearConsole();
+    loadJPG("huge.jpg", &w, &h);
+    EXPECT_TRUE(ConsoleShows("Error: image too large: huge.jpg"));
+    ForceConsoleWindow(false);
 }
 
 struct SaturationCase {
@@ -161,7 +167,7 @@ TEST(JpegTest, SaturationSetting) {
     }
 }
 
-class JpegResizeTest : public GlFixture {};
+using JpegResizeTest = TextureGlTest;
 
 struct ResizeCase {
     const char* path;
@@ -189,6 +195,9 @@ TEST_F(JpegResizeTest, PowerOfTwoAndSizeLimit) {
         EXPECT_EQ(d.h, c.wantH) << c.path;
         EXPECT_TRUE(Near(d.At(d.w / 2, d.h / 2), {60, 120, 180}, 4)) << c.path;
     }
+    EXPECT_TRUE(ConsoleShows("  Downscaling a.jpg from 300x200 to 256x128 . . . OK"));
+    EXPECT_TRUE(ConsoleShows("  Downscaling Animals\\c.jpg from 2048x512 to 1024x512 . . . OK"));
+    EXPECT_FALSE(ConsoleShows("  Downscaling a.jpg from 256x128 to 256x128 . . . OK"));
 }
 
 // Point sampling takes source column trunc(x * 300 / 256): target 127 reads 148, 128 reads 150.

@@ -59,6 +59,8 @@ TEST_F(RegistryTest, FailuresAndOverlongPaths) {
     int kind = -1;
     EXPECT_EQ(LoadTexture("missing.jpg", &kind, 0), 0u);
     EXPECT_EQ(kind, kAlphaColour);
+    EXPECT_TRUE(ConsoleShows("  Loading original jpeg: missing.jpg"));
+    EXPECT_TRUE(ConsoleShows("Error loading texture: missing.jpg"));
     std::string longPath(300, 'x');
     longPath += ".jpg";
     EXPECT_EQ(LoadTexture(longPath.c_str(), &kind, 0), 0u);
@@ -77,6 +79,7 @@ TEST_F(RegistryTest, OverflowKeepsLoadingWithoutRegistering) {
         ASSERT_NE(LoadTexture(name), 0u) << name;
     }
     EXPECT_EQ(GetRegisteredTextureCount(), kTextureRegistrySize);
+    EXPECT_TRUE(ConsoleShows("  Texture registry overflow"));
     unsigned int a = LoadTexture(name), b = LoadTexture(name);
     EXPECT_NE(a, b); // the 257th is loaded anew each time
 }
@@ -131,6 +134,7 @@ TEST_F(RegistryTest, AlphaImageIsRescaledToColourSize) {
     EXPECT_LT(Texel(id, 2, 5, &w)[3], 40);
     EXPECT_GT(Texel(id, 13, 5)[3], 215);
     EXPECT_EQ(w, 16);
+    EXPECT_TRUE(ConsoleShows("  Scaling texture leaf_alp.jpg to 16x16 . . . OK"));
 }
 
 TEST_F(RegistryTest, CacheUseAndStaleness) {
@@ -178,6 +182,9 @@ TEST_F(RegistryTest, ReloadCyclesQualityAndShrinksCachedTextures) {
         Texel(id, 0, 0, &w);
         EXPECT_EQ(w, expectWidth[i]);
     }
+    EXPECT_TRUE(ConsoleShows("Reloading textures . . . 1/2 of full"));
+    EXPECT_TRUE(ConsoleShows("Reloading textures . . . 1/4 of full"));
+    EXPECT_TRUE(ConsoleShows("Reloading textures . . . Full"));
     ReloadTextures(false);
     EXPECT_EQ(GetTextureQuality(), 0);
     EXPECT_EQ(GetRegisteredTextureCount(), 1);

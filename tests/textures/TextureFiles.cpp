@@ -1,6 +1,7 @@
 #include "TextureFiles.h"
 
 #include "platform/gl/Gl.h"
+#include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "render/Caps.h"
 #include "textures/BumpMaps.h"
@@ -95,8 +96,16 @@ std::vector<uint8_t> ReadTexture(int level, int* w, int* h) {
     return texels;
 }
 
+bool ConsoleShows(const std::string& line) {
+    for (int i = 0; i < kConsoleSlots; ++i)
+        if (line == ConsoleLine(i)) return true;
+    return false;
+}
+
 void TextureGlTest::SetUp() {
     GlFixture::SetUp();
+    ForceConsoleWindow(true);
+    ClearConsole();
     ResetTextureRegistry();
     ResetHiloMemoryBytes();
     ResetCapabilitiesForTest();
@@ -108,6 +117,7 @@ void TextureGlTest::TearDown() {
     ResetTextureRegistry();
     ResetHiloMemoryBytes();
     ResetCapabilitiesForTest();
+    ForceConsoleWindow(false);
     GlFixture::TearDown();
 }
 

@@ -31,6 +31,9 @@ void PutInt16BE(std::string* out, int16_t v);
 // Texels of level `level` of the bound 2D texture as RGBA bytes.
 std::vector<uint8_t> ReadTexture(int level, int* w, int* h);
 
+// True when one of the console's lines is exactly `line`.
+bool ConsoleShows(const std::string& line);
+
 // GL tests of the loaders: a fresh registry and counters, texture compression on (as the
 // start-up check finds it on the drivers we run on), developer mode as each test writes it.
 class TextureGlTest : public GlFixture {
