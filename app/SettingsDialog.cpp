@@ -225,9 +225,16 @@ int RunSettingsDialog(int* benchCount, bool noDialog, int demoModeOverride) {
         noDialog = true;
     }
     if (!noDialog) {
-        if (UiRunModal(kSettingsDialogTitle, DialogWidth(d.developer), kDialogHeight, DialogFrame, &d) !=
-            kUiOk)
+        int result =
+            UiRunModal(kSettingsDialogTitle, DialogWidth(d.developer), kDialogHeight, DialogFrame, &d);
+        if (result == kUiNoWindow) {
+            // Leaving silently would look like the user's choice; go on with what is stored, and
+            // let the main window report what is wrong with the screen.
+            fprintf(stderr, "Warning: the settings dialog cannot be shown; using the stored settings\n");
+            LogPrintf("Warning: the settings dialog cannot be shown; using the stored settings");
+        } else if (result != kUiOk) {
             return 0;
+        }
     }
     int count = benchCount ? *benchCount : 0;
     const int storedDemoMode = d.values.m_demo_mode;

@@ -185,10 +185,11 @@ int RunModalLoop(const char* title, int width, int height, UiDialogFrame frame, 
     WinRequestPixelFormat(format);
     WinId window =
         WinCreateWindow(title, (screenW - width) / 2, (screenH - height) / 2, width, height, false, false);
-    if (!window) return kUiCancel;
+    if (!window) return kUiNoWindow;
     if (!WinCreateGLContext(window) || !UiAttach(window)) {
+        WinReleaseGLContext(window);
         WinDestroyWindow(window);
-        return kUiCancel;
+        return kUiNoWindow;
     }
     WinShowWindow(window, true);
     int result = kUiContinue;
@@ -215,7 +216,8 @@ int RunModalLoop(const char* title, int width, int height, UiDialogFrame frame, 
 } // namespace
 
 int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, void* user) {
-    if (!frame || !WinInitVideo()) return kUiCancel;
+    if (!frame) return kUiCancel;
+    if (!WinInitVideo()) return kUiNoWindow;
     // A dialog opened during the run borrows nothing: the main window keeps its UI and its
     // GL context, and both are current again afterwards.
     const WinId previousGl = WinCurrentGLWindow();

@@ -6,11 +6,12 @@
 constexpr int kUiContinue = -1;
 constexpr int kUiCancel = 0;
 constexpr int kUiOk = 1;
+constexpr int kUiNoWindow = -2; // the dialog could not be shown at all
 using UiDialogFrame = int (*)(void* user);
 
 // Opens a window of width x height pixels with its own GL context, runs the dialog until the
 // frame returns kUiOk or kUiCancel (closing the window counts as cancel), closes the window and
-// returns the result. kUiCancel when no window can be made (e.g. no screen).
+// returns the result. kUiNoWindow when no window can be made (e.g. no screen).
 int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, void* user);
 
 // ImGui on an existing window whose GL context is current.

@@ -22,8 +22,8 @@ std::string ProgramPath() {
 }
 
 // Starts the program in the current directory with stdout and stderr into files.
-pid_t Start(const std::vector<std::string>& args) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+pid_t Start(const std::vector<std::string>& args, const char* videoDriver = "offscreen") {
+    setenv("SDL_VIDEODRIVER", videoDriver, 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -130,18 +130,20 @@ struct FailureCase {
     bool cover;
     const char* edit;        // text replaced in engine.ini: "from|to", or "remove" for no file
     const char* noEmulation; // AMBER_GL_NO_EMULATION value ("" keeps the emulation)
+    const char* video;       // SDL video driver; "x11" is aimed at a display that is not there
     int status;
     const char* where; // "stderr.txt" or "demo.log"
     const char* text;
 };
 
 const FailureCase kFailures[] = {
-    {"no level data", false, "", "", 2, "stderr.txt", "Level data not found"},
-    {"changed settings", true, "pip_allow_VAR=1|pip_allow_VAR=0", "", 6, "stderr.txt",
+    {"no level data", false, "", "", "offscreen", 2, "stderr.txt", "Level data not found"},
+    {"changed settings", true, "pip_allow_VAR=1|pip_allow_VAR=0", "", "offscreen", 6, "stderr.txt",
      "Error: data corrupted"},
-    {"no settings file", true, "remove", "", 7, "stderr.txt", "engine.ini not found"},
-    {"missing capability", true, "", "1", 5, "demo.log",
+    {"no settings file", true, "remove", "", "offscreen", 7, "stderr.txt", "engine.ini not found"},
+    {"missing capability", true, "", "1", "offscreen", 5, "demo.log",
      "Error: This software supposed to be used only with geforce."},
+    {"no screen", true, "", "", "x11", 3, "demo.log", "Error: RegisterClassEx"},
 };
 
 class EndToEndFailures : public ::testing::TestWithParam<FailureCase> {};
@@ -158,8 +160,16 @@ TEST_P(EndToEndFailures, EndNonZero) {
         dir.Write("engine.ini", Replaced(dir.Read("engine.ini"), edit.substr(0, bar), edit.substr(bar + 1)));
     }
     if (*c.noEmulation) setenv("AMBER_GL_NO_EMULATION", c.noEmulation, 1);
-    pid_t pid = Start({"nodialog"});
+    const char* display = std::getenv("DISPLAY");
+    std::string savedDisplay = display ? display : "";
+    setenv("DISPLAY", ":4711", 1);
+    // Without nodialog: a dialog that cannot be shown must not end the run as if it was left.
+    pid_t pid = Start({}, c.video);
     unsetenv("AMBER_GL_NO_EMULATION");
+    if (display)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Wait(pid), c.status) << dir.Read("stderr.txt");
     EXPECT_NE(dir.Read(c.where).find(c.text), std::string::npos) << dir.Read(c.where);
