@@ -4,9 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
-#include "platform/gl/Gl.h"
 #include "textures/FileBytes.h"
-#include "textures/TexturesGl.h"
 
 #include <turbojpeg.h>
 
@@ -14,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -42,13 +41,40 @@ unsigned char* PointSample(const unsigned char* src, int sw, int sh, int dw, int
     return dst;
 }
 
-// Filtered resize through GLU.
+// One pass of an area-averaging (box) shrink along one axis: every target sample averages the
+// source samples its footprint covers, partly covered ones by their covered fraction.
+void ShrinkAxis(const float* src, int count, int stride, int lines, int lineStride, int target, float* dst) {
+    const double ratio = static_cast<double>(count) / target;
+    for (int line = 0; line < lines; ++line) {
+        const float* in = src + static_cast<size_t>(line) * lineStride;
+        float* out = dst + static_cast<size_t>(line) * lineStride;
+        for (int t = 0; t < target; ++t) {
+            double from = t * ratio, to = (t + 1) * ratio, sum = 0.0;
+            for (int i = static_cast<int>(from); i < count && i < to; ++i) {
+                double weight = (i + 1 < to ? i + 1 : to) - (i > from ? i : from);
+                sum += weight * in[static_cast<size_t>(i) * stride];
+            }
+            out[static_cast<size_t>(t) * stride] = static_cast<float>(sum / ratio);
+        }
+    }
+}
+
+// Filtered shrink of RGB rows, the same box filter gluScaleImage applies when shrinking; done
+// here so that decoding needs no GL context (the island generator and tools decode too).
 unsigned char* FilteredScale(const unsigned char* src, int sw, int sh, int dw, int dh) {
     unsigned char* dst = AllocPixels(static_cast<long long>(dw) * dh * 3);
-    if (dst && ScaleImagePacked(GL_RGB, sw, sh, src, dw, dh, dst) != 0) {
-        delete[] dst;
-        dst = nullptr;
+    if (!dst) return nullptr;
+    std::vector<float> work(static_cast<size_t>(sw) * sh * 3), rows(work.size());
+    for (size_t i = 0; i < work.size(); ++i) work[i] = src[i];
+    for (int c = 0; c < 3; ++c) {
+        ShrinkAxis(work.data() + c, sw, 3, sh, sw * 3, dw, rows.data() + c); // along rows
+        ShrinkAxis(rows.data() + c, sh, sw * 3, dw, 3, dh, work.data() + c); // along columns
     }
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw * 3; ++x) {
+            float v = work[static_cast<size_t>(y) * sw * 3 + x] + 0.5f;
+            dst[static_cast<size_t>(y) * dw * 3 + x] = static_cast<unsigned char>(v > 255.0f ? 255.0f : v);
+        }
     return dst;
 }
 

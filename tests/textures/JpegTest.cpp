@@ -167,6 +167,21 @@ TEST(JpegTest, SaturationSetting) {
     }
 }
 
+// Beyond the size limit the picture is filtered, not sampled: alternating columns of 0 and
+// 200 average to 100. No GL context is needed for it.
+TEST(JpegTest, SizeLimitFiltersWithoutGl) {
+    TempDir dir;
+    ASSERT_TRUE(WriteTestJpeg("stripes.jpg", 1024, 8, [](int x, int) {
+        uint8_t v = x % 2 ? 200 : 0;
+        return Rgb{v, v, v};
+    }));
+    Decoded d = Load("stripes.jpg");
+    ASSERT_TRUE(d.pixels);
+    ASSERT_EQ(d.w, 512);
+    ASSERT_EQ(d.h, 8);
+    for (int x : {0, 1, 255, 511}) EXPECT_TRUE(Near(d.At(x, 4), {100, 100, 100}, 12)) << x;
+}
+
 using JpegResizeTest = TextureGlTest;
 
 struct ResizeCase {
