@@ -1,4 +1,89 @@
+// The cloud dome: rings of falling opacity that sink towards the horizon as the viewer rises.
 #include "environment/Clouds.h"
-void DrawClouds() {}
-float CloudEdgeHeight(int, float, float) { return 0; }
-float CloudEdgeOpacity(int) { return 0; }
+
+#include <cmath>
+
+#include "app/Application.h"
+#include "app/FrameDriver.h"
+#include "camera/Camera.h"
+#include "foundation/Math.h"
+#include "foundation/Settings.h"
+#include "platform/gl/Gl.h"
+
+namespace {
+struct CloudState {
+    bool colourRead = false;
+    float r = 1, g = 1, b = 1;
+};
+CloudState g_clouds;
+
+constexpr int kRings = 7;
+constexpr float kRingWidth = 64.0f;
+} // namespace
+
+float CloudEdgeHeight(int edge, float eyeZ, float waterLevel) {
+    const float h = (eyeZ - waterLevel) * 0.5f;
+    return 5.0f - float(edge) * h * 0.125f;
+}
+
+float CloudEdgeOpacity(int edge) {
+    if (edge == 0) return 1.0f;
+    return std::pow(1.0f - float(edge) * 0.125f, 16.0f);
+}
+
+void DrawClouds() {
+    CloudState& s = g_clouds;
+    if (!s.colourRead) {
+        s.r = GetIniValue("clouds_r", "engine.ini", 1.0f);
+        s.g = GetIniValue("clouds_g", "engine.ini", 1.0f);
+        s.b = GetIniValue("clouds_b", "engine.ini", 1.0f);
+        s.colourRead = true;
+    }
+    const Camera& c = g_camera;
+    glDisable(GL_FOG);
+    glPushMatrix();
+    glTranslatef(c.x, c.y, c.z + 1.0f);
+    // The texture shifts with the viewer and drifts along t with time.
+    const float s0 = c.x * 0.0003125f;
+    const float t0 = c.y * 0.0003125f + g_envClock * 0.0025f;
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, kCloudTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glShadeModel(GL_SMOOTH);
+    glDepthMask(GL_FALSE);
+
+    for (int k = 0; k < kRings; ++k) {
+        const float r0 = kRingWidth * float(k), r1 = kRingWidth * float(k + 1);
+        const float h0 = CloudEdgeHeight(k, c.z, g_waterLevel),
+                    h1 = CloudEdgeHeight(k + 1, c.z, g_waterLevel);
+        const float a0 = CloudEdgeOpacity(k), a1 = CloudEdgeOpacity(k + 1);
+        glBegin(GL_TRIANGLE_STRIP);
+        for (int step = 0; step <= 9; ++step) {
+            const float th = float(step) * 40.0f * kDegToRad;
+            const float sn = std::sin(th), cs = std::cos(th);
+            float x = r0 * sn, y = r0 * cs;
+            glColor4f(s.r, s.g, s.b, a0);
+            glTexCoord2f(x * 0.0625f + s0, y * 0.0625f + t0);
+            glVertex3f(x, y, h0);
+            x = r1 * sn, y = r1 * cs;
+            glColor4f(s.r, s.g, s.b, a1);
+            glTexCoord2f(x * 0.0625f + s0, y * 0.0625f + t0);
+            glVertex3f(x, y, h1);
+        }
+        glEnd();
+    }
+
+    glDisable(GL_BLEND);
+    glPopMatrix();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_FLAT);
+    glDisable(GL_FOG);
+}

@@ -1,13 +1,207 @@
+// Environment cube maps: faces rendered into an atlas of the back buffer (two columns, three
+// rows) before the frame's scene, then copied into the client's cube-map texture.
 #include "environment/CubeMaps.h"
-bool CubeMapClient::UpdateCubeMap(float, float, float, float) { return true; }
-void UpdateCubeMapClients() {}
-void RegisterCubeMapClient(CubeMapClient*) {}
-void UnregisterCubeMapClient(CubeMapClient*) {}
-void ReleaseCubeMapClients() {}
-int CubeMapClientCount() { return 0; }
-void BindCubeMapReflection(const CubeMapClient*) {}
-void UnbindCubeMapReflection() {}
-int CubeMapFacesDue(CubeMapClient*, float, float, float, float) { return 0; }
-int CubeMapFaceSize(bool, int, int) { return 128; }
-static const CubeMapFace g_face{};
-const CubeMapFace& GetCubeMapFace(int) { return g_face; }
+
+#include <algorithm>
+
+#include "app/FrameDriver.h"
+#include "app/MainWindow.h"
+#include "app/Switches.h"
+#include "camera/Camera.h"
+#include "environment/SkyBox.h"
+#include "environment/Water.h"
+#include "foundation/List.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "platform/gl/Gl.h"
+#include "render/Caps.h"
+#include "render/RenderState.h"
+
+namespace {
+struct CubeMapState {
+    list<CubeMapClient*> clients;
+    int reportedClients = 0;
+    int lowRes = -1; // low_res_textures, read once
+    CubeMapObjectsCallback objects = nullptr;
+};
+CubeMapState g_cube;
+
+const CubeMapFace kFaces[6] = {
+    {0, 0, 0, 0, GL_TEXTURE_CUBE_MAP_POSITIVE_X},    {180, 0, 0, 1, GL_TEXTURE_CUBE_MAP_NEGATIVE_X},
+    {90, -90, 0, 2, GL_TEXTURE_CUBE_MAP_POSITIVE_Y}, {90, 90, 1, 0, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y},
+    {90, 0, 1, 1, GL_TEXTURE_CUBE_MAP_POSITIVE_Z},   {270, 0, 1, 2, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z},
+};
+
+constexpr float kFaceNear = 0.2f, kFaceFar = 512.0f;
+
+bool LowResTextures() {
+    if (g_cube.lowRes < 0)
+        g_cube.lowRes = int(GetIniValue("low_res_textures", "engine.ini", 0.0f)) != 0 ? 1 : 0;
+    return g_cube.lowRes == 1;
+}
+
+// The scene around the face camera: sky, terrain and vegetation, and the water still.
+void DrawEnvironmentScene() {
+    const Camera& c = g_camera;
+    glLoadIdentity();
+    gluLookAt(c.x, c.y, c.z, c.x + c.forward.x, c.y + c.forward.y, c.z + c.forward.z, 0, 0, -1);
+    // Turn the view into the cube map's face conventions.
+    glTranslatef(c.x, c.y, c.z);
+    glRotatef(90.0f, 0, 1, 0);
+    glRotatef(90.0f, 0, 0, 1);
+    glTranslatef(-c.x, -c.y, -c.z);
+    if (bShowGround) {
+        if (bSkyBox && !IsWireframe()) DrawSkyBox(false, false);
+        g_framePolygons += terrain.RenderReflections(c.x, c.y, c.z, false);
+        if (bVeget && g_cube.objects) terrain.RenderStaticObjects(g_cube.objects);
+    }
+    // Water without motion, so the map does not flicker between its faces.
+    const float clock = g_envClock, factor = g_frameTimeFactor;
+    g_envClock = 0.0f;
+    g_frameTimeFactor = 0.0f;
+    DrawWater(true, false);
+    g_envClock = clock;
+    g_frameTimeFactor = factor;
+}
+
+bool MovedSinceLastRender(const CubeMapClient& c, float x, float y, float z) {
+    return x != c.lastPosition[0] || y != c.lastPosition[1] || z != c.lastPosition[2];
+}
+} // namespace
+
+const CubeMapFace& GetCubeMapFace(int face) {
+    return kFaces[std::clamp(face, 0, 5)];
+}
+
+int CubeMapFaceSize(bool lowRes, int windowWidth, int windowHeight) {
+    int size = lowRes ? 64 : 128;
+    while (size > 1 && size * 3 >= windowWidth) size /= 2;
+    while (size > 1 && size * 2 >= windowHeight) size /= 2;
+    return size;
+}
+
+int CubeMapFacesDue(CubeMapClient* c, float x, float y, float z, float minimumInterval) {
+    if (c->facesRendered < 6) return 6;
+    const float d = std::max(minimumInterval, 1.0f);
+    c->accumulator += (MovedSinceLastRender(*c, x, y, z) ? 8.0f : 1.0f) / d;
+    if (c->accumulator < 1.0f) return 0;
+    const int faces = std::clamp(int(c->accumulator), 1, 3);
+    c->accumulator = 0.0f;
+    return faces;
+}
+
+bool CubeMapClient::UpdateCubeMap(float x, float y, float z, float minimumInterval) {
+    if (!GLCaps.cubeMap) return true;
+    const int faces = CubeMapFacesDue(this, x, y, z, minimumInterval);
+    if (faces == 0) return false;
+    faceSize = CubeMapFaceSize(LowResTextures(), g_windowWidth, g_windowHeight);
+
+    const Camera saved = g_camera;
+    position[0] = x, position[1] = y, position[2] = z;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glReadBuffer(GL_BACK);
+    for (int i = 0; i < faces; ++i) {
+        const CubeMapFace& f = kFaces[(nextFace + i) % 6];
+        g_camera.x = x, g_camera.y = y, g_camera.z = z;
+        g_camera.yaw = f.heading, g_camera.pitch = f.pitch;
+        SetAngles(g_camera, f.heading, f.pitch);
+        glViewport(faceSize * f.column, faceSize * f.row, faceSize, faceSize);
+        glPushMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(90.0f, 1.0f, kFaceNear, kFaceFar);
+        glMatrixMode(GL_MODELVIEW);
+        DrawEnvironmentScene();
+        glPopMatrix();
+        ++facesRendered;
+    }
+
+    if (!texture) glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    if (GLCaps.generateMipmap) {
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_TRUE);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    }
+    for (int i = 0; i < faces; ++i) {
+        const CubeMapFace& f = kFaces[nextFace];
+        glCopyTexImage2D(f.target, 0, GL_RGB, faceSize * f.column, faceSize * f.row, faceSize, faceSize, 0);
+        nextFace = (nextFace + 1) % 6;
+    }
+    if (GLCaps.generateMipmap) glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_FALSE);
+
+    g_camera = saved;
+    lastPosition[0] = x, lastPosition[1] = y, lastPosition[2] = z;
+    return true;
+}
+
+void UpdateCubeMapClients() {
+    CubeMapState& s = g_cube;
+    ResetRenderState();
+    if (GLCaps.cubeMap) {
+        for (int i = 0; i < s.clients.Count(); ++i) {
+            CubeMapClient* c = s.clients[i];
+            if (!c->updated) c->UpdateCubeMap(c->position[0], c->position[1], c->position[2], 1.0f);
+        }
+        for (int i = 0; i < s.clients.Count(); ++i) s.clients[i]->updated = 1;
+    }
+    if (s.clients.Count() > s.reportedClients) ConsolePrintf("%d cubemap clients", s.clients.Count());
+    s.reportedClients = s.clients.Count();
+    ResetRenderState();
+}
+
+void RegisterCubeMapClient(CubeMapClient* client) {
+    if (client) g_cube.clients.Add(client);
+}
+
+void UnregisterCubeMapClient(CubeMapClient* client) {
+    list<CubeMapClient*>& l = g_cube.clients;
+    for (int i = l.Count() - 1; i >= 0; --i)
+        if (l[i] == client) l.Delete(i);
+}
+
+void ReleaseCubeMapClients() {
+    g_cube.clients.Clear();
+    g_cube.reportedClients = 0;
+}
+
+int CubeMapClientCount() {
+    return g_cube.clients.Count();
+}
+
+void SetCubeMapObjectsCallback(CubeMapObjectsCallback callback) {
+    g_cube.objects = callback;
+}
+
+void BindCubeMapReflection(const CubeMapClient* client) {
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, client ? client->texture : 0);
+    for (GLenum coord : {GL_S, GL_T, GL_R}) glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_GEN_R);
+    // Reflection vectors come in eye space; turn them back into the world's axes.
+    glMatrixMode(GL_TEXTURE);
+    glRotatef(90.0f, 1, 0, 0);
+    glRotatef(-g_camera.yaw, 0, 1, 0);
+    glRotatef(g_camera.pitch, 1, 0, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_TEXTURE_CUBE_MAP);
+}
+
+void UnbindCubeMapReflection() {
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}

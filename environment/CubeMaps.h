@@ -1,6 +1,7 @@
 #pragma once
 // Environment cube maps: a client (a reflective object) gets a cube map rendered from its
 // position into the back buffer a few faces at a time and copied into a cube-map texture.
+#include "external/terrain/TerrainDLL.h"
 
 class CubeMapClient {
   public:
@@ -36,6 +37,12 @@ int CubeMapFacesDue(CubeMapClient* client, float x, float y, float z, float mini
 // Face size for the setting and window: 64 or 128, halved while >= width / 3, then while
 // >= height / 2.
 int CubeMapFaceSize(bool lowRes, int windowWidth, int windowHeight);
+
+// The static-object callback of the environment scene (registered by the static world; null
+// leaves the objects out of the cube maps).
+using CubeMapObjectsCallback = void (*)(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates,
+                                        float distance, unsigned char drawAll);
+void SetCubeMapObjectsCallback(CubeMapObjectsCallback callback);
 
 // The face table.
 struct CubeMapFace {

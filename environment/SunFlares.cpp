@@ -1,10 +1,174 @@
+// The sun: a glow that fades with its visibility (read back from the depth buffer) and a chain
+// of eight flares from the sun towards the middle of the view.
 #include "environment/SunFlares.h"
-void DrawSunAndFlares() {}
-float CompareAngels(float a, float b) { return a - b; }
-bool SunVisible() { return false; }
-bool SunClearOfGround() { return false; }
-float SunGlowLevel() { return 0; }
-void ResetSunState() {}
-float FlareWeight(float, float) { return 0; }
-float FlareSize(int) { return 0; }
-void FlareColour(int, float, float rgb[3]) { rgb[0] = rgb[1] = rgb[2] = 0; }
+
+#include <cmath>
+
+#include "app/Frustum.h"
+#include "app/MainWindow.h"
+#include "camera/Camera.h"
+#include "external/terrain/TerrainDLL.h"
+#include "platform/gl/Gl.h"
+
+namespace {
+struct SunState {
+    bool visible = false;
+    bool clearOfGround = false;
+    float glow = 0;
+    int visibilityCounter = 0;
+    int groundCounter = 0;
+};
+SunState g_sun;
+
+constexpr int kFlares = 8;
+
+// The one-pixel depth test: nothing drawn where the sun is means depth 1.0 there.
+bool SunPixelIsClear(const Camera& c) {
+    double wx, wy, wz;
+    if (!ProjectPoint(c.x + 1.4 * kSunOffsetX, c.y + 1.4 * kSunOffsetY, c.z + 1.4 * kSunOffsetZ, &wx, &wy,
+                      &wz))
+        return false;
+    // Off the window there is no pixel to read: the sun is not in view.
+    if (!(wx >= 0 && wy >= 0 && wx < g_windowWidth && wy < g_windowHeight)) return false;
+    float depth = 0;
+    glReadPixels(int(wx), int(wy), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    return depth == 1.0f;
+}
+
+void DrawGlow(const Camera& c, float g) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, kSunGlowTexture);
+    glColor4f(g, g, g, g);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glPushMatrix();
+    glTranslatef(c.x + kSunOffsetX, c.y + kSunOffsetY, c.z + kSunOffsetZ);
+    const float size = g * 35.0f + 25.0f;
+    glScalef(size, size, size);
+    glRotatef(-90.0f, 1, 0, 0);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0), glVertex3f(-1, -1, 0);
+    glTexCoord2f(1, 0), glVertex3f(1, -1, 0);
+    glTexCoord2f(1, 1), glVertex3f(1, 1, 0);
+    glTexCoord2f(0, 1), glVertex3f(-1, 1, 0);
+    glEnd();
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+// One flare facing the viewer.
+void DrawFlare(const Camera& c, const Vector3& at, float size, const float rgb[3], unsigned int texture) {
+    glPushMatrix();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glColor4f(rgb[0], rgb[1], rgb[2], 1.0f);
+    glTranslatef(at.x, at.y, at.z);
+    glScalef(size, size, size);
+    glRotatef(90.0f - c.yaw, 0, 0, 1);
+    glRotatef(-c.pitch, 0, 1, 0);
+    glRotatef(-90.0f, 0, 1, 0);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0), glVertex3f(-1, -1, 0);
+    glTexCoord2f(0, 1), glVertex3f(1, -1, 0);
+    glTexCoord2f(1, 1), glVertex3f(1, 1, 0);
+    glTexCoord2f(1, 0), glVertex3f(-1, 1, 0);
+    glEnd();
+    glPopMatrix();
+}
+
+void DrawFlares(const Camera& c) {
+    const float w = FlareWeight(c.yaw, c.pitch);
+    const int h = int(std::fabs(CompareAngels(c.yaw, 180.0f)));
+    if (!(w > 0.0f && h < 70)) return;
+    glPushMatrix();
+    glTranslatef(c.x, c.y, c.z);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    // From the sun towards the point 232.5 units along the view, in 4.5 steps.
+    const Vector3 sun{kSunOffsetX, kSunOffsetY, kSunOffsetZ};
+    const Vector3 step = (sun - c.forward * 232.5f) * 0.2222222f;
+    Vector3 at = sun;
+    for (int i = 0; i < kFlares; ++i) {
+        at -= step;
+        float rgb[3];
+        FlareColour(i, w, rgb);
+        DrawFlare(c, at, FlareSize(i), rgb, kFlareFirstTexture + unsigned(i % 4));
+    }
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+} // namespace
+
+float CompareAngels(float a, float b) {
+    float d = a - b;
+    while (d > 180.0f) d -= 360.0f;
+    while (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+bool SunVisible() {
+    return g_sun.visible;
+}
+bool SunClearOfGround() {
+    return g_sun.clearOfGround;
+}
+float SunGlowLevel() {
+    return g_sun.glow;
+}
+void ResetSunState() {
+    g_sun = SunState{};
+}
+
+float FlareWeight(float heading, float pitch) {
+    const int h = int(std::fabs(CompareAngels(heading, 180.0f)));
+    const int p = int(std::fabs(CompareAngels(-pitch, -30.0f)));
+    const float a = float(70 - h) / 70.0f;
+    return a / (float(p) * 0.1f + 1.0f) * 1.5f - 0.18f;
+}
+
+float FlareSize(int i) {
+    return float((4 - std::abs(i - 4)) * (7 - std::abs(i - 3))) * 0.7f + 0.5f;
+}
+
+void FlareColour(int i, float w, float rgb[3]) {
+    rgb[0] = std::fmin(w * float(i & 1), 0.16f);
+    rgb[1] = std::fmin(w * float(i & 2) * 0.2f, 0.16f);
+    rgb[2] = std::fmin(2.0f * w, 0.2f);
+}
+
+void DrawSunAndFlares() {
+    SunState& s = g_sun;
+    const Camera& c = g_camera;
+    if (std::fabs(CompareAngels(180.0f, c.yaw)) > 55.0f) {
+        s.visible = false;
+        return;
+    }
+    if (++s.visibilityCounter >= 6) {
+        s.visibilityCounter = 0;
+        s.visible = SunPixelIsClear(c);
+    }
+    if (++s.groundCounter > 8) {
+        s.groundCounter = 0;
+        s.clearOfGround = CTerrainDLL::IsObjectNotClosedByGround(c.x, c.y + kSunOffsetY * 1.4f,
+                                                                 c.z + kSunOffsetZ * 1.2999f, 0) != 0;
+    }
+    // The glow fades in and out over ten calls.
+    if (s.visible && s.glow < 1.0f) s.glow = std::fmin(s.glow + 0.1f, 1.0f);
+    if (!s.visible && s.glow > 0.0f) s.glow = std::fmax(s.glow - 0.1f, 0.0f);
+    if (s.glow <= 0.0f) return;
+    DrawGlow(c, s.glow);
+    if (!s.visible) return;
+    DrawFlares(c);
+}

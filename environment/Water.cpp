@@ -1,9 +1,391 @@
+// The sea around the island: camera-centred discs for the far sea, the sea bed, the water
+// surface with caustics, the reflection rings and the sun glitter.
 #include "environment/Water.h"
-void DrawFarSea() {}
-void DrawSeaBed() {}
-void DrawMirroredWorld() {}
-void DrawWater(bool, bool) {}
-float WaterSurfaceOpacity(float, float) { return 0; }
-float CausticsFrame() { return 0; }
-void SetCausticsFrame(float) {}
-void SetWaterReflectionCallbacks(StaticObjectsCallbackFn, StaticObjectsCallbackFn) {}
+
+#include <cmath>
+
+#include "app/Application.h"
+#include "app/FrameDriver.h"
+#include "app/RunSettings.h"
+#include "app/Switches.h"
+#include "camera/Camera.h"
+#include "environment/Fog.h"
+#include "environment/SkyBox.h"
+#include "foundation/Math.h"
+#include "platform/gl/Gl.h"
+#include "render/Caps.h"
+#include "render/RenderState.h"
+#include "render/ShaderSetups.h"
+#include "textures/BaseTextures.h"
+#include "textures/BumpMaps.h"
+
+namespace {
+struct WaterState {
+    float causticsFrame = 0;
+    float noiseScroll = 0;
+    unsigned int noiseTexture = 0;
+    StaticObjectsCallbackFn mirroredObjects = nullptr;
+};
+WaterState g_water;
+
+constexpr float kSeaBedHeight = 2.0f;
+constexpr float kFarSeaRing = 382.0f;
+constexpr float kSurfaceRing = 126.0f;
+constexpr float kGlitterRadius = 486.4f;
+
+// One ring as a triangle strip between radii r0 and r1 around (cx, cy), 0 to 360 degrees in
+// `stepDeg` steps; emit(wx, wy, alpha) issues one vertex's attributes and position.
+template <typename Emit>
+void DrawRing(float cx, float cy, float r0, float r1, float a0, float a1, int stepDeg, Emit&& emit) {
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int deg = 0; deg <= 360; deg += stepDeg) {
+        const float sn = std::sin(float(deg) * kDegToRad), cs = std::cos(float(deg) * kDegToRad);
+        emit(cx + r0 * sn, cy + r0 * cs, a0);
+        emit(cx + r1 * sn, cy + r1 * cs, a1);
+    }
+    glEnd();
+}
+
+void WaterFog() {
+    float colour[4];
+    WaterFogColour(colour);
+    SetLinearFog(kWaterFogStart, kWaterFogEnd, colour);
+}
+
+void DrawOuterSea(const Camera& c) {
+    glBindTexture(GL_TEXTURE_2D, kWaterTexture);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glShadeModel(GL_SMOOTH);
+    float inner = 1.0f;
+    for (int k = 1; k <= 3; ++k) {
+        const float outer = 1.0f - float(k + 1) * 0.25f;
+        DrawRing(c.x, c.y, kFarSeaRing * float(k), kFarSeaRing * float(k + 1), inner, outer, 30,
+                 [&](float wx, float wy, float a) {
+                     glColor4f(0.4f, 0.5f, 0.6f, a);
+                     glTexCoord2f(wx / 64.0f + c.x * -0.006666667f,
+                                  wy / 64.0f + c.y * -0.006666667f - g_envClock * 0.00125f);
+                     glVertex3f(wx, wy, g_waterLevel);
+                 });
+        inner = outer;
+    }
+}
+
+void DrawDistantIsland(const Camera& c) {
+    glBindTexture(GL_TEXTURE_2D, kMapPreviewTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    float inner = 1.0f;
+    for (int k = 1; k <= 3; ++k) {
+        const float e = 1.0f - float(k + 1) * 0.25f;
+        const float outer = std::fmin(2.0f * e * e, 1.0f);
+        DrawRing(c.x, c.y, kFarSeaRing * float(k), kFarSeaRing * float(k + 1), inner, outer, 30,
+                 [&](float wx, float wy, float a) {
+                     glColor4f(1, 1, 1, a);
+                     glTexCoord2f(1.0f - wx / 1024.0f, wy / 1024.0f);
+                     glVertex3f(wx, wy, g_waterLevel);
+                 });
+        inner = outer;
+    }
+}
+
+// Rings whose unit 1 coordinates look the reflection texture up where the mirrored camera saw
+// each point, with a small ripple; unit 0 scrolls the distortion noise.
+void DrawReflectionRings(int growthSteps, float rMax, float fade) {
+    const Camera& c = g_camera;
+    const GLint viewport[4] = {0, 0, 1, 1};
+    const double* model = WaterReflectionModelview();
+    const double* proj = WaterReflectionProjection();
+    float e = 0.0f;
+    for (int i = 0; i < growthSteps; ++i) e = e * 1.66f + 0.1f;
+    float g = 0.5f;
+    auto emit = [&](float wx, float wy, float a) {
+        double px = 0, py = 0, pz = 0;
+        gluProject(wx, wy, g_waterLevel, model, proj, viewport, &px, &py, &pz);
+        const float phi = 2.0f * (wx - c.x) * 2.0f * (wy - c.y) + g_envClock;
+        glColor4f(1, 1, 1, a);
+        glMultiTexCoord2f(GL_TEXTURE1, float(px) + 0.0025f * std::sin(phi),
+                          float(py) + 0.0025f * std::cos(phi));
+        glMultiTexCoord2f(GL_TEXTURE0, wx * 0.03125f + g_water.noiseScroll, wy * 0.03125f);
+        glVertex3f(wx, wy, g_waterLevel);
+    };
+    while (e <= rMax) {
+        const float outer = std::fmin(2.0f * (1.0f - e / rMax - fade), 0.45f);
+        const float next = e * 1.66f + 0.1f;
+        DrawRing(c.x, c.y, e, next, g, outer, 5, emit);
+        e = next;
+        g = outer;
+    }
+}
+
+bool ReflectionAllowed() {
+    return g_run.advancedMode && g_run.demoMode <= 1 && WaterReflectionTexture() != 0;
+}
+
+void DrawFarReflection() {
+    SetActiveTextureUnit(0);
+    glDisable(GL_TEXTURE_2D);
+    SetActiveTextureUnit(1);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, WaterReflectionTexture());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawReflectionRings(15, 4.0f * 307.2f, 0.6f);
+    ResetRenderState();
+}
+
+// The surface: four rings, clearest at the viewer, opaque further out, fading at 504.
+void DrawSurface(unsigned int texture, float ou, float ov, float height, float a, bool staticCaustics) {
+    const Camera& c = g_camera;
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glShadeModel(GL_SMOOTH);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glPushMatrix();
+
+    SetActiveTextureUnit(1);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D,
+                  kCausticsFirstTexture + (staticCaustics ? 0u : unsigned(g_water.causticsFrame)));
+    g_water.causticsFrame += 0.5f * g_frameTimeFactor;
+    if (g_water.causticsFrame >= 32.0f) g_water.causticsFrame = 0.0f;
+    SetActiveTextureUnit(0);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+
+    const float edge[5] = {a, 1.0f - (1.0f - a) * 2.0f / 3.0f, 1.0f - (1.0f - a) / 3.0f, 1.0f, 0.0f};
+    for (int k = 0; k < 4; ++k)
+        DrawRing(c.x, c.y, kSurfaceRing * float(k), kSurfaceRing * float(k + 1), edge[k], edge[k + 1], 30,
+                 [&](float wx, float wy, float alpha) {
+                     glColor4f(1, 1, 1, alpha);
+                     glMultiTexCoord2f(GL_TEXTURE1, wx * 0.0625f, wy * 0.0625f);
+                     glMultiTexCoord2f(GL_TEXTURE0, wx * 0.03125f + ou, wy * 0.03125f + ov);
+                     glVertex3f(wx, wy, height);
+                 });
+
+    glDisable(GL_BLEND);
+    glPopMatrix();
+    DisableTextureUnit(1);
+    SetActiveTextureUnit(0);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_FLAT);
+    glColor4f(1, 1, 1, 1);
+}
+
+void DrawSurfaceReflection() {
+    WaterState& w = g_water;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glShadeModel(GL_SMOOTH);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    SetActiveTextureUnit(1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glBindTexture(GL_TEXTURE_2D, WaterReflectionTexture());
+    if (GLCaps.textureShader) {
+        if (!w.noiseTexture) w.noiseTexture = GenNoiseDSDTTexture(50.0f);
+        SetupWaterReflectionShader(WaterReflectionTexture(), w.noiseTexture);
+        w.noiseScroll += 0.0005f * g_frameTimeFactor;
+    } else {
+        SetActiveTextureUnit(0);
+        glDisable(GL_TEXTURE_2D);
+    }
+    SetActiveTextureUnit(1);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    SetActiveTextureUnit(0);
+    DrawReflectionRings(0, 307.2f, 0.0f);
+    if (GLCaps.textureShader) glDisable(GL_TEXTURE_SHADER_NV);
+    SetActiveTextureUnit(0);
+    if (HasLodBias()) glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, 0.0f);
+    ResetRenderState();
+}
+
+// The sun's glitter: a sector of rings towards the sun, bump mapped with the animated water
+// normals and lit by the specular lookup.
+void DrawSunGlitter(float h) {
+    const Camera& c = g_camera;
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    SetupBumpShaders();
+    SetupCombinersForBumpMappingDecal();
+    glNormal3f(0, 0, 1);
+    glColor4f(1, 1, 1, 1);
+    const float sl =
+        std::sqrt(kSunOffsetX * kSunOffsetX + kSunOffsetY * kSunOffsetY + kSunOffsetZ * kSunOffsetZ);
+    const float L[3] = {kSunOffsetX / sl, kSunOffsetY / sl, kSunOffsetZ / sl};
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+
+    const float r = std::fabs(c.z - g_waterLevel), t = kReferenceHeight - g_waterLevel;
+    const float u = std::fmax(r / t * 0.35f - 0.1f, 0.0f);
+    auto vertex = [&](float rho, float deg) {
+        const float vx = c.x + rho * std::sin(deg * kDegToRad), vy = c.y + rho * std::cos(deg * kDegToRad);
+        float ex = c.x - vx, ey = c.y - vy, ez = c.z - h;
+        const float el = std::sqrt(ex * ex + ey * ey + ez * ez);
+        if (el > 0) ex /= el, ey /= el, ez /= el;
+        float hx = ex + L[0], hy = ey + L[1], hz = ez + L[2];
+        const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
+        if (hl > 0) hx /= hl, hy /= hl, hz /= hl;
+        glMultiTexCoord2f(GL_TEXTURE0, vy * -0.12f - g_envClock / 64.0f, vx * -0.12f);
+        glMultiTexCoord3f(GL_TEXTURE1, L[0], L[1], L[2]);
+        glMultiTexCoord3f(GL_TEXTURE2, hx, hy, hz);
+        glVertex3f(vx, vy, h);
+    };
+    for (float o = u * kGlitterRadius; o < kGlitterRadius;) {
+        const float width = (o / kGlitterRadius) * (o / kGlitterRadius) * ((t - r) / t * 256.0f + 16.0f) +
+                            r * 0.03125f + 0.1f;
+        const float outer = std::fmin(o + width, kGlitterRadius);
+        glBegin(GL_TRIANGLE_STRIP);
+        for (int deg = 162; deg <= 198; deg += 2) {
+            vertex(o, float(deg));
+            vertex(outer, float(deg));
+        }
+        glEnd();
+        o = outer;
+    }
+
+    ResetRenderState();
+    glDisable(GL_REGISTER_COMBINERS_NV);
+    glDisable(GL_TEXTURE_SHADER_NV);
+    SetActiveTextureUnit(0);
+    if (HasLodBias()) glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, 0.0f);
+}
+
+} // namespace
+
+float WaterSurfaceOpacity(float eyeZ, float waterLevel) {
+    float d = std::fabs(eyeZ - waterLevel) * 0.03125f;
+    if (d > 1.0f) d = 1.0f;
+    return (1.0f - d) * 0.7f + d * 0.5f;
+}
+
+float CausticsFrame() {
+    return g_water.causticsFrame;
+}
+void SetCausticsFrame(float frame) {
+    g_water.causticsFrame = frame;
+}
+
+void SetWaterReflectionCallbacks(StaticObjectsCallbackFn first, StaticObjectsCallbackFn second) {
+    SetReflectionObjectsCallback(first);
+    g_water.mirroredObjects = second;
+}
+
+void DrawFarSea() {
+    const Camera& c = g_camera;
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Shrunk towards the eye so that discs of 1528 units fit inside the far plane.
+    glPushMatrix();
+    glTranslatef(c.x, c.y, c.z);
+    glScalef(0.2f, 0.2f, 0.2f);
+    glTranslatef(-c.x, -c.y, -c.z);
+    float waterFog[4];
+    WaterFogColour(waterFog);
+    SetLinearFog(kFarSeaFogStart1, kFarSeaFogEnd1, waterFog);
+    if (g_run.advancedMode) DrawOuterSea(c);
+    glDisable(GL_FOG);
+    if (g_run.advancedMode && GLCaps.textureShader && ReflectionAllowed()) {
+        DrawFarReflection();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
+        glShadeModel(GL_SMOOTH);
+    }
+    SetLinearFog(kFarSeaFogStart2, kFarSeaFogEnd2, g_fogColor);
+    if (g_run.advancedMode) DrawDistantIsland(c);
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void DrawSeaBed() {
+    const Camera& c = g_camera;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, kSeaBedTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glShadeModel(GL_SMOOTH);
+    auto vertex = [](float wx, float wy, float a) {
+        glColor4f(0.8f, 0.9f, 0.7f, a);
+        glTexCoord2f(wx * 0.03125f, wy * 0.03125f);
+        glVertex3f(wx, wy, kSeaBedHeight);
+    };
+    glBegin(GL_TRIANGLE_FAN);
+    vertex(c.x, c.y, 1.0f);
+    for (int deg = 0; deg <= 360; deg += 30)
+        vertex(c.x + 307.2f * std::sin(float(deg) * kDegToRad),
+               c.y + 307.2f * std::cos(float(deg) * kDegToRad), 1.0f);
+    glEnd();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawRing(c.x, c.y, 307.2f, 512.0f, 1.0f, 0.0f, 30, vertex);
+    DisableTextureUnit(1);
+    SetActiveTextureUnit(0);
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_FLAT);
+    glDisable(GL_CULL_FACE);
+}
+
+void DrawMirroredWorld() {
+    const Camera& c = g_camera;
+    const float W = g_waterLevel;
+    if (c.z - W > 96.0f) return;
+    glPushMatrix();
+    glDisable(GL_CULL_FACE);
+    const float eye[4] = {c.x, c.y, c.z, 1.0f};
+    const float plane[4] = {0, 0, 1, (c.z - W) / 256.0f - W};
+    float m[16];
+    PlanarProjectionMatrix(eye, plane, m);
+    glMultMatrixf(m);
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Mirror in the water plane.
+    glScalef(1, 1, -1);
+    glTranslatef(0, 0, -2.0f * W);
+    glDepthFunc(GL_LEQUAL);
+    // The library would call back with depth writes on; the objects follow without them instead.
+    g_framePolygons += CTerrainDLL::RenderForWaterReflections(nullptr);
+    glDepthMask(GL_FALSE);
+    if (bVeget && g_water.mirroredObjects) terrain.RenderStaticObjects(g_water.mirroredObjects);
+    glDepthMask(GL_TRUE);
+    ResetRenderState();
+    glPopMatrix();
+    glDisable(GL_CLIP_PLANE0);
+}
+
+void DrawWater(bool staticCaustics, bool aboveWater) {
+    const Camera& c = g_camera;
+    const float W = g_waterLevel;
+    WaterFog();
+    if (g_run.advancedMode && aboveWater) glDepthMask(GL_FALSE);
+    DrawSurface(kWaterTexture, c.x * -0.006666667f, g_envClock * 0.008333334f - c.y * 0.006666667f, W,
+                WaterSurfaceOpacity(c.z, W), staticCaustics);
+    glDepthMask(GL_TRUE);
+    if (g_run.advancedMode && aboveWater && c.z >= W && ReflectionAllowed()) DrawSurfaceReflection();
+    if (bSunRefl && g_run.advancedMode && GLCaps.textureShader && aboveWater && CTerrainDLL::IsWaterVisible())
+        DrawSunGlitter(W + (c.z - W) * 0.00390625f + 0.0025f);
+    glDisable(GL_FOG);
+}

@@ -1,12 +1,155 @@
+// The water reflection texture: the scene from the camera mirrored in the water plane, drawn
+// into the back buffer before the frame and copied into a square texture.
 #include "environment/WaterReflection.h"
-void RenderWaterReflectionTexture() {}
-unsigned int WaterReflectionTexture() { return 0; }
-int WaterReflectionSize() { return 0; }
-static double g_zero[16];
-const double* WaterReflectionModelview() { return g_zero; }
-const double* WaterReflectionProjection() { return g_zero; }
-int FitReflectionTextureSize(int size, int) { return size; }
-bool CameraMovedSinceReflection(const Camera&, const Camera&) { return true; }
-bool ReflectionDueThisFrame(bool*, bool) { return true; }
-void SetReflectionObjectsCallback(StaticObjectsCallbackFn) {}
-void ResetWaterReflectionForTest() {}
+
+#include <cmath>
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/RunSettings.h"
+#include "app/Switches.h"
+#include "environment/SkyBox.h"
+#include "foundation/Settings.h"
+#include "platform/gl/Gl.h"
+#include "render/RenderState.h"
+
+namespace {
+struct ReflectionState {
+    bool settingsRead = false;
+    int size = 256;          // water_refl_tex_size, fitted to the window height
+    bool doubleClip = false; // nv20_refl_double_clip
+    unsigned int texture = 0;
+    int allocatedSize = 0;
+    bool alternation = false;
+    bool haveCopy = false;
+    Camera copy;
+    double modelview[16] = {};
+    double projection[16] = {};
+    StaticObjectsCallbackFn objects = nullptr;
+};
+ReflectionState g_refl;
+
+constexpr float kReflectionFar = 512.0f;
+
+void ReadReflectionSettings() {
+    if (g_refl.settingsRead) return;
+    g_refl.size = int(GetIniValue("water_refl_tex_size", "engine.ini", 256.0f));
+    // A size the texture cannot have would make every copy fail.
+    if (g_refl.size < 1) g_refl.size = 1;
+    if (g_refl.size > 2048) g_refl.size = 2048;
+    g_refl.doubleClip = int(GetIniValue("nv20_refl_double_clip", "engine.ini", 0.0f)) != 0;
+    g_refl.settingsRead = true;
+}
+
+void ClipAboveWater(GLenum plane) {
+    const double equation[4] = {0, 0, 1, -double(g_waterLevel)};
+    glClipPlane(plane, equation);
+    glEnable(plane);
+}
+
+// The mirrored camera's view of the sky, the terrain and the vegetation above the water.
+void DrawReflectedScene(bool aboveWater) {
+    const Camera& c = g_camera;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(std::fabs(c.roll) * 0.4f + 90.0f, 1.0f, 0.2f, kReflectionFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(c.x, c.y, c.z, c.x + c.forward.x, c.y + c.forward.y, c.z + c.forward.z, 0, 0, 1);
+
+    if (bSkyBox && !IsWireframe()) DrawSkyBox(false, true);
+    ResetRenderState();
+    if (bShowGround) {
+        ClipAboveWater(GL_CLIP_PLANE0);
+        if (g_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE1);
+        terrain.RenderReflections(c.x, c.y, c.z, aboveWater);
+        if (bVeget && g_refl.objects) terrain.RenderStaticObjects(g_refl.objects);
+    }
+    glDisable(GL_CLIP_PLANE0);
+    glDisable(GL_CLIP_PLANE1);
+    ResetRenderState();
+}
+
+void CopyIntoTexture(int size) {
+    ReflectionState& s = g_refl;
+    if (!s.texture) glGenTextures(1, &s.texture);
+    glBindTexture(GL_TEXTURE_2D, s.texture);
+    glReadBuffer(GL_BACK);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (size != s.allocatedSize) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, size, size, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        s.allocatedSize = size;
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size, size);
+}
+} // namespace
+
+int FitReflectionTextureSize(int size, int windowHeight) {
+    if (windowHeight < 1) return size;
+    while (size > windowHeight && size > 1) size /= 2;
+    return size;
+}
+
+bool CameraMovedSinceReflection(const Camera& a, const Camera& b) {
+    auto off = [](float p, float q, float limit) { return std::fabs(p - q) > limit; };
+    return off(a.x, b.x, 0.02f) || off(a.y, b.y, 0.02f) || off(a.z, b.z, 0.02f) || off(a.yaw, b.yaw, 0.3f) ||
+           off(a.pitch, b.pitch, 0.3f) || off(a.roll, b.roll, 0.3f);
+}
+
+bool ReflectionDueThisFrame(bool* flag, bool moved) {
+    const bool wasOff = !*flag;
+    *flag = !*flag;
+    return !(wasOff && !moved);
+}
+
+void RenderWaterReflectionTexture() {
+    ReflectionState& s = g_refl;
+    if (!g_run.advancedMode || g_run.demoMode > 1) return;
+    ReadReflectionSettings();
+    const bool moved = !s.haveCopy || CameraMovedSinceReflection(s.copy, g_camera);
+    if (!ReflectionDueThisFrame(&s.alternation, moved)) return;
+
+    s.copy = g_camera;
+    s.haveCopy = true;
+    const bool aboveWater = g_camera.z > g_waterLevel;
+    g_camera.pitch = -g_camera.pitch;
+    g_camera.z = 2.0f * g_waterLevel - g_camera.z;
+    SetAngles(g_camera, g_camera.yaw, g_camera.pitch);
+
+    s.size = FitReflectionTextureSize(s.size, g_windowHeight);
+    glPushMatrix();
+    glViewport(0, 0, s.size, s.size);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawReflectedScene(aboveWater);
+    glGetDoublev(GL_PROJECTION_MATRIX, s.projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, s.modelview);
+    glPopMatrix();
+    CopyIntoTexture(s.size);
+
+    g_camera = s.copy;
+    SetAngles(g_camera, g_camera.yaw, g_camera.pitch);
+    glViewport(0, 0, g_windowWidth, g_windowHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+unsigned int WaterReflectionTexture() {
+    return g_refl.texture;
+}
+int WaterReflectionSize() {
+    return g_refl.size;
+}
+const double* WaterReflectionModelview() {
+    return g_refl.modelview;
+}
+const double* WaterReflectionProjection() {
+    return g_refl.projection;
+}
+void SetReflectionObjectsCallback(StaticObjectsCallbackFn callback) {
+    g_refl.objects = callback;
+}
+void ResetWaterReflectionForTest() {
+    const StaticObjectsCallbackFn objects = g_refl.objects;
+    g_refl = ReflectionState{};
+    g_refl.objects = objects;
+}
