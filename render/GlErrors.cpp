@@ -4,13 +4,16 @@
 #include "platform/gl/Gl.h"
 
 int DrainGLErrors(const char* label) {
+    // Take every pending error before printing any: an error line refreshes the loading screen,
+    // whose GL calls would otherwise read (and lose) the errors still queued.
+    constexpr int kMaxErrors = 64; // bounded: a lost context can report errors for ever
+    GLenum errors[kMaxErrors];
     int count = 0;
-    // Bounded: a lost context can report errors for ever.
-    for (GLenum error = glGetError(); error != GL_NO_ERROR && count < 64; error = glGetError()) {
-        const GLubyte* text = gluErrorString(error);
-        ConsolePrintf("glGetError: %s: %s", text ? reinterpret_cast<const char*>(text) : "-",
-                      label ? label : "");
-        ++count;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR && count < kMaxErrors; error = glGetError())
+        errors[count++] = error;
+    for (int i = 0; i < count; i++) {
+        const GLubyte* text = gluErrorString(errors[i]);
+        ConsolePrintf("glGetError: %s: %s", text ? reinterpret_cast<const char*>(text) : "-", label ? label : "");
     }
     return count;
 }
