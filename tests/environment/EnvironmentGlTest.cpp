@@ -1,0 +1,214 @@
+// The environment drawn on llvmpipe: the sky box's sides and top meet without seams, the sun
+// counts as visible exactly when nothing was drawn at its pixel, and the cube-map clients are
+// refreshed by the face schedule.
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/FrameDriver.h"
+#include "app/Frustum.h"
+#include "app/MainWindow.h"
+#include "app/Switches.h"
+#include "camera/Camera.h"
+#include "environment/CubeMaps.h"
+#include "environment/SkyBox.h"
+#include "render/Caps.h"
+#include "support/GlFixture.h"
+#include "support/TempDir.h"
+#include "textures/EffectImages.h"
+#include "tools/islandgen/SkyImages.h"
+
+namespace {
+
+class EnvironmentGl : public GlFixture {
+  protected:
+    void SetUp() override {
+        const char* why = nullptr;
+        if (!EnsureContext(&why)) GTEST_SKIP() << why;
+        GlFixture::SetUp();
+        g_windowWidth = kWidth, g_windowHeight = kHeight;
+        g_waterLevel = 10.0f;
+        g_camera = Camera{};
+        g_camera.x = 500, g_camera.y = 500, g_camera.z = 30;
+    }
+    // A 90-degree square view from the camera along f with the given up vector.
+    void LookFrom(const float f[3], const float up[3]) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(90.0, 1.0, 0.5, 1000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const Camera& c = g_camera;
+        gluLookAt(c.x, c.y, c.z, c.x + f[0], c.y + f[1], c.z + f[2], up[0], up[1], up[2]);
+    }
+    std::vector<uint8_t> SkyView(const float f[3], const float up[3]) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        LookFrom(f, up);
+        DrawSkyBox(false, true);
+        return ReadPixels(0, 0, kWidth, kHeight);
+    }
+};
+
+// Mean absolute channel difference between column (or row) a of p and column (or row) b of q.
+double LineDifference(const std::vector<uint8_t>& p, int a, const std::vector<uint8_t>& q, int b,
+                      bool columns) {
+    const int n = GlFixture::kWidth;
+    double d = 0;
+    for (int i = 0; i < n; ++i) {
+        const int ip = columns ? (i * n + a) : (a * n + i), iq = columns ? (i * n + b) : (b * n + i);
+        for (int ch = 0; ch < 3; ++ch) d += std::abs(int(p[4 * ip + ch]) - int(q[4 * iq + ch]));
+    }
+    return d / (3.0 * n);
+}
+
+TEST_F(EnvironmentGl, SkyBoxSidesAndTopMeetWithoutSeams) {
+    TempDir dir;
+    ASSERT_TRUE(GenerateSkyImages(dir.Path(), 1));
+    ASSERT_TRUE(LoadSquareTexture("data\\Textures\\skyboxpink\\5.jpg", kSkyTopTexture, GL_RGB8));
+    ASSERT_TRUE(LoadSquareTexture("data\\Textures\\skyboxpink\\34.jpg", kSkySides01Texture, GL_RGB8));
+    ASSERT_TRUE(LoadSquareTexture("data\\Textures\\skyboxpink\\12.jpg", kSkySides23Texture, GL_RGB8));
+
+    // Four level views, each the right-hand neighbour of the one before, so that the edge of
+    // one view and the edge of the next are the same vertical line of the box.
+    const float z[3] = {0, 0, 1};
+    const float dirs[4][3] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
+    std::vector<uint8_t> views[4];
+    for (int k = 0; k < 4; ++k) views[k] = SkyView(dirs[k], z);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const auto& a = views[k];
+        const auto& b = views[(k + 1) % 4];
+        const double seam = LineDifference(a, kWidth - 1, b, 0, true);
+        const double inner = LineDifference(a, kWidth - 2, a, kWidth - 1, true);
+        const double across = LineDifference(a, 0, a, kWidth - 1, true); // a wrong pairing
+        EXPECT_LT(seam, inner * 3.0 + 4.0);
+        EXPECT_LT(seam, across + 0.5);
+    }
+    // Looking straight up with +y at the top of the screen: the bottom row meets the top row
+    // of the view towards -y (both have -x on the right).
+    const float upView[3] = {0, 0, 1}, plusY[3] = {0, 1, 0}, minusY[3] = {0, -1, 0};
+    const auto top = SkyView(upView, plusY);
+    const auto side = SkyView(minusY, z);
+    const double seam = LineDifference(top, 0, side, kHeight - 1, false);
+    const double inner = LineDifference(top, 0, top, 1, false);
+    EXPECT_LT(seam, inner * 3.0 + 4.0);
+    // The views are not all one colour, so the comparisons could fail.
+    EXPECT_GT(LineDifference(views[0], 0, views[2], 0, true) + LineDifference(top, 0, side, 0, false), 2.0);
+}
+
+TEST_F(EnvironmentGl, SunVisibleExactlyWhenItsPixelDepthIsOne) {
+    // Facing the sun: heading 180 and the view aimed at the sun's offset.
+    g_camera.yaw = 180;
+    const float f[3] = {kSunOffsetX, kSunOffsetY, kSunOffsetZ}, up[3] = {0, 0, 1};
+    struct Case {
+        double clearDepth;
+        bool visible;
+    } cases[] = {{1.0, true}, {0.99999, false}, {0.5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clearDepth);
+        ResetSunState();
+        for (int call = 0; call < 6; ++call) {
+            glClearDepth(c.clearDepth);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            LookFrom(f, up);
+            ExtractFrustum();
+            DrawSunAndFlares();
+            // The test runs on every 6th call only.
+            if (call < 5) {
+                EXPECT_FALSE(SunVisible());
+            }
+        }
+        EXPECT_EQ(SunVisible(), c.visible);
+    }
+    glClearDepth(1.0);
+}
+
+TEST_F(EnvironmentGl, SunGlowFadesInOverTenCallsAndIsKeptWhenFacingAway) {
+    g_camera.yaw = 180;
+    const float f[3] = {kSunOffsetX, kSunOffsetY, kSunOffsetZ}, up[3] = {0, 0, 1};
+    ResetSunState();
+    int calls = 0;
+    while (SunGlowLevel() < 1.0f && calls < 40) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        LookFrom(f, up);
+        ExtractFrustum();
+        DrawSunAndFlares();
+        ++calls;
+    }
+    // Visible from the 6th call on, full after ten more.
+    EXPECT_EQ(calls, 15);
+    // Drawn additively: the glow and the flares brighten the black frame.
+    const auto px = ReadPixels(0, 0, kWidth, kHeight);
+    int lit = 0;
+    for (size_t i = 0; i < px.size(); i += 4) lit += px[i + 2] > 8;
+    EXPECT_GT(lit, 0);
+    // Turned 60 degrees away: nothing is drawn, the glow stays, the sun is not visible.
+    g_camera.yaw = 120;
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawSunAndFlares();
+    EXPECT_FALSE(SunVisible());
+    EXPECT_FLOAT_EQ(SunGlowLevel(), 1.0f);
+    EXPECT_EQ(ReadPixel(kWidth / 2, kHeight / 2), (Rgba8{0, 0, 0, 0}));
+}
+
+TEST_F(EnvironmentGl, CubeMapClientsFollowTheFaceSchedule) {
+    const GLCapabilities saved = GLCaps;
+    GLCaps.cubeMap = true;
+    const int ground = bShowGround;
+    bShowGround = 0; // no terrain in this test
+    CubeMapClient client, other;
+    client.position[0] = 100, client.position[1] = 200, client.position[2] = 20;
+    other.updated = 1; // drawn in no frame
+    RegisterCubeMapClient(&client);
+    RegisterCubeMapClient(&other);
+
+    UpdateCubeMapClients();
+    EXPECT_EQ(client.facesRendered, 6);
+    EXPECT_EQ(client.nextFace, 0);
+    EXPECT_NE(client.texture, 0u);
+    EXPECT_EQ(client.faceSize, 16); // a 64 x 64 window
+    EXPECT_EQ(other.facesRendered, 0);
+    EXPECT_EQ(other.texture, 0u);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, client.texture);
+    for (int face = 0; face < 6; ++face) {
+        GLint w = 0;
+        glGetTexLevelParameteriv(GetCubeMapFace(face).target, 0, GL_TEXTURE_WIDTH, &w);
+        EXPECT_EQ(w, 16) << face;
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+
+    // Not drawn since: the mark stays set and nothing is rendered.
+    UpdateCubeMapClients();
+    EXPECT_EQ(client.facesRendered, 6);
+    // Drawn at rest: one face per update, in turn.
+    for (int i = 1; i <= 7; ++i) {
+        client.updated = 0;
+        UpdateCubeMapClients();
+        EXPECT_EQ(client.facesRendered, 6 + i);
+        EXPECT_EQ(client.nextFace, i % 6);
+        EXPECT_EQ(client.updated, 1);
+    }
+    // Drawn somewhere else: three faces.
+    client.updated = 0;
+    client.position[0] = 130;
+    UpdateCubeMapClients();
+    EXPECT_EQ(client.facesRendered, 16);
+    EXPECT_EQ(client.nextFace, 4);
+    EXPECT_EQ(other.facesRendered, 0);
+
+    // Without the capability nothing is rendered.
+    GLCaps.cubeMap = false;
+    client.updated = 0;
+    client.position[0] = 160;
+    UpdateCubeMapClients();
+    EXPECT_EQ(client.facesRendered, 16);
+
+    ReleaseCubeMapClients();
+    GLuint t = client.texture;
+    glDeleteTextures(1, &t);
+    GLCaps = saved;
+    bShowGround = ground;
+}
+
+} // namespace
