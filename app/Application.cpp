@@ -139,7 +139,8 @@ int InitSubsystems() {
     UpdateLoadingScreen("Initializing character animation . . . ");
     bool hwSkinning = GLCaps.vertexProgram && GLCaps.textureShader &&
                       GetIniValue("anim_allow_hw_skinning", kSettingsFile, 1.0f) > 0.0f;
-    InitOrbAnimationSubsystem(ConsolePrintf, hwSkinning, hwSkinning, LoadTextureForLibrary);
+    InitOrbAnimationSubsystem(ConsolePrintf, hwSkinning, hwSkinning, LoadTextureForLibrary, GenUnsignedNormalMap,
+                              GenBumpHILOForAnim);
 
     PreloadStaticObjects();
     LoadGrass();

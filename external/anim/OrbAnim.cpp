@@ -1,5 +1,8 @@
 #include "external/anim/OrbAnim.h"
 
-bool InitOrbAnimationSubsystem(AnimPrintf, bool, bool, AnimTextureLoader) { return true; }
+bool InitOrbAnimationSubsystem(AnimPrintf, bool, bool, AnimTextureLoader, AnimNormalMapGenerator,
+                               AnimHiloMapGenerator) {
+    return true;
+}
 void SetAnimTestValue(int) {}
 void SetAnimBumpFactor(float) {}
