@@ -7,6 +7,7 @@
 #include "foundation/Settings.h"
 #include "foundation/TextDraw.h"
 #include "platform/gl/Gl.h"
+#include "render/RenderState.h"
 #include "textures/EffectImages.h"
 
 namespace {
@@ -22,13 +23,7 @@ void DrawPicture() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1, 1, 1, 1);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 100, 0, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushScreenProjection(100, 100);
     // The developer sees a plain quad in the current colour instead of the picture.
     const bool textured = !IsDeveloperMode();
     if (textured) {
@@ -47,10 +42,7 @@ void DrawPicture() {
     glTexCoord2f(1, 0);
     glVertex2f(100, 0);
     glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    PopScreenProjection();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }
@@ -59,13 +51,7 @@ void DrawProgressBar(int w, int h) {
     const int x0 = w / 5, y0 = h / 8, y1 = y0 + h / 52;
     const double steps = g_loading.steps < kLoadingFullSteps ? g_loading.steps : kLoadingFullSteps;
     const float x1 = float(x0 + (w - 2 * x0) * steps * 0.008);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, w, 0, h);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushScreenProjection(w, h);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
@@ -89,10 +75,7 @@ void DrawProgressBar(int w, int h) {
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    PopScreenProjection();
 }
 } // namespace
 

@@ -51,22 +51,6 @@ struct OverlayState {
 };
 OverlayState g_overlay;
 
-void PushOrtho(double w, double h) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, w, 0, h);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-void PopOrtho() {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
 
 // A quad from (x0, y0) to (x1, y1) with the texture's (0, 0) at the lower left.
 void TexturedQuad(float x0, float y0, float x1, float y1) {
@@ -148,7 +132,7 @@ void ShowFadeScreen() {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    PushOrtho(100, 100);
+    PushScreenProjection(100, 100);
     if (IsDeveloperMode()) {
         glDisable(GL_TEXTURE_2D);
         glColor4f(0, 0, 0, g_overlay.fadeOpacity);
@@ -159,7 +143,7 @@ void ShowFadeScreen() {
         glColor4f(1, 1, 1, g_overlay.fadeOpacity);
     }
     TexturedQuad(0, 0, 100, 100);
-    PopOrtho();
+    PopScreenProjection();
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
@@ -265,12 +249,12 @@ void ShowMapPreview() {
     glDisable(GL_DEPTH_TEST);
     const bool lodBias = HasLodBias();
     if (lodBias) glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, -2.0f);
-    PushOrtho(kHudSize, kHudSize);
+    PushScreenProjection(kHudSize, kHudSize);
     glTranslatef(g_overlay.hudOffset, 0, 0);
     if ((g_run.editorMode || bShowFPS) && (g_run.demoMode == 0 || IsDeveloperMode()))
         DrawMiniMap(4608, 4608, 1024, g_overlay.mapFrame.Get());
     StepHint();
-    PopOrtho();
+    PopScreenProjection();
     if (lodBias) glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, 0.0f);
     glDisable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
@@ -286,7 +270,7 @@ void DrawLogos() {
         g_overlay.logoW = GetIniValue("logo_size_x", "data\\oemlogo.ini", 25);
         g_overlay.logoH = GetIniValue("logo_size_y", "data\\oemlogo.ini", 25);
     }
-    PushOrtho(100, 100);
+    PushScreenProjection(100, 100);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
@@ -304,6 +288,6 @@ void DrawLogos() {
         glBindTexture(GL_TEXTURE_2D, maker);
         TexturedQuad(1, 3, 21, 13);
     }
-    PopOrtho();
+    PopScreenProjection();
     ResetRenderState();
 }

@@ -8,6 +8,7 @@
 #include "camera/Camera.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
+#include "render/RenderState.h"
 
 constexpr float kFogScale = 0.8333333f;
 
@@ -62,13 +63,7 @@ float DrawUnderWaterFogAt(float waterLevel, float eyeZ) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glShadeModel(GL_FLAT);
     glDisable(GL_TEXTURE_2D);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 100, 0, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushScreenProjection(100, 100);
     glColor4f(0.2f, 0.3f, 0.4f, 0.6f);
     glBegin(GL_QUADS);
     glVertex2f(0, 0);
@@ -76,10 +71,7 @@ float DrawUnderWaterFogAt(float waterLevel, float eyeZ) {
     glVertex2f(100, 100 * f);
     glVertex2f(0, 100 * f);
     glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    PopScreenProjection();
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -11,6 +11,7 @@
 #include "app/Switches.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
+#include "render/RenderState.h"
 #include "textures/TextureRegistry.h"
 
 namespace {
@@ -48,13 +49,7 @@ void DrawTextAt(int x, int y, float size, const char* text) {
     bool wireframe = g_polygonMode != GL_FILL;
     if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, g_windowWidth, 0, g_windowHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushScreenProjection(g_windowWidth, g_windowHeight);
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D); // restored with the enable bits
@@ -89,10 +84,7 @@ void DrawTextAt(int x, int y, float size, const char* text) {
     glEnd();
 
     glPopAttrib();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PopScreenProjection();
     glDisable(GL_BLEND);
     if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GLenum(g_polygonMode));
 }

@@ -62,3 +62,20 @@ void ResetRenderState() {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     SetClientTextureUnit(0);
 }
+
+void PushScreenProjection(double width, double height) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, width, 0, height);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void PopScreenProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}

@@ -8,6 +8,11 @@
 // the texture-shader enable and the LOD bias are left as they are.
 void ResetRenderState();
 
+// A 2D projection from (0, 0) to (width, height) for overlays, with an identity model-view;
+// both matrices are pushed, and PopScreenProjection restores them (model-view current).
+void PushScreenProjection(double width, double height);
+void PopScreenProjection();
+
 // Number of texture units the context reports (GL_MAX_TEXTURE_UNITS_ARB).
 int GetTextureUnitCount();
 // Makes texture unit `unit` (0-based) the active server / client unit.

@@ -303,9 +303,12 @@ TEST_P(ResetTest, ReturnsToTheBaseState) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND) || glIsEnabled(GL_LIGHTING) || glIsEnabled(GL_CLIP_PLANE1));
     EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
     EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
-    if (!GetParam().hidden) EXPECT_FALSE(glIsEnabled(GL_REGISTER_COMBINERS_NV));
+    if (!GetParam().hidden) {
+        EXPECT_FALSE(glIsEnabled(GL_REGISTER_COMBINERS_NV));
+    }
+    // The hidden run disables an enum the driver does not know.
     while (glGetError() != GL_NO_ERROR) {
-    } // the hidden run disables an enum the driver does not know
+    }
     glDeleteTextures(1, &tex);
 }
 INSTANTIATE_TEST_SUITE_P(Table, ResetTest, ::testing::ValuesIn(kResetCases),
