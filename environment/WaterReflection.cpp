@@ -120,7 +120,12 @@ void RenderWaterReflectionTexture() {
     s.size = FitReflectionTextureSize(s.size, g_windowHeight);
     glPushMatrix();
     glViewport(0, 0, s.size, s.size);
+    // Only the square the texture takes is needed; clearing the whole window would double the
+    // cost of the clears on a software rasteriser.
+    glScissor(0, 0, s.size, s.size);
+    glEnable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     DrawReflectedScene(aboveWater);
     glGetDoublev(GL_PROJECTION_MATRIX, s.projection);
     glGetDoublev(GL_MODELVIEW_MATRIX, s.modelview);
@@ -130,7 +135,7 @@ void RenderWaterReflectionTexture() {
     g_camera = s.copy;
     SetAngles(g_camera, g_camera.yaw, g_camera.pitch);
     glViewport(0, 0, g_windowWidth, g_windowHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The frame's view setup clears colour and depth right after this, so no clear here.
 }
 
 unsigned int WaterReflectionTexture() {
