@@ -35,6 +35,12 @@ struct WindowState {
     std::vector<ContextSlot> contexts;
     bool modeChanged = false;
     WinDisplayMode current;
+    // While the cursor is hidden the program steers by it: the mouse is then in relative mode
+    // and the cursor position is ours, moved by the reported motion and by WinSetCursorPos.
+    // So looking around works on every driver, also where the real cursor cannot be warped
+    // (Wayland) or does not exist (the offscreen driver).
+    bool cursorCaptured = false;
+    int cursorX = 0, cursorY = 0;
 };
 WindowState g_win;
 
@@ -132,6 +138,12 @@ void Translate(const SDL_Event& e) {
             Push(WinMessageType::MouseButton, e.button.windowID, button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
+    case SDL_MOUSEMOTION:
+        if (g_win.cursorCaptured) {
+            g_win.cursorX += e.motion.xrel;
+            g_win.cursorY += e.motion.yrel;
+        }
+        break;
     default:
         if (g_win.commandEvent && e.type == g_win.commandEvent)
             Push(WinMessageType::Command, e.user.windowID, e.user.code);
@@ -499,18 +511,29 @@ void WinRestoreDisplayMode() {
 }
 
 void WinGetCursorPos(int* x, int* y) {
-    int px = 0, py = 0;
-    if (g_win.videoOk) SDL_GetGlobalMouseState(&px, &py);
+    int px = g_win.cursorX, py = g_win.cursorY;
+    if (g_win.videoOk && !g_win.cursorCaptured) SDL_GetGlobalMouseState(&px, &py);
     if (x) *x = px;
     if (y) *y = py;
 }
 
 void WinSetCursorPos(int x, int y) {
-    if (g_win.videoOk) SDL_WarpMouseGlobal(x, y);
+    g_win.cursorX = x;
+    g_win.cursorY = y;
+    if (g_win.videoOk && !g_win.cursorCaptured) SDL_WarpMouseGlobal(x, y);
 }
 
 void WinShowCursor(bool show) {
-    if (g_win.videoOk) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (!g_win.videoOk) return;
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (g_win.cursorCaptured == !show) return;
+    if (show) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    } else {
+        SDL_GetGlobalMouseState(&g_win.cursorX, &g_win.cursorY);
+        SDL_SetRelativeMouseMode(SDL_TRUE); // not every driver has it; the motion still counts
+    }
+    g_win.cursorCaptured = !show;
 }
 
 int WinVirtualKeyFromSdl(int key) {

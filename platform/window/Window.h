@@ -108,7 +108,8 @@ bool WinChangeDisplayMode(const WinDisplayMode& mode);
 // Back to the desktop's own mode.
 void WinRestoreDisplayMode();
 
-// Cursor in screen coordinates; visibility.
+// Cursor in screen coordinates; visibility. While hidden, the cursor is captured: its position
+// moves only by the mouse's motion and by WinSetCursorPos, whatever the video driver can do.
 void WinGetCursorPos(int* x, int* y);
 void WinSetCursorPos(int x, int y);
 void WinShowCursor(bool show);

@@ -187,3 +187,26 @@ TEST(Ui, ModalDialogGivesTheContextBack) {
     EXPECT_EQ(WinCurrentGLWindow(), 0u);
 }
 } // namespace
+
+// While hidden the cursor belongs to the program: it stays where it was put and moves only by
+// the mouse's motion, also on a driver that cannot warp the real cursor (the offscreen one).
+TEST(Cursor, HiddenCursorIsMovedOnlyByMotionAndWarps) {
+    ASSERT_TRUE(WinInitVideo());
+    WinShowCursor(false);
+    WinSetCursorPos(320, 240);
+    int x = 0, y = 0;
+    WinGetCursorPos(&x, &y);
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 240);
+
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 7;
+    motion.motion.yrel = -3;
+    SDL_PushEvent(&motion);
+    WinPeekMessage(0); // takes the pending events in
+    WinGetCursorPos(&x, &y);
+    EXPECT_EQ(x, 327);
+    EXPECT_EQ(y, 237);
+    WinShowCursor(true);
+}
