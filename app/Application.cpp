@@ -22,6 +22,7 @@
 #include "characters/Creatures.h"
 #include "effects/Butterflies.h"
 #include "effects/PlacedEffects.h"
+#include "environment/CubeMaps.h"
 #include "environment/Fog.h"
 #include "external/anim/OrbAnim.h"
 #include "external/terrain/TerrainDLL.h"
@@ -180,6 +181,7 @@ void Shutdown(WinId window) {
     ReleaseButterflies();
     ReleaseRain();
     ReleasePlacedEffects();
+    ReleaseCubeMapClients();
     DestroyVertexPipeline();
 
     WriteBenchmarkResults();

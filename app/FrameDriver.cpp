@@ -94,19 +94,11 @@ void SetUpView() {
     if (indoors) nearPlane *= 0.25f;
     if (!bShowGround) nearPlane /= 8.0f;
 
-    const float aspect = float(g_windowWidth) / float(g_windowHeight);
-    float fov = 95.0f / aspect, ratio = aspect;
-    if (bShowGround && g_camera.z < g_waterLevel - 2.0f) {
-        // Under water the view wobbles with the environment clock.
-        float w = (g_waterLevel - 2.0f - g_camera.z) * 0.125f;
-        if (w > 1.0f) w = 1.0f;
-        const float s = std::sin(g_envClock) * w;
-        fov = 95.0f / aspect + 3.0f * s;
-        ratio = aspect - 0.1f * s;
-    }
+    const ViewProjection view = ComputeViewProjection(float(g_windowWidth) / float(g_windowHeight), g_camera.z,
+                                                      g_waterLevel, g_envClock, bShowGround != 0);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(fov, ratio, nearPlane, kFarPlane);
+    gluPerspective(view.fovY, view.aspect, nearPlane, kFarPlane);
     glViewport(0, 0, g_windowWidth, g_windowHeight);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -217,6 +209,19 @@ void DrawPasses() {
     }
 }
 } // namespace
+
+ViewProjection ComputeViewProjection(float windowAspect, float cameraZ, float waterLevel, float envClock,
+                                     bool showGround) {
+    ViewProjection view{95.0f / windowAspect, windowAspect};
+    if (showGround && cameraZ < waterLevel - 2.0f) {
+        float w = (waterLevel - 2.0f - cameraZ) * 0.125f;
+        if (w > 1.0f) w = 1.0f;
+        const float s = std::sin(envClock) * w;
+        view.fovY += 3.0f * s;
+        view.aspect -= 0.1f * s;
+    }
+    return view;
+}
 
 void RenderAll() {
     SetUpView();

@@ -10,6 +10,15 @@ extern float g_frameTimeFactor;
 double GetSeconds();
 double GetMilliseconds();
 
+// The view's projection: vertical field of view in degrees and aspect ratio. Under water (more
+// than 2 below the water level, with the ground shown) it wobbles with the environment clock.
+struct ViewProjection {
+    float fovY;
+    float aspect;
+};
+ViewProjection ComputeViewProjection(float windowAspect, float cameraZ, float waterLevel, float envClock,
+                                     bool showGround);
+
 // One whole frame (the main loop calls it once per pass).
 void ProcessAll();
 // Draws the frame: view setup, frustum and the passes (called by ProcessAll only).
@@ -60,7 +69,3 @@ float ProfileSlotAverage(int slot);
 
 // Keeps *value within -limit .. limit.
 void ClampSymmetric(float* value, float limit);
-
-// Prints every pending GL error with the label of the place (render/GlErrors.h does the work;
-// kept here for callers that include the frame driver).
-void DrainGlErrors(const char* label);

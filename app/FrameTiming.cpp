@@ -144,5 +144,3 @@ const char* ProfileSlotName(int slot) {
 float ProfileSlotAverage(int slot) {
     return slot >= 0 && slot < kProfileSlots ? g_profiler.slots[slot].average : 0.0f;
 }
-
-void DrainGlErrors(const char* label) { DrainGLErrors(label); }

@@ -7,6 +7,7 @@
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "render/GlErrors.h"
 #include "textures/FileBytes.h"
 #include "textures/Jpeg.h"
 #include "textures/TextureCache.h"
@@ -117,9 +118,9 @@ unsigned int ReadHiloCache(const char* cacheName) {
     // only the full-size record, and skipping it would leave the texture without an image).
     size_t skip = g_bump.lowRes > 0 ? static_cast<size_t>(g_bump.lowRes) : 0;
     if (skip > records.size() - 1) skip = records.size() - 1;
-    DrainGlErrors("GenBumpHILO mid1");
+    DrainGLErrors("GenBumpHILO mid1");
     UploadHilo(records[skip].width, records[skip].height, records[skip].texels);
-    DrainGlErrors("GenBumpHILO mid2");
+    DrainGLErrors("GenBumpHILO mid2");
     AutoMipmaps(false);
     return id;
 }
@@ -180,7 +181,7 @@ unsigned int GenBumpHILO(const char* name, bool negate, float factor) {
         ConsolePrintf("Warning: texture name not specified: %s", name ? name : "");
         return 0;
     }
-    DrainGlErrors("GenBumpHILO begin");
+    DrainGLErrors("GenBumpHILO begin");
     std::string cacheName = HiloCacheName(name);
     if (cacheName.empty()) return 0;
     if (!IsCacheStale(name, cacheName.c_str()))
@@ -208,7 +209,7 @@ unsigned int GenBumpHILO(const char* name, bool negate, float factor) {
     UploadHilo(w, h, &record[kHiloHeaderBytes]);
     FsReplaceFile(cacheName.c_str(), record.data(), record.size()); // a failure costs only time
     AutoMipmaps(false);
-    DrainGlErrors("GenBumpHILO end2");
+    DrainGLErrors("GenBumpHILO end2");
     return id;
 }
 
@@ -266,7 +267,7 @@ unsigned int GenUnsignedNormalMap(const char* name) {
         h = nh;
     }
     StoreCompressedImageToDisk(cacheName.c_str(), 0);
-    DrainGlErrors("GenBumpHILO end2");
+    DrainGLErrors("GenBumpHILO end2");
     return id;
 }
 
@@ -287,7 +288,7 @@ unsigned int GenLookupTexture(float exponent) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    DrainGlErrors("GenLookupTexture");
+    DrainGLErrors("GenLookupTexture");
     return id;
 }
 
@@ -326,7 +327,7 @@ unsigned int GenNoiseDSDTTexture(float amplitude) {
         level.swap(smaller);
         side = half;
     }
-    DrainGlErrors("GenNoiseDSDTTexture");
+    DrainGLErrors("GenNoiseDSDTTexture");
     return id;
 }
 
@@ -344,7 +345,7 @@ void SetAnimTex(const char* format, int frameCount, unsigned int* table, float* 
         table[frame] = GenBumpHILO(name, negate, factor);
     }
     glBindTexture(GL_TEXTURE_2D, table[frame]);
-    DrainGlErrors("SetAnimTex");
+    DrainGLErrors("SetAnimTex");
 }
 
 int GetHiloMemoryBytes() {

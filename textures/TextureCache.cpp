@@ -1,10 +1,10 @@
 #include "textures/TextureCache.h"
 
-#include "app/FrameDriver.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "render/GlErrors.h"
 #include "textures/FileBytes.h"
 #include "textures/Jpeg.h"
 #include "textures/TextureRegistry.h"
@@ -76,7 +76,7 @@ bool IsCacheStale(const char* source, const char* cache) {
 
 void StoreCompressedImageToDisk(const char* name, int kind) {
     if (!IsDeveloperMode()) return;
-    DrainGlErrors("StoreCompressedImageToDisk begin");
+    DrainGLErrors("StoreCompressedImageToDisk begin");
     std::string cacheName = CompressedCacheName(name);
     if (cacheName.empty()) return;
     ConsolePrintf("  Storing %s", cacheName.c_str());
@@ -117,11 +117,11 @@ void StoreCompressedImageToDisk(const char* name, int kind) {
         FsCommitReplace(&w);
     else
         FsAbortReplace(&w);
-    DrainGlErrors("StoreCompressedImageToDisk end");
+    DrainGLErrors("StoreCompressedImageToDisk end");
 }
 
 bool ReadCompressedImageFromDisk(const char* name, int* kind) {
-    DrainGlErrors("ReadCompressedImageFromDisk begin");
+    DrainGLErrors("ReadCompressedImageFromDisk begin");
     std::string cacheName = CompressedCacheName(name);
     if (cacheName.empty()) return false;
     std::vector<unsigned char> file;
@@ -151,6 +151,6 @@ bool ReadCompressedImageFromDisk(const char* name, int* kind) {
     }
     // A truncated chain stays usable: sampling stops at the last level that was stored.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(image.levels.size()) - 1);
-    DrainGlErrors("ReadCompressedImageFromDisk end");
+    DrainGLErrors("ReadCompressedImageFromDisk end");
     return true;
 }

@@ -1,9 +1,9 @@
 #include "textures/TextureRegistry.h"
 
-#include "app/FrameDriver.h"
 #include "foundation/Log.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "render/GlErrors.h"
 #include "textures/Jpeg.h"
 #include "textures/TextureCache.h"
 #include "textures/TexturesGl.h"
@@ -110,7 +110,7 @@ unsigned int MergeAlpha(const char* path, const char* suffix, unsigned int* id) 
 
 unsigned int Fail(int* kind, int value) {
     *kind = value;
-    DrainGlErrors("LoadTexture end2");
+    DrainGLErrors("LoadTexture end2");
     return 0;
 }
 
@@ -127,7 +127,7 @@ void SetDefaultTextureParameters() {
 unsigned int LoadTexture(const char* path, int* kindOut, unsigned int id) {
     int localKind = 0;
     int* kind = kindOut ? kindOut : &localKind;
-    DrainGlErrors("LoadTexture begin");
+    DrainGLErrors("LoadTexture begin");
     if (!path) return Fail(kind, kAlphaNone);
     size_t len = strlen(path);
     if (len > static_cast<size_t>(kTexturePathMax)) {
@@ -146,7 +146,7 @@ unsigned int LoadTexture(const char* path, int* kindOut, unsigned int id) {
         BindTarget(&id);
         if (ReadCompressedImageFromDisk(cacheName.c_str(), kind)) {
             Register(path, *kind, id);
-            DrainGlErrors("LoadTexture end1");
+            DrainGLErrors("LoadTexture end1");
             return id;
         }
     }
@@ -183,7 +183,7 @@ unsigned int LoadTexture(const char* path, int* kindOut, unsigned int id) {
 
     Register(path, *kind, id);
     StoreCompressedImageToDisk(cacheName.c_str(), *kind);
-    DrainGlErrors("LoadTexture end3");
+    DrainGLErrors("LoadTexture end3");
     return id;
 }
 
