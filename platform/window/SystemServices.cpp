@@ -29,9 +29,11 @@ void WinMessageBox(const char* title, const char* text, WinBoxKind kind) {
     if (!text) text = "";
     g_services.lastBox = text;
     if (WinIsHeadless()) {
-        // Nobody could press a button: report and go on.
-        fprintf(stderr, "%s: %s\n", title, text);
-        fflush(stderr);
+        // Nobody could press a button: report and go on. Information (the benchmark summary)
+        // is the run's result and goes to standard output; warnings and errors to stderr.
+        FILE* out = kind == WinBoxKind::Information ? stdout : stderr;
+        fprintf(out, "%s: %s\n", title, text);
+        fflush(out);
         LogPrintf("%s: %s", title, text);
         return;
     }

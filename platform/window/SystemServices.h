@@ -7,7 +7,8 @@ int64_t WinCounterFrequency();
 void WinSleep(int milliseconds);
 
 enum class WinBoxKind { Information, Warning, Error };
-// Shows a message box and waits for the user. Headless it prints "title: text" to stderr and
+// Shows a message box and waits for the user. Headless it prints "title: text" (information
+// to stdout, warnings and errors to stderr) and
 // the log instead and returns at once. The text is shown as it is (never a format).
 void WinMessageBox(const char* title, const char* text, WinBoxKind kind);
 // Test hook: the text of the last message box (empty when none); cleared by WinClearLastMessageBox.

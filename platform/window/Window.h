@@ -34,7 +34,7 @@ struct WinMessage {
 bool WinInitVideo();
 void WinShutdownVideo();
 // True when there is no screen to show anything on (offscreen or dummy video driver, or no
-// DISPLAY / WAYLAND_DISPLAY): message boxes then go to stderr and the log.
+// DISPLAY / WAYLAND_DISPLAY): message boxes then go to the standard streams and the log.
 bool WinIsHeadless();
 
 // Creates a window whose client area is width x height at (x, y); `popup` gives a borderless

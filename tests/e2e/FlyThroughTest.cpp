@@ -2,6 +2,7 @@
 // for a few hundred frames; then checks the captured frames and the flight the log traced.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -46,13 +47,19 @@ void SetKey(std::string& ini, const std::string& key, const std::string& value) 
     ini = std::regex_replace(ini, line, "$1" + key + "=" + value);
 }
 
-int RunProgram(const std::string& program, const std::vector<std::string>& args) {
+// Runs the program in the current directory; its standard output goes to stdoutFile when given.
+int RunProgram(const std::string& program, const std::vector<std::string>& args, const char* stdoutFile = nullptr) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFile) posix_spawn_file_actions_addopen(&actions, 1, stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -135,3 +142,28 @@ TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
 }
 
 } // namespace
+
+// A benchmark run that ends through its frame count exits 0 after writing its results, and the
+// closing summary of a headless run goes to standard output.
+TEST(Benchmark, EndsAfterItsFramesWithResultsAndSummary) {
+    const fs::path island = Env("AMBER_ISLAND_DIR");
+    const fs::path program = fs::path(Env("AMBER_BIN_DIR")) / "amber-reach";
+    if (island.empty() || !fs::exists(island / "engine.ini") || !fs::exists(program))
+        GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
+
+    TempDir dir;
+    fs::copy(island, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string ini = ReadAll(fs::path(dir.Path()) / "engine.ini");
+    SetKey(ini, "m_demo_mode", "1");
+    SetKey(ini, "m_nRes", "6");
+    SetKey(ini, "m_full_screen", "0");
+    dir.Write("engine.ini", ini);
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_EQ(RunProgram(program.string(), {"nodialog", "bench=60"}, "stdout.txt"), 0);
+    const std::string results = ReadAll(fs::path(dir.Path()) / "fps_fly.txt");
+    EXPECT_NE(results.find("Amber Reach Benchmark\r\n"), std::string::npos) << results;
+    const std::string out = ReadAll(fs::path(dir.Path()) / "stdout.txt");
+    EXPECT_NE(out.find("Average FPS: "), std::string::npos) << out;
+}
