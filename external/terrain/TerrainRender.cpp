@@ -201,8 +201,12 @@ int DrawTerrainPass(TerrainPass pass, const float eyeIn[3], bool detailTex, bool
     glGetIntegerv(GL_VIEWPORT, viewport);
 
     TerrainLodView view;
-    if (pass == TerrainPass::Visibility || pass == TerrainPass::Mirrored) {
+    if (pass == TerrainPass::Visibility) {
         EyeFromModelview(modelview, view.eye);
+    } else if (pass == TerrainPass::Mirrored) {
+        // The caller mirrors the world in the water plane and flattens it onto the water, so the
+        // modelview holds no rigid viewer; the real terrain is seen from the mirrored eye.
+        view.eye[0] = eyeIn[0], view.eye[1] = eyeIn[1], view.eye[2] = 2.0f * t.waterLevel - eyeIn[2];
     } else {
         std::copy(eyeIn, eyeIn + 3, view.eye);
     }
@@ -236,7 +240,9 @@ int DrawTerrainPass(TerrainPass pass, const float eyeIn[3], bool detailTex, bool
                 modelview[8] * (modelview[1] * modelview[6] - modelview[5] * modelview[2]);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(det >= 0 ? GL_CCW : GL_CW);
+    // The flattened mirror image has no meaningful determinant; mirrored, its winding is turned.
+    const bool turned = pass == TerrainPass::Mirrored || det < 0;
+    glFrontFace(turned ? GL_CW : GL_CCW);
 
     glClientActiveTexture(GL_TEXTURE1);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "environment/SkyBox.h"
 #include "external/terrain/TerrainDLL.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
@@ -125,4 +126,32 @@ TEST_F(TerrainOnIsland, DamagedTerrainFilesAreRefused) {
         EXPECT_EQ(t.Render(512, 512, 100, 0, 0, true, true, true, 0, nullptr, 1.0f), 0);
         t.Release();
     }
+}
+
+TEST_F(TerrainOnIsland, WaterReflectionFormDrawsTheIslandMirroredUnderTheHorizon) {
+    CTerrainDLL t;
+    ASSERT_NE(Start(t), nullptr);
+    // Out at sea south of the island, looking at it just below the horizon.
+    const float x = 492, y = 120, z = 16, water = 16 * 0.6666f;
+    SetView(kWidth, kHeight, x, y, z, 0, -3);
+    ASSERT_GT(t.Render(x, y, z, 0, -3, false, false, true, 0, nullptr, 1.0f), 0);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The basic modes' mirrored world: flattened from the eye onto a plane just under the water,
+    // then mirrored in the water plane.
+    const float eye[4] = {x, y, z, 1}, plane[4] = {0, 0, 1, (z - water) / 256.0f - water};
+    float flatten[16];
+    PlanarProjectionMatrix(eye, plane, flatten);
+    glMultMatrixf(flatten);
+    glScalef(1, 1, -1);
+    glTranslatef(0, 0, -2 * water);
+    const int triangles = CTerrainDLL::RenderForWaterReflections(nullptr);
+    EXPECT_GT(triangles, 50);
+    int land = 0;
+    for (int row = 0; row < kHeight / 2; row++)
+        for (int col = kWidth / 4; col < kWidth * 3 / 4; col++)
+            if (!ColourNear(ReadPixel(col, row), {255, 0, 255, 255}, 10)) land++;
+    // The volcano's mirror image covers a band of the lower middle of the view.
+    EXPECT_GT(land, 32) << triangles << " triangles";
+    t.Release();
 }
