@@ -1,6 +1,8 @@
 #include "platform/window/Window.h"
 
 #include <SDL.h>
+
+#include "platform/gl/Gl.h"
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,9 @@ namespace {
 struct ContextSlot {
     WinId window;
     SDL_GLContext context;
+    // The last presented frames, oldest first, for the frames-in-flight limit of the swap.
+    GLsync frameFences[2] = {nullptr, nullptr};
+    int hasSync = -1; // GL_ARB_sync present: -1 not asked yet
 };
 
 struct WindowState {
@@ -393,7 +398,11 @@ bool WinDescribeGLContext(WinPixelFormat* got) {
 void WinReleaseGLContext(WinId window) {
     for (auto it = g_win.contexts.begin(); it != g_win.contexts.end(); ++it) {
         if (it->window != window) continue;
-        if (SDL_GL_GetCurrentContext() == it->context) SDL_GL_MakeCurrent(FromId(window), nullptr);
+        if (SDL_GL_GetCurrentContext() == it->context) {
+            for (GLsync fence : it->frameFences)
+                if (fence) glDeleteSync(fence);
+            SDL_GL_MakeCurrent(FromId(window), nullptr);
+        }
         SDL_GL_DeleteContext(it->context);
         g_win.contexts.erase(it);
         return;
@@ -405,7 +414,22 @@ bool WinHasGLContext(WinId window) {
 }
 
 void WinSwapBuffers(WinId window) {
-    if (SDL_Window* w = FromId(window)) SDL_GL_SwapWindow(w);
+    SDL_Window* w = FromId(window);
+    if (!w) return;
+    SDL_GL_SwapWindow(w);
+    // Drivers that present into an offscreen surface (Mesa's EGL pbuffers) do not throttle at
+    // the swap: the program would queue seconds of frames and time only their submission. So
+    // at most two frames stay in flight, as on a display: wait for the older one, fence this one.
+    ContextSlot* slot = SlotOf(window);
+    if (!slot || SDL_GL_GetCurrentContext() != slot->context) return;
+    if (slot->hasSync < 0) slot->hasSync = epoxy_has_gl_extension("GL_ARB_sync") ? 1 : 0;
+    if (!slot->hasSync) return;
+    if (GLsync oldest = slot->frameFences[0]) {
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull); // 1 s at most
+        glDeleteSync(oldest);
+    }
+    slot->frameFences[0] = slot->frameFences[1];
+    slot->frameFences[1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool WinSetSwapInterval(int interval) {
