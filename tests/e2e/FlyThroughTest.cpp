@@ -72,13 +72,12 @@ float GroundAt(const HeightGrid& g, float x, float y) {
     return (h(ix, iy) * (1 - fx) + h(ix + 1, iy) * fx) * (1 - fy) + (h(ix, iy + 1) * (1 - fx) + h(ix + 1, iy + 1) * fx) * fy;
 }
 
-TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
+// The generated island copied into the test's directory, set for a windowed 320 x 240
+// fly-through; false when the island or the program is missing.
+bool PrepareFlyThrough(const TempDir& dir, fs::path* program) {
     const fs::path island = Env("AMBER_ISLAND_DIR");
-    const fs::path program = fs::path(Env("AMBER_BIN_DIR")) / "amber-reach";
-    if (island.empty() || !fs::exists(island / "engine.ini") || !fs::exists(program))
-        GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
-
-    TempDir dir;
+    *program = fs::path(Env("AMBER_BIN_DIR")) / "amber-reach";
+    if (island.empty() || !fs::exists(island / "engine.ini") || !fs::exists(*program)) return false;
     fs::copy(island, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::string ini = ReadAll(fs::path(dir.Path()) / "engine.ini");
     SetKey(ini, "m_demo_mode", "1");
@@ -86,6 +85,14 @@ TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
     SetKey(ini, "m_full_screen", "0");
     SetKey(ini, "m_music", "0"); // the music would pull the clock in real time
     dir.Write("engine.ini", ini);
+    return true;
+}
+
+TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
+    TempDir dir;
+    fs::path program;
+    if (!PrepareFlyThrough(dir, &program))
+        GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
     dir.Write("avi.ini", "");
     dir.Write("log.ini", "");
 
@@ -146,18 +153,10 @@ TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
 // A benchmark run that ends through its frame count exits 0 after writing its results, and the
 // closing summary of a headless run goes to standard output.
 TEST(Benchmark, EndsAfterItsFramesWithResultsAndSummary) {
-    const fs::path island = Env("AMBER_ISLAND_DIR");
-    const fs::path program = fs::path(Env("AMBER_BIN_DIR")) / "amber-reach";
-    if (island.empty() || !fs::exists(island / "engine.ini") || !fs::exists(program))
-        GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
-
     TempDir dir;
-    fs::copy(island, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    std::string ini = ReadAll(fs::path(dir.Path()) / "engine.ini");
-    SetKey(ini, "m_demo_mode", "1");
-    SetKey(ini, "m_nRes", "6");
-    SetKey(ini, "m_full_screen", "0");
-    dir.Write("engine.ini", ini);
+    fs::path program;
+    if (!PrepareFlyThrough(dir, &program))
+        GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
 
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
