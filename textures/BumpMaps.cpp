@@ -137,16 +137,27 @@ std::string HiloCacheName(const char* name) {
     return std::string(name, len - 4) + "_hl.cct";
 }
 
+namespace {
+
+// Central differences of the first channel (the height) of a wrapping image whose texels are
+// `stride` bytes apart.
+void HeightGradient(const unsigned char* image, int stride, int w, int h, int x, int y, float* dx, float* dy) {
+    auto height = [&](int i, int j) {
+        return static_cast<int>(image[(static_cast<size_t>(Wrap(j, h)) * w + Wrap(i, w)) * stride]);
+    };
+    *dx = static_cast<float>(height(x + 1, y) - height(x - 1, y));
+    *dy = static_cast<float>(height(x, y + 1) - height(x, y - 1));
+}
+
+} // namespace
+
 void ComputeHiloTexels(const unsigned char* rgb, int w, int h, bool negate, float factor, signed char* out) {
     const float k = negate ? -127.0f : 127.0f;
     const float z = 255.0f / factor;
-    auto height = [&](int x, int y) {
-        return static_cast<int>(rgb[(static_cast<size_t>(Wrap(y, h)) * w + Wrap(x, w)) * 3]);
-    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            float dx = static_cast<float>(height(x + 1, y) - height(x - 1, y));
-            float dy = static_cast<float>(height(x, y + 1) - height(x, y - 1));
+            float dx, dy;
+            HeightGradient(rgb, 3, w, h, x, y, &dx, &dy);
             float m = std::sqrt(dx * dx + dy * dy + z * z);
             signed char* t = out + (static_cast<size_t>(y) * w + x) * 2;
             t[0] = static_cast<signed char>(static_cast<int>(k * dx / m));
@@ -156,13 +167,10 @@ void ComputeHiloTexels(const unsigned char* rgb, int w, int h, bool negate, floa
 
 void ComputeNormalMapLevel(const unsigned char* rgba, int w, int h, float factor, unsigned char* out) {
     const float u = 255.0f / factor;
-    auto height = [&](int x, int y) {
-        return static_cast<int>(rgba[(static_cast<size_t>(Wrap(y, h)) * w + Wrap(x, w)) * 4]);
-    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            float dx = static_cast<float>(height(x + 1, y) - height(x - 1, y));
-            float dy = static_cast<float>(height(x, y + 1) - height(x, y - 1));
+            float dx, dy;
+            HeightGradient(rgba, 4, w, h, x, y, &dx, &dy);
             float m = std::sqrt(u * u + dx * dx + dy * dy);
             size_t i = (static_cast<size_t>(y) * w + x) * 4;
             out[i + 0] = static_cast<unsigned char>(static_cast<int>((dx / m * 0.5f + 0.5f) * 255.0f));

@@ -95,6 +95,27 @@ void ReportResize(const char* path, int ow, int oh, int nw, int nh) {
     ConsolePrintf("  Downscaling %s from %dx%d to %dx%d . . .", path, ow, oh, nw, nh);
 }
 
+using ResizeFn = unsigned char* (*)(const unsigned char* src, int sw, int sh, int dw, int dh);
+
+// Replaces *pixels by a resized copy, with the console lines of a resize; on failure the
+// pixels are freed, the error printed and false returned.
+bool Resize(const char* path, ResizeFn resize, const char* errorFormat, unsigned char** pixels, int* w, int* h,
+            int nw, int nh) {
+    ReportResize(path, *w, *h, nw, nh);
+    unsigned char* resized = resize(*pixels, *w, *h, nw, nh);
+    delete[] *pixels;
+    *pixels = resized;
+    if (!resized) {
+        ConsolePrintf(errorFormat, path);
+        return false;
+    }
+    *w = nw;
+    *h = nh;
+    ConsoleAppendf(" OK");
+    UpdateLoadingScreen(nullptr);
+    return true;
+}
+
 } // namespace
 
 int PowerOfTwoBelow(int n) {
@@ -140,37 +161,15 @@ unsigned char* loadJPG(const char* path, int* width, int* height) {
     delete[] topDown;
 
     int pw = PowerOfTwoBelow(w), ph = PowerOfTwoBelow(h);
-    if (pw != w || ph != h) {
-        ReportResize(path, w, h, pw, ph);
-        unsigned char* sampled = PointSample(pixels, w, h, pw, ph);
-        delete[] pixels;
-        if (!sampled) {
-            ConsolePrintf("Error: out of memory loading %s", path);
-            return nullptr;
-        }
-        pixels = sampled;
-        w = pw;
-        h = ph;
-        ConsoleAppendf(" OK");
-        UpdateLoadingScreen(nullptr);
-    }
+    if ((pw != w || ph != h) &&
+        !Resize(path, PointSample, "Error: out of memory loading %s", &pixels, &w, &h, pw, ph))
+        return nullptr;
 
     int limit = strstr(path, "nimals") ? 1024 : 512;
-    if (w > limit || h > limit) {
-        int nw = w < limit ? w : limit, nh = h < limit ? h : limit;
-        ReportResize(path, w, h, nw, nh);
-        unsigned char* scaled = FilteredScale(pixels, w, h, nw, nh);
-        delete[] pixels;
-        if (!scaled) {
-            ConsolePrintf("Error: cannot rescale %s", path);
-            return nullptr;
-        }
-        pixels = scaled;
-        w = nw;
-        h = nh;
-        ConsoleAppendf(" OK");
-        UpdateLoadingScreen(nullptr);
-    }
+    if ((w > limit || h > limit) &&
+        !Resize(path, FilteredScale, "Error: cannot rescale %s", &pixels, &w, &h, w < limit ? w : limit,
+                h < limit ? h : limit))
+        return nullptr;
 
     float s = GetIniValue("tex_satur", "engine.ini", 1.0f);
     if (s != 1.0f && !strstr(path, "bump.")) Saturate(pixels, static_cast<long long>(w) * h, s);

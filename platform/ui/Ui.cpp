@@ -157,23 +157,31 @@ void UiEndFrame() {
 namespace {
 
 // One dialog frame: the widgets in a window covering the whole client area, then present.
-void DrawModalFrame(WinId window, UiDialogFrame frame, void* user, int* result) {
+// One ImGui frame whose single window fills the client area, drawn by `body`, then presented
+// on the given background colour.
+template <class Body>
+void DrawWholeWindowFrame(WinId window, const char* name, ImGuiWindowFlags extraFlags, const float background[3],
+                          Body body) {
     UiBeginFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("##modal", nullptr,
+    ImGui::Begin(name, nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_MenuBar);
-    *result = frame(user);
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | extraFlags);
+    body();
     ImGui::End();
     int w = 0, h = 0;
     WinGetClientSize(window, &w, &h);
     glViewport(0, 0, w, h);
-    glClearColor(0.83f, 0.82f, 0.78f, 1.0f);
+    glClearColor(background[0], background[1], background[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     UiEndFrame();
     WinSwapBuffers(window);
+}
+
+void DrawModalFrame(WinId window, UiDialogFrame frame, void* user, int* result) {
+    const float dialogGrey[3] = {0.83f, 0.82f, 0.78f};
+    DrawWholeWindowFrame(window, "##modal", ImGuiWindowFlags_MenuBar, dialogGrey, [&] { *result = frame(user); });
 }
 
 int RunModalLoop(const char* title, int width, int height, UiDialogFrame frame, void* user) {
@@ -266,21 +274,8 @@ bool UiDrawToolWindow(unsigned windowId, UiToolFrame frame, void* user) {
     ContextSwitch keep;
     if (!WinMakeCurrent(windowId)) return false;
     ImGui::SetCurrentContext(host->context);
-    UiBeginFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("##tool", nullptr,
-                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-    frame(user);
-    ImGui::End();
-    int w = 0, h = 0;
-    WinGetClientSize(windowId, &w, &h);
-    glViewport(0, 0, w, h);
-    glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    UiEndFrame();
-    WinSwapBuffers(windowId);
+    const float toolGrey[3] = {0.2f, 0.2f, 0.2f};
+    DrawWholeWindowFrame(windowId, "##tool", 0, toolGrey, [&] { frame(user); });
     return true;
 }
 
