@@ -88,7 +88,7 @@ void StepBumpFactor(int delta) {
     if (anim_bump_factor > 10) anim_bump_factor = 10;
     if (anim_bump_factor < 1) anim_bump_factor = 1;
     ConsolePrintf("anim_bump_factor %d", anim_bump_factor);
-    SetAnimBumpFactor(anim_bump_factor * 0.1f);
+    OrbAnimSetBumpFactor(anim_bump_factor * 0.1f);
 }
 
 bool DeveloperChar(int c) {
@@ -170,7 +170,7 @@ void OnKeyDown(int virtualKey) {
         if (!IsDeveloperMode()) return;
         test_int += virtualKey == kVkPrior ? -1 : 1;
         ConsolePrintf("test_int %d", test_int);
-        SetAnimTestValue(test_int - 5);
+        OrbAnimSetTestInt(test_int - 5);
         return;
     case kVkF1:
         JumpToCreature("rex.");

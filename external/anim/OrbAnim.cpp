@@ -1,8 +1,9 @@
+// Stand-in of the animation library until its loader and renderer land.
 #include "external/anim/OrbAnim.h"
 
 bool InitOrbAnimationSubsystem(AnimPrintf, bool, bool, AnimTextureLoader, AnimNormalMapGenerator,
                                AnimHiloMapGenerator) {
     return true;
 }
-void SetAnimTestValue(int) {}
-void SetAnimBumpFactor(float) {}
+void OrbAnimSetTestInt(int) {}
+void OrbAnimSetBumpFactor(float) {}
