@@ -62,7 +62,7 @@ class OrbModel;
 
 // One geometry of a model: counts as stored in the file; the rest is the library's.
 class Geom {
-public:
+  public:
     int numVertices = 0;
     int numTexVertices = 0;
     int numFaces = 0;
@@ -71,7 +71,7 @@ public:
 // A bone of the skeleton. The root bone carries the animation's six header integers and poses
 // the whole skeleton.
 class OrbBone {
-public:
+  public:
     virtual ~OrbBone();
     // From the ".qaf" header: [0] version, [1] bone count, [2] total keys, [3] time scale
     // (ticks per frame), [4] first frame, [5] last frame.
@@ -87,7 +87,7 @@ public:
     // Both channels with their blend weights; frames are multiplied by timeScale.
     void Pose(const AnimState& state, float timeScale);
 
-private:
+  private:
     friend class OrbModel;
     OrbModel* model_ = nullptr;
 };
@@ -95,7 +95,7 @@ private:
 struct OrbModelData; // the library's private part
 
 class OrbModel {
-public:
+  public:
     OrbModel();
     ~OrbModel();
     OrbModel(const OrbModel&) = delete;

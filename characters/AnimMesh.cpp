@@ -1,0 +1,355 @@
+// Orb_AnimMesh: loading a creature kind's model and list, and drawing its creatures.
+#include "characters/AnimMesh.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/Application.h"
+#include "app/FrameDriver.h"
+#include "app/Frustum.h"
+#include "app/LoadingScreen.h"
+#include "app/RunSettings.h"
+#include "app/Switches.h"
+#include "camera/Camera.h"
+#include "characters/CreatureShadows.h"
+#include "external/terrain/TerrainDLL.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "platform/gl/Gl.h"
+#include "render/Caps.h"
+#include "render/GlErrors.h"
+#include "render/Pipeline.h"
+#include "render/RenderState.h"
+
+namespace {
+
+constexpr const char* kSettingsFile = "engine.ini";
+
+struct AnimMeshSettings {
+    bool read = false;
+    int allowVar = 0;
+    float diffuse = 1.0f, ambient = 0.43f, specular = 0.0f;
+};
+AnimMeshSettings s_settings;
+
+const AnimMeshSettings& Settings() {
+    if (!s_settings.read) {
+        s_settings.allowVar = int(GetIniValue("anim_allow_var", kSettingsFile, 0.0f));
+        s_settings.diffuse = GetIniValue("anim_light_diffuse", kSettingsFile, 1.0f);
+        s_settings.ambient = GetIniValue("anim_light_ambient", kSettingsFile, 0.43f);
+        s_settings.specular = GetIniValue("anim_light_specular", kSettingsFile, 0.0f);
+        s_settings.read = true;
+    }
+    return s_settings;
+}
+
+void CheckRange(const char* label) {
+    if (glIsEnabled(GL_VERTEX_ARRAY_RANGE_NV)) {
+        GLint valid = 1;
+        glGetIntegerv(GL_VERTEX_ARRAY_RANGE_VALID_NV, &valid);
+        if (!valid) ConsolePrintf("Error: VAR state is invalid: %s", label);
+    }
+}
+
+void ApplyTransform(float x, float y, float z, float heading, float pitch, float roll, float scale) {
+    glTranslatef(x, y, z);
+    glRotatef(heading, 0, 0, 1);
+    glRotatef(roll, 0, 1, 0);
+    glRotatef(pitch, 1, 0, 0);
+    glScalef(scale, scale, scale);
+}
+
+// A point through the inverse model matrix, divided by its w.
+void ToModelSpace(const double inv[16], const float p[3], float out[3]) {
+    double v[4];
+    for (int r = 0; r < 4; ++r) v[r] = inv[r] * p[0] + inv[4 + r] * p[1] + inv[8 + r] * p[2] + inv[12 + r];
+    double w = v[3] != 0 ? v[3] : 1.0;
+    for (int k = 0; k < 3; ++k) out[k] = float(v[k] / w);
+}
+
+// The rotations of the cube-map matrices, built on the identity matrix stack.
+void BuildCubeMatrices(float heading, float pitch, float roll) {
+    float m[16];
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRotatef(90, 1, 0, 0);
+    glRotatef(-g_camera.yaw - heading, 0, 1, 0);
+    glRotatef(g_camera.pitch, 1, 0, 0);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    OrbAnimSetCubemapMatrix(m);
+    glLoadIdentity();
+    glRotatef(heading, 0, 0, 1);
+    glRotatef(roll, 0, 1, 0);
+    glRotatef(pitch, 1, 0, 0);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    OrbAnimSetCubemapMatrix2(m);
+    glPopMatrix();
+}
+
+} // namespace
+
+const RenderModeName kRenderModeNames[9] = {
+    {0, "SHADOW_GEN_STAGE"}, {1, "COLORED"}, {2, "DECAL"},   {3, "CUBE_REFLEX"}, {4, "CUBE_REFRACT"},
+    {5, "PREDATOR"},         {6, "BUMP"},    {9, "BUMP_TS"}, {10, "FULL_WHITE"}};
+
+bool InvertMatrix(const float m[16], double out[16]) {
+    double a[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            a[r][c] = m[c * 4 + r];
+            a[r][c + 4] = r == c ? 1.0 : 0.0;
+        }
+    for (int c = 0; c < 4; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+        if (std::fabs(a[pivot][c]) < 1e-300) return false;
+        if (pivot != c)
+            for (int k = 0; k < 8; ++k) std::swap(a[c][k], a[pivot][k]);
+        double inv = 1.0 / a[c][c];
+        for (int k = 0; k < 8; ++k) a[c][k] *= inv;
+        for (int r = 0; r < 4; ++r) {
+            if (r == c) continue;
+            double f = a[r][c];
+            for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
+        }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out[c * 4 + r] = a[r][c + 4];
+    return true;
+}
+
+int ChooseRenderMode(const char* path, int demoMode, int animRenderMode, bool shaders, int current) {
+    int bump = shaders ? ORB_BUMP_TS : ORB_BUMP;
+    if (demoMode == 1 || animRenderMode < 0 || (!std::strstr(path, "rex.") && !std::strstr(path, "brach.")))
+        return bump;
+    switch (animRenderMode) {
+    case 0:
+        return bump;
+    case 1:
+        return ORB_CUBE_REFLEX;
+    case 2:
+        return ORB_CUBE_REFRACT;
+    default:
+        return current;
+    }
+}
+
+float CreatureReach(float radius) {
+    float reach = radius * 20.4f;
+    return reach < 32 ? 32 : reach;
+}
+
+Orb_AnimMesh* CreateAnimMesh(const char* geometryFile, const char* animationFile, const char* listFile,
+                             float scale, float animSpeed, float sensitivity, int lifeLevel, int kindIndex) {
+    Orb_AnimMesh* m = new Orb_AnimMesh;
+    m->scale = scale;
+    std::snprintf(m->name, sizeof m->name, "%s", geometryFile);
+    while (m->name[0] && (std::strchr(m->name, '\\') || std::strchr(m->name, '/')))
+        std::memmove(m->name, m->name + 1, std::strlen(m->name));
+    m->model = new OrbModel;
+    int bytes = m->model->LoadModel(geometryFile, animationFile);
+    if (bytes > 0) {
+        if (Settings().allowVar && g_pipeline) {
+            m->memory_ = g_pipeline->GetPointer(bytes);
+            m->memoryFromPipeline_ = m->memory_ != nullptr;
+        } else {
+            m->memory_ = std::malloc(size_t(bytes));
+        }
+    }
+    if (bytes <= 0 || !m->memory_) {
+        delete m->model;
+        m->model = nullptr;
+    } else {
+        m->model->SetVARPointer(m->memory_);
+        m->model->scale *= scale;
+        if (m->model->rootBone) std::memcpy(m->boneHeader, m->model->rootBone->header, sizeof m->boneHeader);
+        m->frameCount = m->boneHeader[5] - m->boneHeader[4] + 1;
+        if (m->model->numGeoms == 0 || !m->model->geoms[0]) {
+            ConsolePrintf("Warning: no geoms loaded");
+        } else {
+            if (m->model->numGeoms > 1) ConsolePrintf("Warning: several geoms detected");
+            LogPrintf("  %d frames", m->frameCount);
+        }
+    }
+    std::snprintf(m->path, sizeof m->path, "%s", geometryFile);
+    if (m->model) {
+        LoadAnimList(listFile, m->frameCount, &m->animations);
+        m->sensitivity = sensitivity;
+        m->lifeLevel = lifeLevel;
+        m->animSpeed = animSpeed * 1.15f;
+        m->kindIndex = kindIndex;
+        if (m->model->numGeoms > 0 && m->model->geoms[0]) {
+            const Geom* g = m->model->geoms[0];
+            LogPrintf("  %d faces, %d verts, %d tverts", g->numFaces, g->numVertices, g->numTexVertices);
+            UpdateLoadingScreen(nullptr);
+        } else {
+            ConsolePrintf("  no geoms loaded: %s", m->path);
+        }
+    }
+    return m;
+}
+
+Orb_AnimMesh::~Orb_AnimMesh() {
+    delete model;
+    if (memory_ && memoryFromPipeline_ && g_pipeline)
+        g_pipeline->ReleasePointer(memory_);
+    else if (memory_ && !memoryFromPipeline_)
+        std::free(memory_);
+    if (fence) glDeleteFencesNV(1, &fence);
+}
+
+void DestroyAnimMesh(Orb_AnimMesh* mesh) {
+    delete mesh;
+}
+
+void Orb_AnimMesh::StartAnimation(AnimState& state, const char* animName, int channel) {
+    StartAnimationIn(animations, state, animName, channel, name);
+}
+
+void Orb_AnimMesh::UpdateAnimations(AnimState& state) {
+    UpdateAnimationsIn(animations, state, g_frameTimeFactor, animSpeed);
+}
+
+void Orb_AnimMesh::PoseSkeleton(const AnimState& state, bool firstTime) {
+    if (!model || !model->rootBone) return;
+    OrbBone* root = model->rootBone;
+    float timeScale = float(boneHeader[3]);
+    if (firstTime)
+        root->PoseFirstTime();
+    else if (lifeLevel != 0)
+        root->PoseSimple(timeScale * state.channel[0].frame);
+    else
+        root->Pose(state, timeScale);
+}
+
+void Orb_AnimMesh::Render(float x, float y, float z, float heading, float pitch, float roll, AnimState& state,
+                          CreatureDrawState& draw, bool mainPass, int shade) {
+    if (!model || !model->rootBone || model->numGeoms == 0 || !model->geoms[0]) {
+        ConsolePrintf("Error: Orb_AnimMesh::Render: model not ready");
+        return;
+    }
+    if (!mainPass && z < g_waterLevel) return;
+    DrainGLErrors("Render1");
+    CheckRange("entering Render");
+
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    ApplyTransform(x, y, z, heading, pitch, roll, scale);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelMatrix);
+    glPopMatrix();
+
+    radius = model->radius * scale;
+    height = model->centerHeight * scale;
+    draw.distance = 1024;
+    if (!mainPass && !draw.visible) return;
+    float reach = CreatureReach(radius);
+    if (mainPass) {
+        draw.visible = 0;
+        if (!SphereInFrustum(x, y, z + height, radius)) return;
+        if (g_run.showGround) {
+            if (occluded || std::abs(int(g_secondsByte) - int(occlusionSecond)) > 2) {
+                occlusionSecond = g_secondsByte;
+                occluded = !CTerrainDLL::IsObjectNotClosedByGround(x, y, z + 5.0f, 1.25f);
+            }
+            if (occluded) return;
+        }
+        float dx = x - g_camera.x, dy = y - g_camera.y;
+        draw.distance = std::sqrt(dx * dx + dy * dy);
+        if (draw.distance > reach || draw.distance > 204) return;
+        draw.visible = 1;
+    }
+    PoseSkeleton(state, false);
+    draw.renderMode = ChooseRenderMode(path, g_run.demoMode, anim_render_mode,
+                                       GLCaps.textureShader && GLCaps.vertexProgram, draw.renderMode);
+
+    float light[3] = {x, y - 30000, z + 12000};
+    if (g_run.lightTest) {
+        // The angle is the model animation clock: 1.5 at start, + 0.06 x dt per frame.
+        light[0] = x + 6 * std::sin(g_modelAnimClock);
+        light[1] = y + 6 * std::cos(g_modelAnimClock);
+        light[2] = z + height + 3;
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+        glDisable(GL_TEXTURE_2D);
+        glColor3f(1, 1, 1);
+        glPushMatrix();
+        glTranslatef(light[0], light[1], light[2]);
+        GLUquadric* q = gluNewQuadric();
+        gluSphere(q, 0.025, 8, 8);
+        gluDeleteQuadric(q);
+        glPopMatrix();
+        glPopAttrib();
+    }
+    const AnimMeshSettings& set = Settings();
+    float d = set.diffuse, a = set.ambient;
+    float s = float(anim_bump_factor) * float(anim_specular_on) * set.specular * 0.1f;
+    float diffuse[4] = {d, d, d, 1}, ambient[4] = {a, a, a, 1}, specular[4] = {s, s, s, 1};
+    double inv[16];
+    float lightModel[3] = {0, 0, 0}, eyeModel[3] = {0, 0, 0};
+    float eye[3] = {g_camera.x, g_camera.y, g_camera.z};
+    if (InvertMatrix(modelMatrix, inv)) {
+        ToModelSpace(inv, light, lightModel);
+        ToModelSpace(inv, eye, eyeModel);
+    }
+    model->SetUpLighting(lightModel, diffuse, ambient, specular, eyeModel);
+    BuildCubeMatrices(heading, pitch, roll);
+    OrbAnimSetTestInt(test_int - 5);
+    if (anim_bump_factor < 1) anim_bump_factor = 1;
+    OrbAnimSetBumpFactor(float(anim_bump_factor) * 0.1f);
+    model->Calculate(0.0f, modelMatrix, draw.renderMode);
+
+    glPushMatrix();
+    ApplyTransform(x, y, z, heading, pitch, roll, scale);
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_LIGHTING);
+    if (lifeLevel == 0) glEnable(GL_CULL_FACE);
+    glColor4f(1, 1, 1, 1);
+    DrainGLErrors("before pOrbModel->Draw");
+    CheckRange("before pOrbModel->Draw");
+    if (g_pipeline) g_pipeline->DisableArrays();
+    bool rangeOff = GLCaps.vertexArrayRange && set.allowVar == 0;
+    if (rangeOff) glDisableClientState(GL_VERTEX_ARRAY_RANGE_NV);
+    if (anim_polygon_mode == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (anim_polygon_mode == 2) glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+    if (GLCaps.fence) {
+        if (!fence) {
+            glGenFencesNV(1, &fence);
+            glSetFenceNV(fence, GL_ALL_COMPLETED_NV);
+        }
+        if (!glTestFenceNV(fence)) glFinishFenceNV(fence);
+    }
+    glPushAttrib(GL_ENABLE_BIT);
+    if (shade >= 0) {
+        g_framePolygons += model->Draw(ORB_SHADOW_GEN_STAGE, int(shade * 255));
+    } else {
+        int value = draw.envTexture;
+        bool skip = value == 0 && (draw.renderMode == ORB_CUBE_REFLEX || draw.renderMode == ORB_CUBE_REFRACT);
+        if (value == 0) value = -1;
+        int mode = !mainPass && draw.renderMode == ORB_BUMP_TS ? ORB_DECAL : draw.renderMode;
+        if (!skip) g_framePolygons += model->Draw(mode, value);
+    }
+    glPopAttrib();
+    if (GLCaps.fence && fence) glSetFenceNV(fence, GL_ALL_COMPLETED_NV);
+    if (anim_polygon_mode == 1 || anim_polygon_mode == 2) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (rangeOff) glEnableClientState(GL_VERTEX_ARRAY_RANGE_NV);
+
+    DrainGLErrors("after pOrbModel->Draw");
+    ResetRenderState();
+    if (g_pipeline) g_pipeline->SetPointers();
+    glPopMatrix();
+    ResetRenderState();
+    if (g_pipeline) g_pipeline->SetPointers();
+    CheckRange("after pOrbModel->Draw");
+
+    if (mainPass && lifeLevel == 0 && draw.distance < 50 &&
+        (draw.renderMode == ORB_DECAL || draw.renderMode == ORB_BUMP || draw.renderMode == ORB_BUMP_TS)) {
+        if (g_run.shadows && draw.shadowTexture)
+            DrawProjectedShadow(x, y, draw);
+        else
+            DrawBlobShadow(x, y, 1.0f, std::min(1.0f, (1 - draw.distance * 0.02f) * 3) * 0.35f);
+    }
+    glDisable(GL_NORMALIZE);
+}

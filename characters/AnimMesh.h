@@ -1,0 +1,73 @@
+#pragma once
+// The loaded model of one creature kind: its OrbModel, its animation list, and the drawing of any
+// number of creatures of the kind, each with its own animation and draw state.
+#include "characters/AnimList.h"
+#include "external/anim/OrbAnim.h"
+
+// What Render reads and writes per creature (kept in the creature record).
+struct CreatureDrawState {
+    unsigned shadowTexture = 0;
+    double shadowProjection[16] = {};
+    double shadowView[16] = {};
+    float distance = 0;
+    unsigned char visible = 0;
+    int envTexture = 0; // the creature's cube map
+    int renderMode = ORB_BUMP;
+    int shadowSize = 0;
+};
+
+// Render mode values and their names as the editor shows them.
+struct RenderModeName {
+    int value;
+    const char* name;
+};
+extern const RenderModeName kRenderModeNames[9];
+
+class Orb_AnimMesh {
+  public:
+    OrbModel* model = nullptr;
+    char name[512] = {};
+    float scale = 1;
+    float modelMatrix[16] = {};
+    float animSpeed = 1;
+    list<AnimRecord> animations;
+    int frameCount = 0;
+    int boneHeader[6] = {};
+    int lifeLevel = 0; // 0 walking, 1 flying, -1 swimming
+    float radius = 0;
+    float height = 0;
+    char path[256] = {};
+    static constexpr int kSoundSlots = 8;
+    char sounds[kSoundSlots][128] = {}, walkSounds[kSoundSlots][128] = {},
+         aggressionSounds[kSoundSlots][128] = {};
+    int kindIndex = 0;
+    int huntedKind = -1, enemyKind = -1;
+    unsigned char occlusionSecond = 0;
+    unsigned char occluded = 0;
+    float sensitivity = 0;
+    float lastSoundTime = 0;
+    unsigned fence = 0;
+
+    ~Orb_AnimMesh();
+    void StartAnimation(AnimState& state, const char* animName, int channel);
+    void UpdateAnimations(AnimState& state);
+    void PoseSkeleton(const AnimState& state, bool firstTime);
+    void Render(float x, float y, float z, float heading, float pitch, float roll, AnimState& state,
+                CreatureDrawState& draw, bool mainPass, int shade);
+
+  private:
+    void* memory_ = nullptr; // heap block when not from the vertex pipeline
+    bool memoryFromPipeline_ = false;
+    friend Orb_AnimMesh* CreateAnimMesh(const char*, const char*, const char*, float, float, float, int, int);
+};
+
+// Builds the mesh; its model member is null when loading failed.
+Orb_AnimMesh* CreateAnimMesh(const char* geometryFile, const char* animationFile, const char* listFile,
+                             float scale, float animSpeed, float sensitivity, int lifeLevel, int kindIndex);
+void DestroyAnimMesh(Orb_AnimMesh* mesh);
+// The render mode a creature of this mesh gets (run values as arguments, for tests).
+int ChooseRenderMode(const char* path, int demoMode, int animRenderMode, bool shaders, int current);
+// Creatures farther than this from the viewer (and than their reach) are not drawn.
+float CreatureReach(float radius);
+// The general 4x4 inverse (Gaussian elimination with partial pivoting, double precision).
+bool InvertMatrix(const float m[16], double out[16]);
