@@ -30,7 +30,7 @@ struct GeneralCombiner {
 struct CombinerState {
     bool enabled = false;
     int numGeneral = 1;
-    bool colorSumClamp = false;
+    bool colorSumClamp = true;
     float constant0[4] = {0, 0, 0, 0};
     float constant1[4] = {0, 0, 0, 0};
     GeneralCombiner general[kMaxGeneralCombiners];
@@ -41,7 +41,7 @@ struct TextureShaderUnit {
     GLenum operation = GL_NONE;
     GLenum previousInput = GL_TEXTURE0;
     GLenum unsignedDotMapping = GL_UNSIGNED_IDENTITY_NV;
-    float offsetMatrix[4] = {0, 0, 0, 0};
+    float offsetMatrix[4] = {1, 0, 0, 1};
 };
 
 struct TextureShaderState {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "platform/gl/EmulationState.h"
 
 namespace {
@@ -19,9 +20,71 @@ const char* const kEmulatedExtensions[] = {
     "GL_NV_texture_shader",     "GL_NV_vertex_program", "WGL_EXT_swap_control",
 };
 
+// Every operation the extension names; the generated programs carry the first group.
+bool KnownShaderOperation(GLenum op) {
+    switch (op) {
+    case GL_NONE:
+    case GL_TEXTURE_1D:
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_RECTANGLE_NV:
+    case GL_TEXTURE_CUBE_MAP:
+    case GL_PASS_THROUGH_NV:
+    case GL_CULL_FRAGMENT_NV:
+    case GL_OFFSET_TEXTURE_2D_NV:
+    case GL_OFFSET_TEXTURE_2D_SCALE_NV:
+    case GL_OFFSET_TEXTURE_RECTANGLE_NV:
+    case GL_OFFSET_TEXTURE_RECTANGLE_SCALE_NV:
+    case GL_DEPENDENT_AR_TEXTURE_2D_NV:
+    case GL_DEPENDENT_GB_TEXTURE_2D_NV:
+    case GL_DOT_PRODUCT_NV:
+    case GL_DOT_PRODUCT_DEPTH_REPLACE_NV:
+    case GL_DOT_PRODUCT_TEXTURE_2D_NV:
+    case GL_DOT_PRODUCT_TEXTURE_RECTANGLE_NV:
+    case GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV:
+    case GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV:
+    case GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV:
+    case GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EmulatedShaderOperation(GLenum op) {
+    switch (op) {
+    case GL_NONE:
+    case GL_TEXTURE_1D:
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_CUBE_MAP:
+    case GL_OFFSET_TEXTURE_2D_NV:
+    case GL_DOT_PRODUCT_NV:
+    case GL_DOT_PRODUCT_TEXTURE_2D_NV:
+    case GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An operation the programs do not carry draws as NONE; say so once per operation instead of
+// silently showing a wrong image.
+void ReportUnemulatedOperation(GLenum op) {
+    static GLenum reported[32];
+    static int count = 0;
+    if (EmulatedShaderOperation(op)) return;
+    for (int i = 0; i < count; ++i)
+        if (reported[i] == op) return;
+    if (count < 32) reported[count++] = op;
+    ConsolePrintf("Warning: texture shader operation 0x%04X is not emulated; the stage gives nothing",
+                  unsigned(op));
+}
+
 struct AttribFrame {
     bool combiners, shaders, range;
-    bool restore; // pushed with GL_ENABLE_BIT (the range is client state and stays)
+    bool restore; // pushed with GL_ENABLE_BIT or GL_TEXTURE_BIT (the range is client state and stays)
+    bool texture; // pushed with GL_TEXTURE_BIT: the combiner and shader settings travel too
+    CombinerState combinerState;
+    TextureShaderState shaderState;
 };
 
 struct GlEmulationModule {
@@ -30,6 +93,7 @@ struct GlEmulationModule {
     std::unordered_map<GLuint, TexKind> textureKinds;
     AttribFrame attribStack[32];
     int attribDepth = 0;
+    int untrackedPushes = 0; // frames beyond our depth, popped without a restore
 };
 GlEmulationModule g_emu;
 
@@ -412,6 +476,11 @@ void SetShaderParam(GLenum pname, const GLint* ivalue, const GLfloat* fvalue, bo
     GLint v = ivalue ? *ivalue : GLint(*fvalue);
     switch (pname) {
     case GL_SHADER_OPERATION_NV:
+        if (!KnownShaderOperation(GLenum(v))) {
+            EmuSetError(GL_INVALID_ENUM);
+            return;
+        }
+        ReportUnemulatedOperation(GLenum(v));
         u.operation = GLenum(v);
         break;
     case GL_PREVIOUS_TEXTURE_INPUT_NV:
@@ -557,16 +626,33 @@ void GLAPIENTRY amberPushAttrib(GLbitfield mask) {
     const EmulationState& e = g_emu.state;
     // Frames beyond our depth are not tracked; GL itself stops far earlier.
     if (g_emu.attribDepth < int(sizeof(g_emu.attribStack) / sizeof(g_emu.attribStack[0]))) {
-        g_emu.attribStack[g_emu.attribDepth++] = {e.combiners.enabled, e.shaders.enabled, e.rangeEnabled,
-                                                  (mask & GL_ENABLE_BIT) != 0};
+        AttribFrame& f = g_emu.attribStack[g_emu.attribDepth++];
+        f.combiners = e.combiners.enabled;
+        f.shaders = e.shaders.enabled;
+        f.range = e.rangeEnabled;
+        f.restore = (mask & (GL_ENABLE_BIT | GL_TEXTURE_BIT)) != 0;
+        f.texture = (mask & GL_TEXTURE_BIT) != 0;
+        if (f.texture) {
+            f.combinerState = e.combiners;
+            f.shaderState = e.shaders;
+        }
+    } else {
+        ++g_emu.untrackedPushes;
     }
     epoxy_glPushAttrib(mask);
 }
 
 void GLAPIENTRY amberPopAttrib() {
     EmulationState& e = g_emu.state;
-    if (g_emu.attribDepth > 0) {
+    if (g_emu.untrackedPushes > 0) {
+        --g_emu.untrackedPushes;
+    } else if (g_emu.attribDepth > 0) {
         const AttribFrame& f = g_emu.attribStack[--g_emu.attribDepth];
+        if (f.texture) {
+            e.combiners = f.combinerState;
+            e.shaders = f.shaderState;
+            ++e.uniformVersion; // constant colours and offset matrices may have changed back
+        }
         if (f.restore) {
             e.combiners.enabled = f.combiners;
             e.shaders.enabled = f.shaders;
