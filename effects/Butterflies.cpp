@@ -1,9 +1,223 @@
+// Ambient butterflies near the viewer and the storm swarm that forms pictures in the air.
 #include "effects/Butterflies.h"
 
-int g_rain = 0;
+#include <algorithm>
+#include <cmath>
 
-void InitButterflies() {}
-void ReleaseButterflies() {}
-void ReleaseRain() {}
-void DrawAmbientButterflies() {}
-void DrawRain() {}
+#include "app/Application.h"
+#include "app/FrameDriver.h"
+#include "app/RunSettings.h"
+#include "camera/Camera.h"
+#include "effects/ButterflyFlight.h"
+#include "effects/SwarmFigures.h"
+#include "external/terrain/TerrainDLL.h"
+#include "foundation/Settings.h"
+#include "platform/gl/Gl.h"
+#include "textures/TextureRegistry.h"
+
+int bBFlies = 1;
+
+namespace {
+
+constexpr const char* kMapIni = "data\\map.ini";
+constexpr const char* kButterflyTexture = "data\\Textures\\bfly\\bfly.jpg";
+constexpr float kReachAboveGround = 48.0f;
+
+struct SwarmState {
+    float cx = 0, cy = 0, cz = 0, size = 0;
+    std::vector<SwarmFigure> figures;
+    FigureTimer timer;
+    int assigned = -1; // figure whose targets the butterflies hold
+};
+
+struct ButterflyState {
+    ButterflyFlock ambient;
+    ButterflyFlock swarm;
+    SwarmState storm;
+    unsigned int texture = 0;
+    bool textureTried = false;
+    std::vector<ButterflyVertex> vertices;
+    std::vector<uint16_t> indices;
+    FunctionalObjectNearTest nearTest = nullptr;
+    FunctionalObjectInsideTest insideTest = nullptr;
+    uint32_t setups = 0;
+};
+ButterflyState s_bf;
+
+float GroundOrWater(float x, float y) { return std::max(CTerrainDLL::GetAprZ(x, y), g_waterLevel); }
+
+bool OverWater(float x, float y) { return CTerrainDLL::GetZSafe(int(x), int(y)) < g_waterLevel; }
+
+// Texture and state of both butterfly passes; false when the image is missing.
+bool BeginButterflies() {
+    if (!s_bf.textureTried) {
+        s_bf.texture = LoadTexture(kButterflyTexture);
+        s_bf.textureTried = true;
+    }
+    if (!s_bf.texture) return false;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, s_bf.texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.375f);
+    glDisable(GL_CULL_FACE);
+    return true;
+}
+
+void EndButterflies() {
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+}
+
+// Appends butterfly i of the flock to the frame's vertex array.
+void Emit(const ButterflyFlock& f, int i) {
+    const float shade = float(CTerrainDLL::GetShading(int(f.x[i]), int(f.y[i]))) / 255.0f;
+    const size_t at = s_bf.vertices.size();
+    s_bf.vertices.resize(at + kButterflyVertices);
+    ButterflyGeometry(f, i, shade, &s_bf.vertices[at]);
+}
+
+// One draw of everything emitted since the array was emptied.
+void FlushVertices() {
+    const int butterflies = int(s_bf.vertices.size()) / kButterflyVertices;
+    if (butterflies > 0) {
+        if (int(s_bf.indices.size()) < butterflies * kButterflyIndices) ButterflyIndices(kSwarmButterflies, s_bf.indices);
+        const ButterflyVertex* v = s_bf.vertices.data();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(ButterflyVertex), &v->x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(ButterflyVertex), &v->s);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ButterflyVertex), &v->r);
+        glDrawElements(GL_TRIANGLES, butterflies * kButterflyIndices, GL_UNSIGNED_SHORT, s_bf.indices.data());
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    s_bf.vertices.clear();
+}
+
+// Step 1 of the ambient flight on one axis: wrap by 64 to stay within 32 of the centre, unless
+// the new place is over water or near a building.
+void HoldNear(float* coord, float centre, float other, bool isX) {
+    float moved = *coord;
+    if (moved < centre - 32.0f) moved += 64.0f;
+    else if (moved > centre + 32.0f) moved -= 64.0f;
+    if (moved == *coord) return;
+    const float x = isX ? moved : other, y = isX ? other : moved;
+    if (OverWater(x, y) || NearFunctionalObject(x, y)) return;
+    *coord = moved;
+}
+
+} // namespace
+
+bool NearFunctionalObject(float x, float y) { return s_bf.nearTest && s_bf.nearTest(x, y); }
+bool InsideFunctionalObject(float x, float y, float z) { return s_bf.insideTest && s_bf.insideTest(x, y, z); }
+void SetFunctionalObjectTests(FunctionalObjectNearTest near, FunctionalObjectInsideTest inside) {
+    s_bf.nearTest = near;
+    s_bf.insideTest = inside;
+}
+
+void InitButterflies() {
+    bBFlies = g_run.demoMode >= 2 ? 0 : 1;
+    CreateFlock(s_bf.ambient, kAmbientButterflies, 0, 0, 11);
+    CreateFlock(s_bf.swarm, kSwarmButterflies, 0, 0, 23);
+    s_bf.storm = SwarmState{};
+    s_bf.vertices.reserve(size_t(kSwarmButterflies) * kButterflyVertices);
+}
+
+void ReleaseButterflies() {
+    s_bf.ambient = ButterflyFlock{};
+    s_bf.swarm = ButterflyFlock{};
+    s_bf.storm = SwarmState{};
+    s_bf.vertices = {};
+    s_bf.indices = {};
+    s_bf.texture = 0;
+    s_bf.textureTried = false;
+}
+
+bool ButterfliesInReach() {
+    if (!bBFlies || !g_run.showGround) return false;
+    const Camera& c = g_camera;
+    const float below = std::max(CTerrainDLL::GetZSafe(int(c.x), int(c.y)), g_waterLevel);
+    return c.z - below < kReachAboveGround;
+}
+
+void DrawAmbientButterflies() {
+    ButterflyFlock& f = s_bf.ambient;
+    if (f.count == 0 || g_rain || !ButterfliesInReach()) return;
+    const float dt = g_frameTimeFactor;
+    const float cx = g_camera.x + g_camera.forward.x * 31.0f, cy = g_camera.y + g_camera.forward.y * 31.0f;
+    for (int i = 0; i < f.count; ++i) {
+        HoldNear(&f.x[i], cx, f.y[i], true);
+        HoldNear(&f.y[i], cy, f.x[i], false);
+        f.ground[i] = CTerrainDLL::GetAprZ(f.x[i], f.y[i]);
+    }
+    StepFlight(f, dt, -0.25f, g_waterLevel);
+    MoveForward(f, dt);
+    if (!BeginButterflies()) return;
+    for (int i = 0; i < f.count; ++i) {
+        f.z[i] = GroundOrWater(f.x[i], f.y[i]) + f.height[i];
+        if (f.z[i] >= g_waterLevel + 12.0f || NearFunctionalObject(f.x[i], f.y[i])) continue;
+        Emit(f, i);
+    }
+    FlushVertices();
+    EndButterflies();
+}
+
+void SetupSwarm(int x, int y, int z, float size) {
+    SwarmState& st = s_bf.storm;
+    st.cx = float(x), st.cy = float(y), st.cz = float(z), st.size = size;
+    st.figures = LoadSwarmFigures(FigureFileFormat());
+    st.timer = FigureTimer{};
+    st.assigned = -1;
+    ButterflyFlock& f = s_bf.swarm;
+    ScatterFlock(f, st.cx, st.cy, 37 + s_bf.setups++);
+    // They take off from the ground where they are scattered.
+    for (int i = 0; i < f.count; ++i) f.z[i] = GroundOrWater(f.x[i], f.y[i]) + f.height[i];
+}
+
+void DrawSwarm() {
+    SwarmState& st = s_bf.storm;
+    ButterflyFlock& f = s_bf.swarm;
+    if (f.count == 0 || st.cx == 0 || st.cy == 0 || !ButterfliesInReach()) return;
+    g_framePolygons += kSwarmButterflies * 4;
+    const float dt = g_frameTimeFactor;
+    const float distance = std::hypot(g_camera.x - st.cx, g_camera.y - st.cy);
+    const int figure = StepFigureTimer(st.timer, distance, dt, int(st.figures.size()));
+    if (figure != -1 && figure != st.assigned) {
+        AssignFigureTargets(f, st.figures[size_t(figure)], st.cx, st.cy, st.cz, st.size);
+        st.assigned = figure;
+    }
+    if (figure == -1) {
+        for (int i = 0; i < f.count; ++i) f.ground[i] = CTerrainDLL::GetAprZ(f.x[i], f.y[i]);
+        StepSwarmCloud(f, st.cx, st.cy, st.cz, dt, g_waterLevel);
+    } else {
+        StepSwarmFigure(f, dt);
+    }
+    if (!BeginButterflies()) return;
+    for (int i = 0; i < f.count; ++i) Emit(f, i);
+    FlushVertices();
+    EndButterflies();
+}
+
+int CurrentSwarmFigure() { return s_bf.storm.timer.figure; }
+int SwarmFigureCount() { return int(s_bf.storm.figures.size()); }
+
+void ReadEnvironmentEffectSettings(int* rain, int* butterflies) {
+    ReadIniInt(*rain, "rain", kMapIni);
+    ReadIniInt(*butterflies, "BFlies", kMapIni);
+}
+
+void SetRainSetting(int on) {
+    g_rain = on;
+    WriteIniInt(on, "rain", kMapIni);
+}
+
+void SetButterflySetting(int on) {
+    bBFlies = on;
+    // Written under the key that is read back, so the choice survives a restart of the tool.
+    WriteIniInt(on, "BFlies", kMapIni);
+}

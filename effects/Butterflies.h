@@ -1,11 +1,38 @@
 #pragma once
-// Ambient butterflies, storm swarms and rain around the viewer.
+// Ambient butterflies and the storm swarm around the viewer.
+#include "effects/Rain.h"
 
-// The rain setting of "data\map.ini" (read with the sky images).
-extern int g_rain;
+// The butterfly setting: on at start-up except in demo modes 2 and above.
+extern int bBFlies;
 
+// Start-up: both flocks (32 ambient butterflies, 2548 in the swarm) around (0, 0).
 void InitButterflies();
 void ReleaseButterflies();
-void ReleaseRain();
+// The "bf" pass: the ambient butterflies around the point 31 ahead of the viewer.
 void DrawAmbientButterflies();
-void DrawRain();
+
+// The swarm: set up at a storm effect (the placed effects call this when its values change),
+// then drawn every frame the effect is near. The figures are read again at every setup.
+void SetupSwarm(int x, int y, int z, float size);
+void DrawSwarm();
+// The figure the swarm shows (-1 a cloud) and how many figures were read, for tests and tools.
+int CurrentSwarmFigure();
+int SwarmFigureCount();
+
+// Whether butterflies may be seen from here at all: the setting, the ground shown, and the
+// viewer less than 48 above max(ground, water).
+bool ButterfliesInReach();
+
+// The world's functional-object tests (buildings, caves), installed by the static world; with
+// none installed there are no such objects.
+using FunctionalObjectNearTest = bool (*)(float x, float y);
+using FunctionalObjectInsideTest = bool (*)(float x, float y, float z);
+void SetFunctionalObjectTests(FunctionalObjectNearTest near, FunctionalObjectInsideTest inside);
+bool NearFunctionalObject(float x, float y);
+bool InsideFunctionalObject(float x, float y, float z);
+
+// The environment tool's settings in "data\map.ini": `rain` and `BFlies` are read into *rain and
+// *butterflies (each unchanged when missing); the setters change the setting and write it back.
+void ReadEnvironmentEffectSettings(int* rain, int* butterflies);
+void SetRainSetting(int on);
+void SetButterflySetting(int on);

@@ -1,7 +1,227 @@
+// The placed-effects list: file, editor operations and the per-frame run.
 #include "effects/PlacedEffects.h"
 
-void LoadPlacedEffects() {}
-void DrawPlacedEffects() {}
-void ReleasePlacedEffects() {}
-void RemoveAllPlacedEffects() {}
-void AddPlacedEffect(int, int, int, int, float, float) {}
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/FrameDriver.h"
+#include "app/Frustum.h"
+#include "app/RunSettings.h"
+#include "camera/Camera.h"
+#include "effects/Butterflies.h"
+#include "effects/EffectParticles.h"
+#include "external/terrain/TerrainDLL.h"
+#include "foundation/Log.h"
+#include "platform/fs/Fs.h"
+#include "platform/gl/Gl.h"
+#include "textures/FileBytes.h"
+
+namespace {
+
+// One record per grid cell at most, plus the size field.
+constexpr long long kMaxFileBytes = 4 + kPlacedEffectRecordBytes * 1024LL * 1024LL;
+constexpr int kGridSize = 1024;
+
+struct PlacedEffectsState {
+    list<PlacedEffect> effects;
+    // The storm values the swarm was last set up with.
+    bool swarmSet = false;
+    float swarmX = 0, swarmY = 0, swarmZ = 0, swarmSize = 0;
+    GLUquadric* quadric = nullptr;
+};
+PlacedEffectsState s_pe;
+
+int32_t ReadI32(const unsigned char* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+float ReadF32(const unsigned char* p) {
+    const uint32_t bits = uint32_t(ReadI32(p));
+    float f;
+    memcpy(&f, &bits, 4);
+    return f;
+}
+void PutI32(unsigned char* p, int32_t v) {
+    const uint32_t u = uint32_t(v);
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(u >> (8 * i));
+}
+void PutF32(unsigned char* p, float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, 4);
+    PutI32(p, int32_t(bits));
+}
+
+// Why a record cannot be used, or null when it is good.
+const char* RecordFault(const PlacedEffect& e) {
+    if (e.type < 0 || e.type >= kPlacedEffectTypes) return "unknown type";
+    if (e.x < 0 || e.x >= kGridSize || e.y < 0 || e.y >= kGridSize) return "position off the map";
+    if (!std::isfinite(e.size) || e.size < 0 || e.size > 100) return "element size outside 0 .. 100";
+    if (!std::isfinite(e.height) || e.height < -128 || e.height > 128) return "height outside -128 .. 128";
+    return nullptr;
+}
+
+void DrawMarker(float x, float y, float z, float r, float g, float b) {
+    if (!s_pe.quadric) s_pe.quadric = gluNewQuadric();
+    glColor3f(r, g, b);
+    glPushMatrix();
+    glTranslatef(x, y, z);
+    gluSphere(s_pe.quadric, 0.1, 8, 8);
+    glPopMatrix();
+}
+
+void DrawMarkers() {
+    glDisable(GL_TEXTURE_2D);
+    for (int i = 0; i < s_pe.effects.Count(); ++i) {
+        const PlacedEffect& e = s_pe.effects[i];
+        const float g = CTerrainDLL::GetAprZ(float(e.x), float(e.y));
+        DrawMarker(float(e.x), float(e.y), g + e.height, 1, 0, 0);
+        DrawMarker(float(e.x), float(e.y), g, 0, 1, 0);
+    }
+    glColor3f(1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+}
+
+// Sets the swarm up again only when the storm's values change; then draws it.
+void RunStorm(const PlacedEffect& e) {
+    const float z = CTerrainDLL::GetZ(e.x, e.y) + e.height;
+    PlacedEffectsState& s = s_pe;
+    if (!s.swarmSet || s.swarmX != float(e.x) || s.swarmY != float(e.y) || s.swarmZ != z || s.swarmSize != e.size) {
+        SetupSwarm(e.x, e.y, int(z), e.size);
+        s.swarmSet = true;
+        s.swarmX = float(e.x), s.swarmY = float(e.y), s.swarmZ = z, s.swarmSize = e.size;
+    }
+    DrawSwarm();
+}
+
+} // namespace
+
+const char* PlacedEffectTypeName(int type) {
+    static const char* const kNames[kPlacedEffectTypes] = {"Fire", "Gazer", "BFStorm"};
+    return type >= 0 && type < kPlacedEffectTypes ? kNames[type] : nullptr;
+}
+
+const list<PlacedEffect>& PlacedEffects() { return s_pe.effects; }
+
+int AddPlacedEffectsFromBytes(const unsigned char* data, size_t size, const char* source) {
+    if (size < 4 || ReadI32(data) != kPlacedEffectRecordBytes) {
+        ConsolePrintf("Warning: %s: element size is not %d, nothing loaded", source, kPlacedEffectRecordBytes);
+        return 0;
+    }
+    const size_t records = (size - 4) / kPlacedEffectRecordBytes;
+    int added = 0;
+    for (size_t i = 0; i < records; ++i) {
+        const unsigned char* p = data + 4 + i * kPlacedEffectRecordBytes;
+        PlacedEffect e{ReadI32(p), ReadI32(p + 4), ReadI32(p + 8), 0.0f, ReadI32(p + 16), ReadF32(p + 20), ReadF32(p + 24)};
+        if (const char* fault = RecordFault(e)) {
+            ConsolePrintf("Warning: %s: effect %d skipped (%s)", source, int(i), fault);
+            continue;
+        }
+        AddPlacedEffect(e.x, e.y, e.type, e.mode, e.size, e.height);
+        added++;
+    }
+    if ((size - 4) % kPlacedEffectRecordBytes != 0)
+        ConsolePrintf("Warning: %s: the last effect is cut short, skipped", source);
+    return added;
+}
+
+int LoadPlacedEffectsFrom(const char* path) {
+    if (!FsExists(path)) return 0;
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, kMaxFileBytes, &bytes)) {
+        ConsolePrintf("Warning: %s cannot be read or is too large, nothing loaded", path);
+        return 0;
+    }
+    return AddPlacedEffectsFromBytes(bytes.data(), bytes.size(), path);
+}
+
+int LoadPlacedEffects() { return LoadPlacedEffectsFrom(kPlacedEffectsFile); }
+
+bool SavePlacedEffectsTo(const char* path) {
+    const int n = s_pe.effects.Count();
+    std::vector<unsigned char> bytes(4 + size_t(n) * kPlacedEffectRecordBytes);
+    PutI32(bytes.data(), kPlacedEffectRecordBytes);
+    for (int i = 0; i < n; ++i) {
+        const PlacedEffect& e = s_pe.effects[i];
+        unsigned char* p = bytes.data() + 4 + size_t(i) * kPlacedEffectRecordBytes;
+        PutI32(p, e.x);
+        PutI32(p + 4, e.y);
+        PutI32(p + 8, e.type);
+        PutF32(p + 12, e.timer);
+        PutI32(p + 16, e.mode);
+        PutF32(p + 20, e.size);
+        PutF32(p + 24, e.height);
+    }
+    if (!FsReplaceFile(path, bytes.data(), bytes.size())) {
+        ListSaveFailed();
+        return false;
+    }
+    return true;
+}
+
+bool SavePlacedEffects() { return SavePlacedEffectsTo(kPlacedEffectsFile); }
+
+void AddPlacedEffect(int x, int y, int type, int mode, float size, float height) {
+    RemovePlacedEffectsAt(x, y);
+    s_pe.effects.Add(PlacedEffect{x, y, type, 0.0f, mode, size, height});
+}
+
+void RemovePlacedEffectsAt(int x, int y) {
+    for (int i = s_pe.effects.Count() - 1; i >= 0; --i)
+        if (s_pe.effects[i].x == x && s_pe.effects[i].y == y) s_pe.effects.Delete(i);
+}
+
+void RemovePlacedEffectsNear(int x, int y, int r) {
+    for (int i = s_pe.effects.Count() - 1; i >= 0; --i) {
+        const PlacedEffect& e = s_pe.effects[i];
+        if (std::abs(int64_t(e.x) - x) <= r && std::abs(int64_t(e.y) - y) <= r) s_pe.effects.Delete(i);
+    }
+}
+
+void RemoveAllPlacedEffects() { s_pe.effects.Clear(); }
+
+PlacedEffect* FindPlacedEffect(int x, int y) {
+    for (int i = 0; i < s_pe.effects.Count(); ++i)
+        if (s_pe.effects[i].x == x && s_pe.effects[i].y == y) return &s_pe.effects[i];
+    return nullptr;
+}
+
+bool SetPlacedEffectProperties(int x, int y, float size, float height, int mode) {
+    PlacedEffect* e = FindPlacedEffect(x, y);
+    if (!e) return false;
+    e->size = size;
+    e->height = height;
+    e->mode = mode;
+    return true;
+}
+
+bool PlacedEffectInRange(const PlacedEffect& e, float viewerX, float viewerY) {
+    return std::hypot(float(e.x) - viewerX, float(e.y) - viewerY) <= e.size * 32.0f;
+}
+
+bool DrawPlacedEffects() {
+    if (g_run.editorMode) DrawMarkers();
+    const Camera& c = g_camera;
+    for (int i = 0; i < s_pe.effects.Count(); ++i) {
+        PlacedEffect& e = s_pe.effects[i];
+        const float g = CTerrainDLL::GetAprZ(float(e.x), float(e.y));
+        const Vector3 base{float(e.x), float(e.y), g + e.height};
+        // Fires and geysers reach above their element size; the frustum test uses their bounds.
+        const float radius = e.type == kPlacedEffectStorm ? e.size : PlacedParticlesRadius(e.type, e.size);
+        if (!SphereInFrustum(base.x, base.y, base.z, radius) || !PlacedEffectInRange(e, c.x, c.y)) continue;
+        if (e.type == kPlacedEffectStorm) {
+            if (std::hypot(base.x - c.x, base.y - c.y) < kStormSwarmDistance) RunStorm(e);
+        } else {
+            e.timer += g_frameTimeFactor;
+            DrawPlacedParticles(e.x, e.y, e.type, base, e.size, e.timer, g_frameTimeFactor);
+        }
+    }
+    return true;
+}
+
+void ReleasePlacedEffects() {
+    s_pe.effects.Clear();
+    s_pe.swarmSet = false;
+    if (s_pe.quadric) gluDeleteQuadric(s_pe.quadric);
+    s_pe.quadric = nullptr;
+    ReleasePlacedParticles();
+}

@@ -17,6 +17,17 @@ void FreeJPG(unsigned char* pixels) {
     delete[] pixels;
 }
 
+bool JpegIsGreyscale(const unsigned char* data, size_t size) {
+    if (!data || size == 0 || size > static_cast<size_t>(kJpegMaxFileBytes)) return false;
+    tjhandle tj = tjInitDecompress();
+    if (!tj) return false;
+    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    bool grey = tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &w, &h, &subsamp, &colorspace) == 0 &&
+                colorspace == TJCS_GRAY;
+    tjDestroy(tj);
+    return grey;
+}
+
 unsigned char* DecodeJpegMemory(const unsigned char* data, size_t size, int channels, int* width, int* height,
                                 JpegStatus* status) {
     JpegStatus local = JpegStatus::NotJpeg;

@@ -16,5 +16,8 @@ enum class JpegStatus { Ok, NotJpeg, TooLarge, OutOfMemory, Corrupt };
 unsigned char* DecodeJpegMemory(const unsigned char* data, size_t size, int channels, int* width, int* height,
                                 JpegStatus* status = nullptr);
 
+// True when the bytes hold a JPEG header of a single-channel (greyscale) picture.
+bool JpegIsGreyscale(const unsigned char* data, size_t size);
+
 // Releases a buffer from DecodeJpegMemory or loadJPG.
 void FreeJPG(unsigned char* pixels);

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kMyGroups = "settings,sky,water,font,hud";
+constexpr const char* kMyGroups = "settings,sky,water,font,hud,effects";
 
 int RunGenerator(std::vector<std::string> args) {
     args.insert(args.begin(), "islandgen");

@@ -379,39 +379,6 @@ void Butterflies(Image* rgb, Image* alpha, uint32_t seed) {
     }
 }
 
-// Figures the swarm forms: bright pixels (red 101 and up) become targets. Symmetric shapes,
-// so they read the same from either side of the swarm.
-Image Figure(int which) {
-    const int n = 128;
-    Image img(n, n, 3);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            float u = (x + 0.5f) / n * 2.0f - 1.0f, v = 1.0f - (y + 0.5f) / n * 2.0f; // v up
-            float inside = 0.0f;
-            if (which == 0) {
-                // Heart: (u^2 + v^2 - 1)^3 - u^2 v^3 <= 0, scaled.
-                float a = u * 1.25f, b = v * 1.25f + 0.15f;
-                float f = std::pow(a * a + b * b - 1.0f, 3.0f) - a * a * b * b * b;
-                inside = f <= 0.0f ? 1.0f : 0.0f;
-            } else if (which == 1) {
-                // Five-pointed star.
-                float r = std::sqrt(u * u + v * v), ang = std::atan2(u, v);
-                float k = std::fmod(ang + 2.0f * kPi, 2.0f * kPi / 5.0f) / (2.0f * kPi / 5.0f);
-                float edge = 0.38f + (0.9f - 0.38f) * std::fabs(1.0f - 2.0f * k);
-                inside = r <= edge ? 1.0f : 0.0f;
-            } else {
-                // A butterfly outline: two pairs of wings.
-                float su = std::fabs(u);
-                float fore = EllipseInside(su, -v, 0.42f, -0.28f, 0.40f, 0.30f, -0.5f);
-                float hind = EllipseInside(su, -v, 0.30f, 0.32f, 0.26f, 0.30f, 0.4f);
-                float body = EllipseInside(u, v, 0.0f, 0.0f, 0.06f, 0.55f, 0.0f);
-                inside = std::min({fore, hind, body}) <= 1.0f ? 1.0f : 0.0f;
-            }
-            PutRgb(img, x, y, {inside, inside * 0.9f, inside * 0.8f});
-        }
-    return img;
-}
-
 // A 32-bit Windows bitmap (BGRA rows bottom first), which the window layer hands to SDL.
 bool WriteIconBmp(const std::string& outDir, const char* programPath, const Image& rgb, const Image& alpha) {
     const int w = rgb.width, h = rgb.height;
@@ -482,11 +449,6 @@ bool GenerateHudImages(const std::string& outDir, uint32_t seed) {
     ok = WriteWithAlpha(outDir, "data\\Textures\\rain01.jpg", "data\\Textures\\rain01alp.jpg", rgb, alpha) && ok;
     Butterflies(&rgb, &alpha, s);
     ok = WriteWithAlpha(outDir, "data\\Textures\\bfly\\bfly.jpg", "data\\Textures\\bfly\\bflyalp.jpg", rgb, alpha) && ok;
-    char name[64];
-    for (int f = 0; f < 3; ++f) {
-        std::snprintf(name, sizeof name, "data\\textures\\bfly\\figure%d.jpg", f);
-        ok = WriteJpegAt(outDir, name, Figure(f)) && ok;
-    }
     ok = WriteJpegAt(outDir, kDialogPicture, DuskScene(128, 256, 0.5f, s + 1)) && ok;
     AppIcon(&rgb, &alpha, s + 2);
     ok = WriteIconBmp(outDir, kAppIcon, rgb, alpha) && ok;

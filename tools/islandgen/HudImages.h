@@ -1,6 +1,6 @@
 #pragma once
 // Crosshair, fallback material, loading picture, minimap frame, hint symbol, maker's logo,
-// grass light mask, rain drop, butterflies and their figures, the settings dialog's picture
+// grass light mask, rain drop, butterflies, the settings dialog's picture
 // and the application icon.
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #include "tools/islandgen/IslandGen.h"
 
 #include "tools/islandgen/CameraPaths.h"
+#include "tools/islandgen/EffectFiles.h"
 #include "tools/islandgen/FontImage.h"
 #include "tools/islandgen/HudImages.h"
 #include "tools/islandgen/SettingsFiles.h"
@@ -18,7 +19,7 @@
 static const IslandGroup kGroups[] = {
     {"settings", GenerateSettingsFiles}, {"terrain", GenerateTerrain}, {"camera", GenerateCameraPaths},
     {"sky", GenerateSkyImages},          {"water", GenerateWaterImages}, {"font", GenerateFontImage},
-    {"hud", GenerateHudImages},
+    {"hud", GenerateHudImages},       {"effects", GenerateEffectFiles},
 };
 
 const IslandGroup* IslandGroups(int* count) {

@@ -1,0 +1,85 @@
+// Rain drops falling in a box that travels with the viewer.
+#include "effects/Rain.h"
+
+#include <cmath>
+#include <vector>
+
+#include "app/FrameDriver.h"
+#include "camera/Camera.h"
+#include "effects/Butterflies.h"
+#include "effects/EffectSprites.h"
+#include "foundation/Math.h"
+#include "platform/gl/Gl.h"
+#include "textures/TextureRegistry.h"
+
+int g_rain = 0;
+
+namespace {
+
+struct RainState {
+    std::vector<Vector3> drops;
+    std::vector<SpriteVertex> vertices;
+    unsigned int texture = 0;
+    bool textureTried = false;
+};
+RainState s_rain;
+
+void MakeDrops(const Vector3& centre) {
+    s_rain.drops.resize(kRainDrops);
+    uint32_t state = 0x5EED1234u;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) * (1.0f / 16777216.0f) - 0.5f;
+    };
+    for (Vector3& d : s_rain.drops) d = {centre.x + next() * 32, centre.y + next() * 32, centre.z + next() * 32};
+}
+
+} // namespace
+
+float WrapRainCoordinate(float value, float centre) {
+    if (!std::isfinite(value)) return centre;
+    while (value < centre - 16.0f) value += 32.0f;
+    while (value > centre + 16.0f) value -= 32.0f;
+    return value;
+}
+
+void DrawRain() {
+    if (!g_rain) return;
+    const Camera& c = g_camera;
+    const Vector3 centre{c.x + c.forward.x * 16, c.y + c.forward.y * 16, c.z + c.forward.z * 16};
+    if (s_rain.drops.empty()) MakeDrops(centre);
+    if (!s_rain.textureTried) {
+        s_rain.texture = LoadTexture("data\\Textures\\rain01.jpg");
+        s_rain.textureTried = true;
+    }
+    g_framePolygons += kRainDrops * 2;
+    SpriteAxes axes = CameraSpriteAxes(c.forward);
+    s_rain.vertices.clear();
+    const float dt = g_frameTimeFactor;
+    for (Vector3& d : s_rain.drops) {
+        d.x = WrapRainCoordinate(d.x, centre.x);
+        d.y = WrapRainCoordinate(d.y, centre.y);
+        d.z = WrapRainCoordinate(d.z, centre.z);
+        if (!InsideFunctionalObject(d.x, d.y, d.z - 1)) AppendSprite(s_rain.vertices, axes, d, 2.0f, {255, 255, 255, 77});
+        d.z -= dt * 0.8f;
+    }
+    if (!s_rain.texture) return;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, s_rain.texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.15f);
+    glDepthMask(GL_FALSE);
+    DrawSprites(s_rain.vertices);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+}
+
+void ReleaseRain() {
+    s_rain.drops = {};
+    s_rain.vertices = {};
+}
