@@ -44,9 +44,13 @@ struct ButterflyState {
 };
 ButterflyState s_bf;
 
-float GroundOrWater(float x, float y) { return std::max(CTerrainDLL::GetAprZ(x, y), g_waterLevel); }
+float GroundOrWater(float x, float y) {
+    return std::max(CTerrainDLL::GetAprZ(x, y), g_waterLevel);
+}
 
-bool OverWater(float x, float y) { return CTerrainDLL::GetZSafe(int(x), int(y)) < g_waterLevel; }
+bool OverWater(float x, float y) {
+    return CTerrainDLL::GetZSafe(int(x), int(y)) < g_waterLevel;
+}
 
 // Texture and state of both butterfly passes; false when the image is missing.
 bool BeginButterflies() {
@@ -84,7 +88,8 @@ void Emit(const ButterflyFlock& f, int i) {
 void FlushVertices() {
     const int butterflies = int(s_bf.vertices.size()) / kButterflyVertices;
     if (butterflies > 0) {
-        if (int(s_bf.indices.size()) < butterflies * kButterflyIndices) ButterflyIndices(kSwarmButterflies, s_bf.indices);
+        if (int(s_bf.indices.size()) < butterflies * kButterflyIndices)
+            ButterflyIndices(kSwarmButterflies, s_bf.indices);
         const ButterflyVertex* v = s_bf.vertices.data();
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -103,8 +108,10 @@ void FlushVertices() {
 // the new place is over water or near a building.
 void HoldNear(float* coord, float centre, float other, bool isX) {
     float moved = *coord;
-    if (moved < centre - 32.0f) moved += 64.0f;
-    else if (moved > centre + 32.0f) moved -= 64.0f;
+    if (moved < centre - 32.0f)
+        moved += 64.0f;
+    else if (moved > centre + 32.0f)
+        moved -= 64.0f;
     if (moved == *coord) return;
     const float x = isX ? moved : other, y = isX ? other : moved;
     if (OverWater(x, y) || NearFunctionalObject(x, y)) return;
@@ -113,8 +120,12 @@ void HoldNear(float* coord, float centre, float other, bool isX) {
 
 } // namespace
 
-bool NearFunctionalObject(float x, float y) { return s_bf.nearTest && s_bf.nearTest(x, y); }
-bool InsideFunctionalObject(float x, float y, float z) { return s_bf.insideTest && s_bf.insideTest(x, y, z); }
+bool NearFunctionalObject(float x, float y) {
+    return s_bf.nearTest && s_bf.nearTest(x, y);
+}
+bool InsideFunctionalObject(float x, float y, float z) {
+    return s_bf.insideTest && s_bf.insideTest(x, y, z);
+}
 void SetFunctionalObjectTests(FunctionalObjectNearTest near, FunctionalObjectInsideTest inside) {
     s_bf.nearTest = near;
     s_bf.insideTest = inside;
@@ -203,8 +214,12 @@ void DrawSwarm() {
     EndButterflies();
 }
 
-int CurrentSwarmFigure() { return s_bf.storm.timer.figure; }
-int SwarmFigureCount() { return int(s_bf.storm.figures.size()); }
+int CurrentSwarmFigure() {
+    return s_bf.storm.timer.figure;
+}
+int SwarmFigureCount() {
+    return int(s_bf.storm.figures.size());
+}
 
 void ReadEnvironmentEffectSettings(int* rain, int* butterflies) {
     ReadIniInt(*rain, "rain", kMapIni);

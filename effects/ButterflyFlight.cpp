@@ -9,8 +9,8 @@
 namespace {
 
 void Resize(ButterflyFlock& f, int n) {
-    for (std::vector<float>* a : {&f.x, &f.y, &f.z, &f.wing, &f.heading, &f.turn, &f.height, &f.climb, &f.speed,
-                                  &f.size, &f.u, &f.v, &f.flap, &f.tx, &f.ty, &f.tz, &f.ground})
+    for (std::vector<float>* a : {&f.x, &f.y, &f.z, &f.wing, &f.heading, &f.turn, &f.height, &f.climb,
+                                  &f.speed, &f.size, &f.u, &f.v, &f.flap, &f.tx, &f.ty, &f.tz, &f.ground})
         a->assign(size_t(n), 0.0f);
     f.count = n;
 }
@@ -68,7 +68,8 @@ void StepFlight(ButterflyFlock& f, float dt, float minHeight, float waterLevel) 
         height[i] += dt * climb[i] * 0.0666667f;
     }
     if (steerTurn) {
-        for (int i = 0; i < n; ++i) turn[i] = std::clamp(turn[i] + FlightRandom(uint32_t(i), frame) - 0.5f, -3.0f, 3.0f);
+        for (int i = 0; i < n; ++i)
+            turn[i] = std::clamp(turn[i] + FlightRandom(uint32_t(i), frame) - 0.5f, -3.0f, 3.0f);
     } else {
         for (int i = 0; i < n; ++i)
             climb[i] = std::clamp(climb[i] + FlightRandom(uint32_t(i), frame) - 0.5f, -1.0f, 1.0f);
@@ -118,9 +119,9 @@ void ButterflyGeometry(const ButterflyFlock& f, int i, float shade, ButterflyVer
     const float local[kButterflyVertices][3] = {{-ca, -w, sa}, {-ca, w, sa}, {0, -w, k},
                                                 {0, w, k},     {ca, -w, sa}, {ca, w, sa}};
     const float u = f.u[i], v = f.v[i];
-    const float tex[kButterflyVertices][2] = {{u, v + 0.25f},          {u, v}, {u + 0.125f, v + 0.25f},
-                                              {u + 0.125f, v},         {u + 0.25f, v + 0.25f},
-                                              {u + 0.25f, v}};
+    const float tex[kButterflyVertices][2] = {{u, v + 0.25f},          {u, v},
+                                              {u + 0.125f, v + 0.25f}, {u + 0.125f, v},
+                                              {u + 0.25f, v + 0.25f},  {u + 0.25f, v}};
     // The -10 degree tilt about x, then the heading about z.
     constexpr float kTiltCos = 0.98480775f, kTiltSin = -0.17364818f;
     const float h = f.heading[i] * kDegToRad;
@@ -130,8 +131,15 @@ void ButterflyGeometry(const ButterflyFlock& f, int i, float shade, ButterflyVer
         const float lx = local[j][0];
         const float ly = local[j][1] * kTiltCos - local[j][2] * kTiltSin;
         const float lz = local[j][1] * kTiltSin + local[j][2] * kTiltCos;
-        out[j] = {f.x[i] + lx * ch - ly * sh, f.y[i] + lx * sh + ly * ch, f.z[i] + lz, tex[j][0], tex[j][1], s, s,
-                  s, 204};
+        out[j] = {f.x[i] + lx * ch - ly * sh,
+                  f.y[i] + lx * sh + ly * ch,
+                  f.z[i] + lz,
+                  tex[j][0],
+                  tex[j][1],
+                  s,
+                  s,
+                  s,
+                  204};
     }
 }
 

@@ -19,12 +19,12 @@ struct ButterflyFlock {
     std::vector<float> height;  // above the ground
     std::vector<float> climb;   // climb rate, -1 .. 1
     std::vector<float> speed, size;
-    std::vector<float> u, v;    // texture cell
-    std::vector<float> flap;    // 1 while the wings open, 0 while they close
+    std::vector<float> u, v;       // texture cell
+    std::vector<float> flap;       // 1 while the wings open, 0 while they close
     std::vector<float> tx, ty, tz; // figure targets (swarm only)
-    std::vector<float> ground;  // ground height under each one, filled by the caller per frame
-    bool parity = false;        // alternate frames steer turn or climb
-    uint32_t frame = 0;         // feeds the per-frame random numbers
+    std::vector<float> ground;     // ground height under each one, filled by the caller per frame
+    bool parity = false;           // alternate frames steer turn or climb
+    uint32_t frame = 0;            // feeds the per-frame random numbers
 };
 
 // Sizes the flock and gives every butterfly its start values: x, y within +-16 of (cx, cy),
@@ -62,6 +62,7 @@ constexpr int kButterflyIndices = 12;
 
 // The six wing vertices of butterfly i, in world space (translated, turned by the heading about
 // z and tilted by -10 degrees about x), with the shade s (0 .. 1) and opacity 0.8.
-void ButterflyGeometry(const ButterflyFlock& flock, int i, float shade, ButterflyVertex out[kButterflyVertices]);
+void ButterflyGeometry(const ButterflyFlock& flock, int i, float shade,
+                       ButterflyVertex out[kButterflyVertices]);
 // Triangle indices for `count` butterflies laid out one after another (12 per butterfly).
 void ButterflyIndices(int count, std::vector<uint16_t>& out);

@@ -24,7 +24,9 @@ float Uniform(uint32_t& rng) {
     rng = rng * 1664525u + 1013904223u;
     return float(rng >> 8) * (1.0f / 16777216.0f);
 }
-float Signed(uint32_t& rng) { return Uniform(rng) * 2.0f - 1.0f; }
+float Signed(uint32_t& rng) {
+    return Uniform(rng) * 2.0f - 1.0f;
+}
 
 Vector3 Disc(uint32_t& rng, float radius) {
     const float a = Uniform(rng) * 2.0f * kPi, r = std::sqrt(Uniform(rng)) * radius;
@@ -32,7 +34,9 @@ Vector3 Disc(uint32_t& rng, float radius) {
 }
 
 // The geyser's surges: the spout swells and sinks over about twelve seconds.
-float Surge(float time) { return 0.75f + 0.25f * std::sin(time * 0.02f); }
+float Surge(float time) {
+    return 0.75f + 0.25f * std::sin(time * 0.02f);
+}
 
 void Spawn(Particle& q, uint32_t& rng, const Vector3& base, float s, float time) {
     q.age = 0;
@@ -44,12 +48,13 @@ void Spawn(Particle& q, uint32_t& rng, const Vector3& base, float s, float time)
         break;
     case ParticleKind::Spark:
         q.p = base + Disc(rng, 0.2f * s) + Vector3{0, 0, 0.2f * s};
-        q.v = Vector3{Signed(rng) * 0.04f, Signed(rng) * 0.04f, 0.10f + 0.08f * Uniform(rng)} * s;
+        q.v = Vector3{Signed(rng) * 0.04f, Signed(rng) * 0.04f, 0.08f + 0.06f * Uniform(rng)} * s;
         q.life = 24 + 20 * Uniform(rng);
         break;
     case ParticleKind::Smoke:
         q.p = base + Disc(rng, 0.3f * s) + Vector3{0, 0, 1.0f * s};
-        q.v = Vector3{0.008f + Signed(rng) * 0.004f, Signed(rng) * 0.004f, 0.025f + 0.015f * Uniform(rng)} * s;
+        q.v =
+            Vector3{0.008f + Signed(rng) * 0.004f, Signed(rng) * 0.004f, 0.025f + 0.015f * Uniform(rng)} * s;
         q.life = 60 + 40 * Uniform(rng);
         break;
     case ParticleKind::Spout: {
@@ -72,10 +77,13 @@ void Spawn(Particle& q, uint32_t& rng, const Vector3& base, float s, float time)
 
 float Gravity(ParticleKind k) {
     switch (k) {
-    case ParticleKind::Spark: return 0.002f;
+    case ParticleKind::Spark:
+        return 0.002f;
     case ParticleKind::Spout:
-    case ParticleKind::Spray: return kWaterGravity;
-    default: return 0.0f;
+    case ParticleKind::Spray:
+        return kWaterGravity;
+    default:
+        return 0.0f;
     }
 }
 
@@ -91,10 +99,14 @@ Look LookAt(ParticleKind k, float t) {
     switch (k) {
     case ParticleKind::Flame:
         return {0.4f * (1 - t) + 0.1f, 1.0f, 0.62f - 0.45f * t, 0.22f - 0.2f * t, 0.0f, 0.28f * (1 - t)};
-    case ParticleKind::Spark: return {0.05f, 1.0f, 0.82f, 0.43f, 0.0f, 1 - t};
-    case ParticleKind::Smoke: return {0.3f + 1.0f * t, 0.35f, 0.35f, 0.37f, 0.35f * std::sin(kPi * t), 1.0f};
-    case ParticleKind::Spout: return {0.22f + 0.25f * t, 0.88f, 0.93f, 1.0f, 0.35f * (1 - 0.6f * t), 1.0f};
-    case ParticleKind::Spray: return {0.1f, 0.94f, 0.97f, 1.0f, 0.7f * (1 - t), 1.0f};
+    case ParticleKind::Spark:
+        return {0.05f, 1.0f, 0.82f, 0.43f, 0.0f, 1 - t};
+    case ParticleKind::Smoke:
+        return {0.3f + 1.0f * t, 0.35f, 0.35f, 0.37f, 0.35f * std::sin(kPi * t), 1.0f};
+    case ParticleKind::Spout:
+        return {0.22f + 0.25f * t, 0.88f, 0.93f, 1.0f, 0.35f * (1 - 0.6f * t), 1.0f};
+    case ParticleKind::Spray:
+        return {0.1f, 0.94f, 0.97f, 1.0f, 0.7f * (1 - t), 1.0f};
     }
     return {};
 }
@@ -191,7 +203,9 @@ void BuildParticleSprites(const ParticleSystem& s, const SpriteAxes& axes, float
     }
 }
 
-float PlacedParticlesRadius(int type, float size) { return (type == 0 ? 3.0f : 8.0f) * std::max(size, 0.05f); }
+float PlacedParticlesRadius(int type, float size) {
+    return (type == 0 ? 6.0f : 8.0f) * std::max(size, 0.05f);
+}
 
 void DrawPlacedParticles(int x, int y, int type, const Vector3& base, float size, float time, float dt) {
     ++s_particles.frame;

@@ -85,7 +85,8 @@ void DrawMarkers() {
 void RunStorm(const PlacedEffect& e) {
     const float z = CTerrainDLL::GetZ(e.x, e.y) + e.height;
     PlacedEffectsState& s = s_pe;
-    if (!s.swarmSet || s.swarmX != float(e.x) || s.swarmY != float(e.y) || s.swarmZ != z || s.swarmSize != e.size) {
+    if (!s.swarmSet || s.swarmX != float(e.x) || s.swarmY != float(e.y) || s.swarmZ != z ||
+        s.swarmSize != e.size) {
         SetupSwarm(e.x, e.y, int(z), e.size);
         s.swarmSet = true;
         s.swarmX = float(e.x), s.swarmY = float(e.y), s.swarmZ = z, s.swarmSize = e.size;
@@ -100,18 +101,22 @@ const char* PlacedEffectTypeName(int type) {
     return type >= 0 && type < kPlacedEffectTypes ? kNames[type] : nullptr;
 }
 
-const list<PlacedEffect>& PlacedEffects() { return s_pe.effects; }
+const list<PlacedEffect>& PlacedEffects() {
+    return s_pe.effects;
+}
 
 int AddPlacedEffectsFromBytes(const unsigned char* data, size_t size, const char* source) {
     if (size < 4 || ReadI32(data) != kPlacedEffectRecordBytes) {
-        ConsolePrintf("Warning: %s: element size is not %d, nothing loaded", source, kPlacedEffectRecordBytes);
+        ConsolePrintf("Warning: %s: element size is not %d, nothing loaded", source,
+                      kPlacedEffectRecordBytes);
         return 0;
     }
     const size_t records = (size - 4) / kPlacedEffectRecordBytes;
     int added = 0;
     for (size_t i = 0; i < records; ++i) {
         const unsigned char* p = data + 4 + i * kPlacedEffectRecordBytes;
-        PlacedEffect e{ReadI32(p), ReadI32(p + 4), ReadI32(p + 8), 0.0f, ReadI32(p + 16), ReadF32(p + 20), ReadF32(p + 24)};
+        PlacedEffect e{ReadI32(p),      ReadI32(p + 4),  ReadI32(p + 8), 0.0f,
+                       ReadI32(p + 16), ReadF32(p + 20), ReadF32(p + 24)};
         if (const char* fault = RecordFault(e)) {
             ConsolePrintf("Warning: %s: effect %d skipped (%s)", source, int(i), fault);
             continue;
@@ -134,7 +139,9 @@ int LoadPlacedEffectsFrom(const char* path) {
     return AddPlacedEffectsFromBytes(bytes.data(), bytes.size(), path);
 }
 
-int LoadPlacedEffects() { return LoadPlacedEffectsFrom(kPlacedEffectsFile); }
+int LoadPlacedEffects() {
+    return LoadPlacedEffectsFrom(kPlacedEffectsFile);
+}
 
 bool SavePlacedEffectsTo(const char* path) {
     const int n = s_pe.effects.Count();
@@ -158,7 +165,9 @@ bool SavePlacedEffectsTo(const char* path) {
     return true;
 }
 
-bool SavePlacedEffects() { return SavePlacedEffectsTo(kPlacedEffectsFile); }
+bool SavePlacedEffects() {
+    return SavePlacedEffectsTo(kPlacedEffectsFile);
+}
 
 void AddPlacedEffect(int x, int y, int type, int mode, float size, float height) {
     RemovePlacedEffectsAt(x, y);
@@ -177,7 +186,9 @@ void RemovePlacedEffectsNear(int x, int y, int r) {
     }
 }
 
-void RemoveAllPlacedEffects() { s_pe.effects.Clear(); }
+void RemoveAllPlacedEffects() {
+    s_pe.effects.Clear();
+}
 
 PlacedEffect* FindPlacedEffect(int x, int y) {
     for (int i = 0; i < s_pe.effects.Count(); ++i)

@@ -16,12 +16,12 @@ const char* PlacedEffectTypeName(int type);
 
 // One placed effect, 28 bytes in the file (all fields little-endian).
 struct PlacedEffect {
-    int32_t x, y;  // terrain grid position
-    int32_t type;  // table above
-    float timer;   // emission timer, 0 when loaded
-    int32_t mode;  // index of the editor's "Mode :" list
-    float size;    // element size, 0 .. 100
-    float height;  // above the ground, -128 .. 128
+    int32_t x, y; // terrain grid position
+    int32_t type; // table above
+    float timer;  // emission timer, 0 when loaded
+    int32_t mode; // index of the editor's "Mode :" list
+    float size;   // element size, 0 .. 100
+    float height; // above the ground, -128 .. 128
 };
 static_assert(sizeof(PlacedEffect) == 28, "the placed-effect record is 28 bytes");
 constexpr int kPlacedEffectRecordBytes = 28;

@@ -31,7 +31,8 @@ void MakeDrops(const Vector3& centre) {
         state = state * 1664525u + 1013904223u;
         return float(state >> 8) * (1.0f / 16777216.0f) - 0.5f;
     };
-    for (Vector3& d : s_rain.drops) d = {centre.x + next() * 32, centre.y + next() * 32, centre.z + next() * 32};
+    for (Vector3& d : s_rain.drops)
+        d = {centre.x + next() * 32, centre.y + next() * 32, centre.z + next() * 32};
 }
 
 } // namespace
@@ -60,7 +61,8 @@ void DrawRain() {
         d.x = WrapRainCoordinate(d.x, centre.x);
         d.y = WrapRainCoordinate(d.y, centre.y);
         d.z = WrapRainCoordinate(d.z, centre.z);
-        if (!InsideFunctionalObject(d.x, d.y, d.z - 1)) AppendSprite(s_rain.vertices, axes, d, 2.0f, {255, 255, 255, 77});
+        if (!InsideFunctionalObject(d.x, d.y, d.z - 1))
+            AppendSprite(s_rain.vertices, axes, d, 2.0f, {255, 255, 255, 77});
         d.z -= dt * 0.8f;
     }
     if (!s_rain.texture) return;

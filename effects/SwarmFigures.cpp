@@ -9,7 +9,9 @@
 #include "textures/FileBytes.h"
 #include "textures/JpegCodec.h"
 
-const char* FigureFileFormat() { return "data\\textures\\bfly\\figure%d.jpg"; }
+const char* FigureFileFormat() {
+    return "data\\textures\\bfly\\figure%d.jpg";
+}
 
 namespace {
 
@@ -72,7 +74,8 @@ std::vector<SwarmFigure> LoadSwarmFigures(const char* format) {
     return figures;
 }
 
-void AssignFigureTargets(ButterflyFlock& f, const SwarmFigure& figure, float cx, float cy, float cz, float size) {
+void AssignFigureTargets(ButterflyFlock& f, const SwarmFigure& figure, float cx, float cy, float cz,
+                         float size) {
     constexpr int kPixels = kFigureSide * kFigureSide;
     if (figure.rgb.size() < size_t(kPixels) * 3) return;
     const float scale = size / float(kFigureSide);

@@ -26,7 +26,8 @@ std::vector<SwarmFigure> LoadSwarmFigures(const char* format);
 // Gives every butterfly its target in the picture: each takes the next bright pixel of a scan
 // that runs up every column in turn (rows inner), wrapping round. The picture stands upright in
 // the plane x = cx, column 64 at cy, row 64 at cz, size units across.
-void AssignFigureTargets(ButterflyFlock& flock, const SwarmFigure& figure, float cx, float cy, float cz, float size);
+void AssignFigureTargets(ButterflyFlock& flock, const SwarmFigure& figure, float cx, float cy, float cz,
+                         float size);
 
 // The figure schedule: -1 (a cloud) while the viewer is 28 or more away; near, each figure
 // shows for 1 / 0.003 frame steps, then the next, back to the first after the last.

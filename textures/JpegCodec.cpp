@@ -22,8 +22,9 @@ bool JpegIsGreyscale(const unsigned char* data, size_t size) {
     tjhandle tj = tjInitDecompress();
     if (!tj) return false;
     int w = 0, h = 0, subsamp = 0, colorspace = 0;
-    bool grey = tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &w, &h, &subsamp, &colorspace) == 0 &&
-                colorspace == TJCS_GRAY;
+    bool grey =
+        tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &w, &h, &subsamp, &colorspace) == 0 &&
+        colorspace == TJCS_GRAY;
     tjDestroy(tj);
     return grey;
 }

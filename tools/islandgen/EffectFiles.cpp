@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kStroke = 2.1f; // half-width of a figure's lines, in pixels
+constexpr float kStroke = 1.6f; // half-width of a figure's lines, in pixels
 
 // Strokes of a figure in picture coordinates (0 .. 128, y down): polylines and rings.
 struct Strokes {
@@ -34,7 +34,8 @@ struct Strokes {
         float d = 1e9f;
         for (const auto& l : lines)
             for (size_t i = 1; i < l.size(); ++i)
-                d = std::min(d, SegmentDistance(px, py, l[i - 1].first, l[i - 1].second, l[i].first, l[i].second));
+                d = std::min(
+                    d, SegmentDistance(px, py, l[i - 1].first, l[i - 1].second, l[i].first, l[i].second));
         for (const Ring& r : rings) {
             const float c = std::hypot(px - r.x, py - r.y) - r.r;
             d = std::min(d, r.filled ? std::max(c, 0.0f) : std::fabs(c));
@@ -57,7 +58,16 @@ Strokes Emblem() {
 // A T-Rex head in profile, looking right: skull, snout, open jaw with teeth, eye and nostril.
 Strokes DinosaurHead() {
     Strokes s;
-    s.Line({{14, 76}, {20, 50}, {36, 30}, {60, 24}, {84, 28}, {104, 36}, {116, 44}, {118, 54}, {108, 58}, {70, 60}});
+    s.Line({{14, 76},
+            {20, 50},
+            {36, 30},
+            {60, 24},
+            {84, 28},
+            {104, 36},
+            {116, 44},
+            {118, 54},
+            {108, 58},
+            {70, 60}});
     s.Line({{70, 60}, {112, 72}, {108, 82}, {84, 88}, {54, 90}, {30, 98}, {18, 108}});
     s.Line({{74, 61}, {78, 67}, {82, 62}, {86, 68}, {90, 63}, {94, 69}, {98, 65}, {102, 70}, {106, 67}});
     s.Line({{78, 80}, {82, 74}, {86, 79}, {90, 73}, {94, 77}, {98, 72}, {102, 75}});

@@ -1,0 +1,214 @@
+// The placed-effects list: editor operations, the file round trip, bad files, culling distances.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "effects/EffectParticles.h"
+#include "effects/PlacedEffects.h"
+#include "foundation/Log.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct Record {
+    int32_t x, y, type;
+    float timer;
+    int32_t mode;
+    float size, height;
+};
+
+void Put(std::string& out, const void* p) {
+    out.append(static_cast<const char*>(p), 4);
+}
+
+std::string FileOf(const std::vector<Record>& records, int32_t elementSize = 28) {
+    std::string out;
+    Put(out, &elementSize);
+    for (const Record& r : records) {
+        Put(out, &r.x), Put(out, &r.y), Put(out, &r.type), Put(out, &r.timer), Put(out, &r.mode);
+        Put(out, &r.size), Put(out, &r.height);
+    }
+    return out;
+}
+
+bool ConsoleHas(const char* text) {
+    for (int i = 0; i < kConsoleSlots; ++i)
+        if (strstr(ConsoleLine(i), text)) return true;
+    return false;
+}
+
+class PlacedEffectsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RemoveAllPlacedEffects();
+        ForceConsoleWindow(true);
+        ClearConsole();
+    }
+    void TearDown() override {
+        RemoveAllPlacedEffects();
+        ForceConsoleWindow(false);
+    }
+    int Load(const std::string& bytes) {
+        dir_.Write("data/partsys.lst", bytes);
+        return LoadPlacedEffects();
+    }
+    TempDir dir_;
+};
+
+TEST_F(PlacedEffectsTest, AddReplacesTheEffectAtThePositionAndRemoveNearTakesTheSquare) {
+    AddPlacedEffect(10, 10, kPlacedEffectFire, 0, 1, 0);
+    AddPlacedEffect(12, 10, kPlacedEffectGeyser, 1, 2, 3);
+    AddPlacedEffect(10, 10, kPlacedEffectStorm, 0, 12, 16); // replaces the fire
+    ASSERT_EQ(PlacedEffects().Count(), 2);
+    EXPECT_EQ(PlacedEffects()[1].type, kPlacedEffectStorm);
+    EXPECT_EQ(PlacedEffects()[1].timer, 0.0f);
+
+    AddPlacedEffect(20, 20, kPlacedEffectFire, 0, 1, 0);
+    AddPlacedEffect(13, 13, kPlacedEffectFire, 0, 1, 0);
+    RemovePlacedEffectsNear(11, 11, 2); // |dx|, |dy| <= 2: (10,10), (12,10), (13,13)
+    ASSERT_EQ(PlacedEffects().Count(), 1);
+    EXPECT_EQ(PlacedEffects()[0].x, 20);
+
+    EXPECT_TRUE(SetPlacedEffectProperties(20, 20, 4.5f, -7, 1));
+    EXPECT_FALSE(SetPlacedEffectProperties(21, 20, 1, 1, 0));
+    EXPECT_EQ(FindPlacedEffect(20, 20)->size, 4.5f);
+    RemovePlacedEffectsAt(20, 20);
+    EXPECT_EQ(PlacedEffects().Count(), 0);
+}
+
+TEST_F(PlacedEffectsTest, TypeNamesAreTheEditorRows) {
+    EXPECT_STREQ(PlacedEffectTypeName(0), "Fire");
+    EXPECT_STREQ(PlacedEffectTypeName(1), "Gazer");
+    EXPECT_STREQ(PlacedEffectTypeName(2), "BFStorm");
+    EXPECT_EQ(PlacedEffectTypeName(3), nullptr);
+    EXPECT_EQ(PlacedEffectTypeName(-1), nullptr);
+}
+
+TEST_F(PlacedEffectsTest, SaveAndLoadRoundTripFieldByField) {
+    AddPlacedEffect(1, 2, kPlacedEffectFire, 1, 0.5f, -128);
+    AddPlacedEffect(1023, 0, kPlacedEffectStorm, 0, 100, 128);
+    AddPlacedEffect(512, 700, kPlacedEffectGeyser, 0, 3.25f, 1.5f);
+    EXPECT_FALSE(SavePlacedEffects()); // no data folder: the message box, nothing written
+    dir_.Write("data/other", "");
+    ASSERT_TRUE(SavePlacedEffects());
+    const std::string bytes = dir_.Read("data/partsys.lst");
+    EXPECT_EQ(bytes, FileOf({{1, 2, 0, 0, 1, 0.5f, -128},
+                             {1023, 0, 2, 0, 0, 100, 128},
+                             {512, 700, 1, 0, 0, 3.25f, 1.5f}}));
+
+    // Loading adds: an effect at a position the file names is replaced, the others stay.
+    RemoveAllPlacedEffects();
+    AddPlacedEffect(1, 2, kPlacedEffectGeyser, 0, 9, 9);
+    AddPlacedEffect(5, 5, kPlacedEffectGeyser, 0, 9, 9);
+    EXPECT_EQ(LoadPlacedEffects(), 3);
+    ASSERT_EQ(PlacedEffects().Count(), 4);
+    EXPECT_EQ(PlacedEffects()[0].x, 5);
+    EXPECT_EQ(PlacedEffects()[1].type, kPlacedEffectFire);
+    EXPECT_EQ(PlacedEffects()[1].size, 0.5f);
+    EXPECT_EQ(PlacedEffects()[1].mode, 1);
+}
+
+TEST_F(PlacedEffectsTest, LoadResetsTheEmissionTimer) {
+    EXPECT_EQ(Load(FileOf({{4, 4, 0, 77.0f, 0, 1, 0}})), 1);
+    EXPECT_EQ(PlacedEffects()[0].timer, 0.0f);
+}
+
+TEST_F(PlacedEffectsTest, MissingFileLeavesTheListEmptyQuietly) {
+    EXPECT_EQ(LoadPlacedEffects(), 0);
+    EXPECT_EQ(PlacedEffects().Count(), 0);
+    EXPECT_FALSE(ConsoleHas("Warning"));
+}
+
+struct BadFile {
+    const char* name;
+    std::string bytes;
+    int loaded;
+    const char* line;
+};
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const Record kGood{100, 100, 0, 0, 0, 1, 0};
+
+class BadPlacedEffectsFile : public PlacedEffectsTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadPlacedEffectsFile, SkipsWhatItCannotUseWithAWarning) {
+    const BadFile& c = GetParam();
+    EXPECT_EQ(Load(c.bytes), c.loaded) << c.name;
+    EXPECT_EQ(PlacedEffects().Count(), c.loaded);
+    EXPECT_TRUE(ConsoleHas(c.line)) << c.name << ": " << ConsoleLine(0);
+    for (int i = 0; i < PlacedEffects().Count(); ++i) EXPECT_EQ(PlacedEffects()[i].x, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadPlacedEffectsFile,
+    ::testing::Values(
+        BadFile{"element size 24", FileOf({kGood}, 24), 0, "element size is not 28"},
+        BadFile{"shorter than the size", std::string("\x1c\x00", 2), 0, "element size is not 28"},
+        BadFile{"truncated last record", FileOf({kGood, {200, 200, 0, 0, 0, 1, 0}}).substr(0, 4 + 28 + 27), 1,
+                "cut short"},
+        BadFile{"type 3", FileOf({kGood, {200, 200, 3, 0, 0, 1, 0}}), 1, "unknown type"},
+        BadFile{"type -1", FileOf({{200, 200, -1, 0, 0, 1, 0}, kGood}), 1, "unknown type"},
+        BadFile{"x off the map", FileOf({{1024, 5, 0, 0, 0, 1, 0}, kGood}), 1, "off the map"},
+        BadFile{"y negative", FileOf({{5, -1, 0, 0, 0, 1, 0}, kGood}), 1, "off the map"},
+        BadFile{"size NaN", FileOf({{5, 5, 2, 0, 0, kNaN, 0}, kGood}), 1, "element size"},
+        BadFile{"size huge", FileOf({{5, 5, 2, 0, 0, 1e30f, 0}, kGood}), 1, "element size"},
+        BadFile{"height NaN", FileOf({{5, 5, 1, 0, 0, 1, kNaN}, kGood}), 1, "height"}),
+    [](const ::testing::TestParamInfo<BadFile>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+struct CullCase {
+    float size, distance;
+    bool drawn;
+};
+
+class PlacedEffectCulling : public ::testing::TestWithParam<CullCase> {};
+
+TEST_P(PlacedEffectCulling, DrawnUpToThirtyTwoTimesTheElementSize) {
+    const CullCase& c = GetParam();
+    const PlacedEffect e{500, 500, kPlacedEffectFire, 0, 0, c.size, 0};
+    // Along a diagonal, so the distance is measured in the plane and not per axis.
+    const float d = c.distance / std::sqrt(2.0f);
+    EXPECT_EQ(PlacedEffectInRange(e, 500 + d, 500 - d), c.drawn) << c.size << " at " << c.distance;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlacedEffectCulling,
+                         ::testing::Values(CullCase{1, 31.9f, true}, CullCase{1, 32.1f, false},
+                                           CullCase{4, 127.5f, true}, CullCase{4, 128.5f, false},
+                                           CullCase{12, 383, true}, CullCase{12, 385, false},
+                                           CullCase{0, 0.5f, false}));
+
+// The frustum test uses PlacedParticlesRadius as the effect's bounds, so no particle may leave
+// that sphere around the base.
+TEST(PlacedParticles, StayInsideTheirCullingSphereAndKeepTheirBudget) {
+    for (int type : {kPlacedEffectFire, kPlacedEffectGeyser})
+        for (float size : {0.5f, 1.5f, 6.0f}) {
+            ParticleSystem s;
+            const Vector3 base{300, 400, 20};
+            StartParticleSystem(s, type, base, size);
+            EXPECT_LE(s.particles.size(), 300u);
+            const float radius = PlacedParticlesRadius(type, size);
+            float highest = 0;
+            for (int step = 0; step < 800; ++step) {
+                StepParticleSystem(s, base, size, float(step), step % 7 == 0 ? 4.0f : 1.0f);
+                for (const Particle& q : s.particles) {
+                    EXPECT_LE(Distance(q.p, base), radius) << type << " size " << size;
+                    highest = std::max(highest, q.p.z - base.z);
+                }
+            }
+            // The flames and the spout do rise well above the ground.
+            EXPECT_GT(highest, size * (type == kPlacedEffectFire ? 1.0f : 4.0f));
+            std::vector<SpriteVertex> sprites;
+            BuildParticleSprites(s, CameraSpriteAxes({0, 1, 0}), size, sprites);
+            EXPECT_EQ(sprites.size(), s.particles.size() * 4);
+        }
+}
+
+} // namespace
