@@ -72,6 +72,32 @@ int DrawLit(const OrbModelData& d, bool textured) {
     return DrawBatches(d, textured && d.hasTexCoords);
 }
 
+// Mirror image of the creature's surroundings: eye-space reflection vectors into the cube map,
+// turned by the cube-map matrix, modulated by the light.
+int DrawCubeReflection(const OrbModelData& d, unsigned cubeMap) {
+    SetUpFixedLight(d.light);
+    glColor4f(1, 1, 1, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_CUBE_MAP);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (GLenum coord : {GL_S, GL_T, GL_R}) glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_GEN_R);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadMatrixf(AnimLib().cubeMatrix);
+    glMatrixMode(GL_MODELVIEW);
+    BindArrays(d, false);
+    int triangles = DrawBatches(d, false);
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return triangles;
+}
+
 } // namespace
 
 bool OrbAnimHardwareSkinning() {
@@ -91,6 +117,9 @@ int DrawModel(OrbModelData& d, int mode, int value) {
         break;
     case ORB_COLORED:
         triangles = DrawLit(d, false);
+        break;
+    case ORB_CUBE_REFLEX: // without a cube map the creature shows its skin
+        triangles = value > 0 ? DrawCubeReflection(d, unsigned(value)) : DrawLit(d, true);
         break;
     default:
         triangles = DrawLit(d, true);

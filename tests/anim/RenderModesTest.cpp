@@ -93,6 +93,40 @@ TEST_F(RenderModesTest, LitModesAreAmbientPlusDiffuseTimesTheirColour) {
     EXPECT_TRUE(ColourNear(DrawMode(ORB_DECAL, -1), {150, 30, 30, 255}, 3));
 }
 
+// Six faces of one texel each, +x red, -x green, +y blue, -y yellow, +z white, -z magenta.
+GLuint FaceColouredCubeMap() {
+    const uint8_t faces[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},     {0, 0, 255, 255},
+                                 {255, 255, 0, 255}, {255, 255, 255, 255}, {255, 0, 255, 255}};
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, t);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    for (int f = 0; f < 6; ++f)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(f), 0, GL_RGBA, 1, 1, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, faces[f]);
+    return t;
+}
+
+TEST_F(RenderModesTest, CubeReflectionLooksUpTheMirroredViewTurnedByTheCubeMatrix) {
+    GLuint cube = FaceColouredCubeMap();
+    // The square 5 in front of the eye (reflection vectors need an eye that is not in its plane).
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(-1, 1, -1, 1, 1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(0, 0, -5);
+    // Looking down -z at a face with normal +z: the reflection goes back along +z (white face).
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    OrbAnimSetCubemapMatrix(identity);
+    EXPECT_TRUE(ColourNear(DrawMode(ORB_CUBE_REFLEX, int(cube)), {191, 191, 191, 255}, 3));
+    // Turned 90 degrees about y, +z goes to +x (red face).
+    const float turn[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    OrbAnimSetCubemapMatrix(turn);
+    EXPECT_TRUE(ColourNear(DrawMode(ORB_CUBE_REFLEX, int(cube)), {191, 0, 0, 255}, 3));
+    OrbAnimSetCubemapMatrix(identity);
+    glDeleteTextures(1, &cube);
+}
+
 TEST_F(RenderModesTest, SkinnedPoseMovesThePixels) {
     // The model memory is what is drawn: moving the vertices off to the right leaves the centre empty.
     for (size_t i = 0; i < memory_.size() / 44; ++i)
