@@ -14,19 +14,21 @@
 #include "app/MainWindow.h"
 #include "app/RunSettings.h"
 #include "app/SettingsDialog.h"
-#include "app/Switches.h"
 #include "app/ToolWindows.h"
 #include "camera/Camera.h"
 #include "camera/Capture.h"
 #include "camera/FrameStatistics.h"
 #include "characters/Creatures.h"
+#include "characters/Timeline.h"
 #include "effects/Butterflies.h"
 #include "effects/PlacedEffects.h"
 #include "environment/CubeMaps.h"
 #include "environment/Fog.h"
 #include "external/anim/OrbAnim.h"
 #include "external/terrain/TerrainDLL.h"
+#include "foundation/List.h"
 #include "foundation/Log.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
@@ -35,6 +37,7 @@
 #include "render/Caps.h"
 #include "render/Pipeline.h"
 #include "render/RenderState.h"
+#include "render/TextDraw.h"
 #include "sound/Sound.h"
 #include "textures/BaseTextures.h"
 #include "textures/BumpMaps.h"
@@ -43,20 +46,10 @@
 #include "world/Grass.h"
 #include "world/StaticObjects.h"
 
-float g_waterLevel = 16.0f * 0.6666f;
-unsigned char g_frameParity = 0;
-
 namespace {
 
 constexpr const char* kAppName = "Amber Reach";
 constexpr const char* kSettingsFile = "engine.ini";
-// The result text is shown in one message box; more than this is not worth showing.
-constexpr size_t kResultTextMax = 16384;
-
-struct ApplicationState {
-    std::string resultText;
-};
-ApplicationState g_app;
 
 float MapPreviewHeight(float x, float y) {
     return -CTerrainDLL::GetFlyHight(x, y, 0.0f);
@@ -194,7 +187,7 @@ void Shutdown(WinId window) {
 
     if (const char* warning = CapabilityWarningText(g_run.renderMode))
         WinMessageBox(CapabilityWarningTitle, warning, WinBoxKind::Warning);
-    if (!g_app.resultText.empty()) WinMessageBox(kAppName, g_app.resultText.c_str(), WinBoxKind::Information);
+    if (GetResultText()[0]) WinMessageBox(kAppName, GetResultText(), WinBoxKind::Information);
     DestroyMainWindow();
     WinShowCursor(true);
 }
@@ -256,16 +249,6 @@ const char* StartOptionsHelp() {
            "SDL_VIDEODRIVER=offscreen (and ALSOFT_DRIVERS=null) to run headless.\n";
 }
 
-void AppendResultText(const char* text) {
-    if (!text) return;
-    size_t room = kResultTextMax - g_app.resultText.size();
-    g_app.resultText.append(text, std::min(room, std::strlen(text)));
-}
-
-const char* GetResultText() {
-    return g_app.resultText.c_str();
-}
-
 bool CheckSettingsIntegrity(const char* file, bool* missing) {
     if (missing) *missing = false;
     FILE* f = FsOpen(file, "rb");
@@ -325,7 +308,26 @@ void PumpToolWindows() {
     PumpToolWindowMessages();
 }
 
+namespace {
+void ShowListError(const char* title, const char* text) {
+    WinMessageBox(title, text, WinBoxKind::Error);
+}
+} // namespace
+
+void InstallLayerHooks() {
+    ConsoleHooks console;
+    console.refreshLoadingScreen = UpdateLoadingScreen;
+    console.windowHasContext = MainWindowHasContext;
+    console.windowKnown = MainWindowKnown;
+    console.drawConsole = DrawConsole;
+    console.loadFont = LoadFontTexture;
+    InstallConsoleHooks(console);
+    SetListErrorBox(ShowListError);
+    SetTimingWindowTest(ToolWindowsExist);
+}
+
 int RunApplication(int* benchCount, const StartOptions& options) {
+    InstallLayerHooks();
     int status = CheckStartupFiles(IsDeveloperMode());
     if (status != kStartupOk) return status;
     CheckFreeSpace();

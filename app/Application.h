@@ -38,6 +38,11 @@ StartOptions ParseStartOptions(int argc, const char* const* argv);
 // The text --help prints.
 const char* StartOptionsHelp();
 
+// Installs what the lower layers reach above themselves through hooks: the console's window
+// tests, drawing, font and loading-screen refresh, the list's error box and the timeline's
+// tool-window test. RunApplication does it first; tests of whole-program pieces may call it.
+void InstallLayerHooks();
+
 // The whole run; returns the exit status above.
 int RunApplication(int* benchCount, const StartOptions& options = {});
 
@@ -52,17 +57,6 @@ void PumpToolWindows();
 // Texturing and depth test on, identity matrices, clip planes 1 and 2, polygon offset and
 // smoothing off, white light-model ambient.
 void SetInitialGLState();
-
-// The water level of this run ("wlevel" of ted_map.ini x 0.6666) and the reference height.
-extern float g_waterLevel;
-constexpr float kReferenceHeight = 173.316f;
-
-// The frame parity counter, increased once per main-loop pass.
-extern unsigned char g_frameParity;
-
-// The result text other modules append to (the benchmark summary); shown at the very end.
-void AppendResultText(const char* text);
-const char* GetResultText();
 
 // True when engine.ini matches one of the two sums the build carries; false when it differs.
 // A missing file is "missing" (*missing = true) rather than a mismatch.

@@ -5,12 +5,10 @@
 #include <cmath>
 
 #include "app/Application.h"
-#include "app/Frustum.h"
 #include "app/LoadingScreen.h"
 #include "app/MainWindow.h"
 #include "app/Overlays.h"
 #include "app/RunSettings.h"
-#include "app/Switches.h"
 #include "camera/Camera.h"
 #include "camera/Capture.h"
 #include "camera/FrameStatistics.h"
@@ -25,14 +23,23 @@
 #include "environment/SkyBox.h"
 #include "environment/Water.h"
 #include "external/terrain/TerrainDLL.h"
+#include "foundation/FrameTiming.h"
 #include "foundation/Log.h"
+#include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
+#include "platform/window/SystemServices.h"
 #include "render/Caps.h"
+#include "render/Frustum.h"
 #include "render/GlErrors.h"
+#include "render/Profiler.h"
 #include "render/RenderState.h"
 #include "sound/Sound.h"
 #include "world/Grass.h"
 #include "world/StaticObjects.h"
+
+float g_eyeDrop = 0.0f;
+float g_musicVolume = 0.0f;
+bool g_musicWanted = true;
 
 namespace {
 struct FrameDriverState {
@@ -120,7 +127,7 @@ void DrawWaterFromAbove(bool indoors) {
         DrawSeaBed();
         if (!GLCaps.textureShader) {
             // Without texture shaders the reflection is the mirrored scene, clipped near.
-            SetReflectionClipPlane();
+            SetReflectionClipPlane(g_camera.x, g_camera.y, g_camera.z);
             DrawSkyBox(true, false);
             glDisable(GL_CLIP_PLANE0);
             glDisable(GL_CLIP_PLANE1);
@@ -266,6 +273,7 @@ void ProcessAll() {
 }
 
 void UpdateFrameTime() {
+    glColor4f(1, 1, 1, 1);
     UpdateFrameTimeAt(GetMilliseconds(), g_frameCapture);
 }
 
@@ -281,6 +289,12 @@ void StepMusicFade(bool editorMode) {
     if (g_musicVolume < 0.0f) g_musicVolume = 0.0f;
     if (g_musicVolume > 1.0f) g_musicVolume = 1.0f;
     SetMusicVolume(g_musicVolume);
+}
+
+void StepEyeDrop(bool crouching) {
+    g_eyeDrop += (crouching ? 0.2f : -0.2f) * g_frameTimeFactor;
+    if (g_eyeDrop < 0.0f) g_eyeDrop = 0.0f;
+    if (g_eyeDrop > 0.9f) g_eyeDrop = 0.9f;
 }
 
 bool ExitFlightRunning() {

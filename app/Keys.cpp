@@ -3,7 +3,6 @@
 
 #include "app/FrameDriver.h"
 #include "app/RunSettings.h"
-#include "app/Switches.h"
 #include "app/ToolWindows.h"
 #include "camera/Camera.h"
 #include "camera/Capture.h"
@@ -14,6 +13,7 @@
 #include "external/anim/OrbAnim.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/Log.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 #include "platform/window/Window.h"

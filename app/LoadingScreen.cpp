@@ -5,9 +5,9 @@
 #include "app/MainWindow.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
-#include "foundation/TextDraw.h"
 #include "platform/gl/Gl.h"
 #include "render/RenderState.h"
+#include "render/TextDraw.h"
 #include "textures/EffectImages.h"
 
 namespace {

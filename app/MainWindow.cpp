@@ -9,10 +9,6 @@
 #include "platform/gl/Gl.h"
 #include "platform/gl/GlEmulation.h"
 
-int g_windowWidth = 640;
-int g_windowHeight = 480;
-unsigned char g_windowActive = 1;
-
 namespace {
 struct MainWindowState {
     WinId window = 0;

@@ -2,12 +2,8 @@
 // The main window, its device and rendering context, and the display mode.
 #include "platform/window/Window.h"
 
-// Client size in pixels; 640 x 480 until the settings dialog sets it, then kept equal to the
-// client area by the window's event handling.
-extern int g_windowWidth;
-extern int g_windowHeight;
-// 1 while the main window is the active window.
-extern unsigned char g_windowActive;
+// The window size and activity it keeps up to date are in foundation/RunValues.h.
+#include "foundation/RunValues.h"
 
 // True once the window's device context exists; console output before that is dropped.
 bool MainWindowHasContext();

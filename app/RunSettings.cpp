@@ -1,14 +1,8 @@
+// The settings dialog's engine.ini keys and what confirming them makes of the run settings.
 #include "app/RunSettings.h"
 
-#include "app/MainWindow.h"
-#include "app/Switches.h"
 #include "camera/Camera.h"
 #include "foundation/Settings.h"
-
-RunSettings g_run;
-int m_func_obj = 1;
-int m_snd = 0;
-int m_music = 0;
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
-// The run settings: what the settings dialog turns its engine.ini m_ keys into, read by every
-// subsystem for the whole run. The switches that keys can flip later (bSkyBox, bVeget, ...)
-// live in app/Switches.h; their start values come from here too.
+// The settings dialog's values: the engine.ini m_ keys, read and written in the dialog's orders,
+// and what confirming them makes of the run settings (foundation/RunValues.h), the named
+// settings and the start values of the run-time switches.
+#include "foundation/RunValues.h"
 
 // The dialog's values, one per m_ key of engine.ini, with the dialog defaults.
 struct DialogValues {
@@ -30,44 +31,6 @@ struct DialogValues {
     int m_render_mode = 0;
     int m_demo_mode = 0;
 };
-
-// What confirming the dialog produces.
-struct RunSettings {
-    bool fullScreen = false;
-    int benchCount = 0;
-    int skyBox = 1;     // bSkyBox
-    int skyOn = 1;      // bSkyON
-    int veget = 1;      // bVeget
-    int demoMode = 0;   // 0 interactive, 1 fly-through, 2..4 shader demos
-    int showGround = 1; // bShowGround
-    int colorDepth = 0; // 0: 16 bits, 1: 32 bits
-    int zDepth = 0;     // 0: 16, 1: 24, 2: 32 bits
-    int animObj = 1;    // bAnimObj
-    bool vsyncOff = false;
-    bool usePVS = true;
-    int lightTest = 0; // bLightTest
-    int shadows = 1;   // bShadows
-    bool useLMaps = true;
-    bool precPVS = false;
-    int funcObj = 1; // m_func_obj
-    bool flyMode = false;
-    bool editorMode = false;
-    int snd = 0;        // m_snd
-    int music = 0;      // m_music
-    int renderMode = 0; // as stored; above 1 works as the basic mode
-    bool advancedMode = true;
-    int animRenderMode = -1; // anim_render_mode
-    bool userControl = true;
-    int windowWidth = 640;
-    int windowHeight = 480;
-};
-
-// The run settings of this run (set once by the dialog, read everywhere).
-extern RunSettings g_run;
-// The three named settings other modules read under their own names.
-extern int m_func_obj;
-extern int m_snd;
-extern int m_music;
 
 // The resolution table: index -> window size; false (size untouched) for any other index.
 bool ResolutionSize(int index, int* width, int* height);

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/RunSettings.h"
 #include "camera/Collision.h"
+#include "foundation/RunValues.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/Frustum.h"
-#include "app/MainWindow.h"
+#include "foundation/RunValues.h"
+#include "render/Frustum.h"
 #include "support/GlFixture.h"
 
 namespace {

@@ -2,11 +2,8 @@
 
 #include <cmath>
 
-#include "app/Application.h"
-#include "app/FrameDriver.h"
-#include "app/MainWindow.h"
-#include "app/RunSettings.h"
 #include "camera/Collision.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/window/Window.h"
 

@@ -4,11 +4,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/MainWindow.h"
-#include "app/RunSettings.h"
-#include "platform/window/Window.h"
+#include "foundation/RunValues.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "platform/window/Window.h"
 #include "textures/Jpeg.h"
 
 bool g_frameCapture = false;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/RunSettings.h"
 #include "external/terrain/TerrainDLL.h"
+#include "foundation/RunValues.h"
 
 namespace {
 

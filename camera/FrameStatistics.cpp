@@ -2,18 +2,17 @@
 
 #include <cstdio>
 
-#include "app/Application.h"
-#include "app/FrameDriver.h"
-#include "app/MainWindow.h"
-#include "app/RunSettings.h"
-#include "app/Switches.h"
+#include "foundation/FrameTiming.h"
 #include "foundation/List.h"
 #include "foundation/Log.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
-#include "foundation/TextDraw.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "platform/window/SystemServices.h"
 #include "platform/window/Window.h"
+#include "render/Profiler.h"
+#include "render/TextDraw.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "characters/Creatures.h"
 
-#include "app/RunSettings.h"
 #include "characters/Timeline.h"
 #include "characters/Waypoints.h"
+#include "foundation/RunValues.h"
 
 // No creature kinds yet: the roster is empty, but the level's camera paths load and the
 // timeline runs, so the fly-through works.

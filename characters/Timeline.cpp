@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/FrameDriver.h"
-#include "app/RunSettings.h"
-#include "app/ToolWindows.h"
 #include "camera/Camera.h"
+#include "foundation/FrameTiming.h"
 #include "foundation/Log.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 #include "sound/Sound.h"
@@ -34,10 +33,11 @@ struct TimelineModule {
     bool backedUp = false;
     Camera backup;
     int lastTraceMark = -1;
+    bool (*timingWindowExists)() = nullptr;
 };
 TimelineModule g_timeline;
 
-bool TimingWindowExists() { return ToolWindowsExist(); }
+bool TimingWindowExists() { return g_timeline.timingWindowExists && g_timeline.timingWindowExists(); }
 
 void ReadTimeWindow() {
     if (g_timeline.windowRead) return;
@@ -129,6 +129,8 @@ bool TimelineModeOn() {
 }
 
 bool TimelinePlaying() { return !TimingWindowExists() || g_timeline.editorPlaying; }
+void SetTimingWindowTest(bool (*exists)()) { g_timeline.timingWindowExists = exists; }
+
 void SetTimelinePlaying(bool playing) { g_timeline.editorPlaying = playing; }
 
 float TimeWindowStart() {
@@ -304,7 +306,9 @@ void CameraKeyPoints(float t, int k) {
 }
 
 void ResetTimeline() {
+    const auto hook = g_timeline.timingWindowExists; // installed once, kept
     g_timeline = TimelineModule{};
+    g_timeline.timingWindowExists = hook;
     g_timelineClock = 0;
     g_activeCamera = 1;
 }

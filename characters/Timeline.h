@@ -18,6 +18,9 @@ bool TimelineModeOn();
 bool TimelinePlaying();
 // The editor's timing window reports its play/stop state through this.
 void SetTimelinePlaying(bool playing);
+// Whether the editor's tool windows (the timing window among them) exist: installed by the
+// application at start-up; without it there are none.
+void SetTimingWindowTest(bool (*exists)());
 
 // The time window: m_time_start / m_time_stop (timed_demo_end in demo modes 2 and above).
 float TimeWindowStart();

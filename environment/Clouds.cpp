@@ -3,10 +3,9 @@
 
 #include <cmath>
 
-#include "app/Application.h"
-#include "app/FrameDriver.h"
 #include "camera/Camera.h"
 #include "foundation/Math.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 

@@ -4,14 +4,12 @@
 
 #include <algorithm>
 
-#include "app/FrameDriver.h"
-#include "app/MainWindow.h"
-#include "app/Switches.h"
 #include "camera/Camera.h"
 #include "environment/SkyBox.h"
 #include "environment/Water.h"
 #include "foundation/List.h"
 #include "foundation/Log.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"

@@ -1,13 +1,11 @@
 // The haze colour, the linear fog ranges and the under-water tint.
 #include "environment/Fog.h"
 
-#include "app/Application.h"
-#include "app/Frustum.h"
-#include "app/MainWindow.h"
-#include "app/Switches.h"
 #include "camera/Camera.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
+#include "render/Frustum.h"
 #include "render/RenderState.h"
 
 constexpr float kFogScale = 0.8333333f;

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/Application.h"
 #include "camera/Camera.h"
+#include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "app/Frustum.h"
-#include "app/MainWindow.h"
 #include "camera/Camera.h"
 #include "external/terrain/TerrainDLL.h"
+#include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
+#include "render/Frustum.h"
 
 namespace {
 struct SunState {

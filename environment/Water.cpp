@@ -4,14 +4,12 @@
 
 #include <cmath>
 
-#include "app/Application.h"
-#include "app/FrameDriver.h"
-#include "app/RunSettings.h"
-#include "app/Switches.h"
 #include "camera/Camera.h"
 #include "environment/Fog.h"
 #include "environment/SkyBox.h"
+#include "environment/SunFlares.h"
 #include "foundation/Math.h"
+#include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"
 #include "render/RenderState.h"
@@ -218,7 +216,7 @@ void DrawSunGlitter(float h) {
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
     SetupBumpShaders();
-    SetupCombinersForBumpMappingDecal();
+    SetupCombinersForBumpMappingDecal(SunClearOfGround(), g_camera.z);
     glNormal3f(0, 0, 1);
     glColor4f(1, 1, 1, 1);
     const float sl =

@@ -4,11 +4,8 @@
 
 #include <cmath>
 
-#include "app/Application.h"
-#include "app/MainWindow.h"
-#include "app/RunSettings.h"
-#include "app/Switches.h"
 #include "environment/SkyBox.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 #include "render/RenderState.h"

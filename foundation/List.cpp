@@ -4,16 +4,28 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/window/SystemServices.h"
+namespace {
+void PrintBox(const char* title, const char* text) {
+    fprintf(stderr, "%s: %s\n", title, text);
+}
+struct ListState {
+    void (*errorBox)(const char* title, const char* text) = PrintBox;
+};
+ListState s_list;
+} // namespace
+
+void SetListErrorBox(void (*box)(const char* title, const char* text)) {
+    s_list.errorBox = box ? box : PrintBox;
+}
 
 void ListOutOfMemory(double megabytes) {
     char text[128];
     snprintf(text, sizeof text, "list<>: no memory error %.2f MB", megabytes);
-    WinMessageBox("list", text, WinBoxKind::Error);
+    s_list.errorBox("list", text);
     // There is no recovery; a non-zero status lets scripts tell this from a normal end.
     exit(EXIT_FAILURE);
 }
 
 void ListSaveFailed() {
-    WinMessageBox("template <class T> class list: Save: fopen", "Internal error", WinBoxKind::Error);
+    s_list.errorBox("template <class T> class list: Save: fopen", "Internal error");
 }

@@ -20,6 +20,9 @@
 [[noreturn]] void ListOutOfMemory(double megabytes);
 // Shows "Internal error" titled "template <class T> class list: Save: fopen".
 void ListSaveFailed();
+// Where both show their box: the application installs its error message box at start-up;
+// until then (and with null) they go to standard error.
+void SetListErrorBox(void (*box)(const char* title, const char* text));
 
 template <class T> class list {
     static_assert(std::is_trivially_copyable_v<T>, "list<> holds plain records only");

@@ -5,10 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/LoadingScreen.h"
-#include "app/MainWindow.h"
 #include "foundation/Settings.h"
-#include "foundation/TextDraw.h"
 #include "platform/fs/Fs.h"
 
 namespace {
@@ -19,7 +16,8 @@ struct LogState {
     bool fontRequested = false;
     bool refreshing = false; // the loading screen may print errors of its own
     bool forcedWindow = false;
-    void (*refresh)(const char*) = UpdateLoadingScreen;
+    ConsoleHooks hooks;
+    void (*refresh)(const char*) = nullptr; // the error refresh when not the loading screen's
     char lines[kConsoleSlots][kConsoleLineBytes] = {};
 };
 LogState s_log;
@@ -106,13 +104,13 @@ void LogAppendText(const char* text) {
 
 void ConsolePrintf(const char* format, ...) {
     if (!format) {
-        DrawConsole();
+        if (s_log.hooks.drawConsole) s_log.hooks.drawConsole();
         return;
     }
     if (!ConsoleWindowHasContext()) return;
-    if (!s_log.fontRequested) {
+    if (!s_log.fontRequested && s_log.hooks.loadFont) {
         s_log.fontRequested = true;
-        LoadFontTexture();
+        s_log.hooks.loadFont();
     }
     char text[kConsolePrintfBytes];
     va_list args;
@@ -126,7 +124,10 @@ void ConsolePrintf(const char* format, ...) {
     // Errors show up while the program is still loading.
     if (strstr(format, "rror") && !s_log.refreshing) {
         s_log.refreshing = true;
-        s_log.refresh(nullptr);
+        if (s_log.refresh)
+            s_log.refresh(nullptr);
+        else
+            RefreshLoadingScreen(nullptr);
         s_log.refreshing = false;
     }
 }
@@ -160,12 +161,20 @@ void ForceConsoleWindow(bool present) {
     s_log.forcedWindow = present;
 }
 bool ConsoleWindowHasContext() {
-    return s_log.forcedWindow || MainWindowHasContext();
+    return s_log.forcedWindow || (s_log.hooks.windowHasContext && s_log.hooks.windowHasContext());
 }
 bool ConsoleWindowKnown() {
-    return s_log.forcedWindow || MainWindowKnown();
+    return s_log.forcedWindow || (s_log.hooks.windowKnown && s_log.hooks.windowKnown());
 }
 
 void SetConsoleErrorRefresh(void (*refresh)(const char* text)) {
-    s_log.refresh = refresh ? refresh : UpdateLoadingScreen;
+    s_log.refresh = refresh;
+}
+
+void InstallConsoleHooks(const ConsoleHooks& hooks) {
+    s_log.hooks = hooks;
+}
+
+void RefreshLoadingScreen(const char* text) {
+    if (s_log.hooks.refreshLoadingScreen) s_log.hooks.refreshLoadingScreen(text);
 }

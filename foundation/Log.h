@@ -4,7 +4,8 @@
 // The log is written only in developer mode or when log.ini existed at start; lines are ended
 // by CR LF and the file is opened and closed for every message. Console lines are kept in 20
 // slots (slot 0 newest); console calls made before the window's device context exists are
-// dropped. The console is drawn by DrawConsole (foundation/TextDraw.h).
+// dropped. The console is drawn by DrawConsole (render/TextDraw.h), reached through the hooks
+// below like everything else the console needs from the layers above.
 #include <cstddef>
 
 #if defined(__GNUC__)
@@ -53,5 +54,19 @@ void ClearConsole();
 void ForceConsoleWindow(bool present);
 bool ConsoleWindowHasContext();
 bool ConsoleWindowKnown();
-// What a format containing "rror" calls; null restores UpdateLoadingScreen.
+// What a format containing "rror" calls; null restores the loading-screen refresh.
 void SetConsoleErrorRefresh(void (*refresh)(const char* text));
+
+// What the console reaches above itself, installed by the application at start-up; until then
+// (and in tests of the lower layers) there is no window, no drawing and no loading screen.
+struct ConsoleHooks {
+    void (*refreshLoadingScreen)(const char* text) = nullptr; // text may be null: keep the last
+    bool (*windowHasContext)() = nullptr;                     // the main window's device context
+    bool (*windowKnown)() = nullptr;                          // the main window is shown
+    void (*drawConsole)() = nullptr;                          // ConsolePrintf(nullptr)
+    void (*loadFont)() = nullptr;                             // before the first console line
+};
+void InstallConsoleHooks(const ConsoleHooks& hooks);
+// One refresh of the loading screen (start-up steps call it between their loads); text may be
+// null (keep the last text). Nothing without the hook.
+void RefreshLoadingScreen(const char* text);

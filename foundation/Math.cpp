@@ -285,3 +285,8 @@ BoundingBox BoxOctant(const BoundingBox& box, int octant) {
     SetBounds(r, min, max);
     return r;
 }
+
+void ClampSymmetric(float* value, float limit) {
+    if (*value > limit) *value = limit;
+    if (*value < -limit) *value = -limit;
+}

@@ -197,3 +197,6 @@ bool BoxContains(const BoundingBox& box, const Vector3& p);
 bool BoxesOverlap(const BoundingBox& a, const BoundingBox& b);
 // Octant about the centre: bit 0 upper half in x, bit 1 in y, bit 2 in z.
 BoundingBox BoxOctant(const BoundingBox& box, int octant);
+
+// Keeps *value within -limit .. limit.
+void ClampSymmetric(float* value, float limit);

@@ -3,11 +3,7 @@
 
 #include <cstring>
 
-#include "app/Application.h"
-#include "app/FrameDriver.h"
-#include "app/Switches.h"
-#include "camera/Camera.h"
-#include "environment/SunFlares.h"
+#include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 #include "render/GlErrors.h"
 #include "textures/BumpMaps.h"
@@ -135,11 +131,11 @@ void SetupBumpShaders() {
     DrainGLErrors("SetupBumpShaders");
 }
 
-void SetupCombinersForBumpMappingDecal() {
+void SetupCombinersForBumpMappingDecal(bool sunClear, float eyeZ) {
     ShaderSetupState& s = g_setups;
     glEnable(GL_REGISTER_COMBINERS_NV);
-    s.glitter = StepGlitterLevel(s.glitter, SunClearOfGround(), g_frameTimeFactor);
-    const float e = GlitterStrength(s.glitter, g_camera.z, g_waterLevel);
+    s.glitter = StepGlitterLevel(s.glitter, sunClear, g_frameTimeFactor);
+    const float e = GlitterStrength(s.glitter, eyeZ, g_waterLevel);
     const float black[4] = {0, 0, 0, 1};
     const float glitterColour[4] = {e, 0.85f * e, 0.6f * e, 1};
     glCombinerParameterfvNV(GL_CONSTANT_COLOR0_NV, black);

@@ -6,8 +6,9 @@
 void SetupWaterReflectionShader(unsigned int reflectionTexture, unsigned int noiseTexture);
 // Sun glitter, shader half: animated water normal map on 0, N.L on 1, (N.L, N.H) lookup on 2.
 void SetupBumpShaders();
-// Sun glitter, combiner half: specular alpha times the glitter colour; fades the glitter.
-void SetupCombinersForBumpMappingDecal();
+// Sun glitter, combiner half: specular alpha times the glitter colour; fades the glitter toward
+// 1 while the sun is clear of the ground; its strength follows the eye's height.
+void SetupCombinersForBumpMappingDecal(bool sunClear, float eyeZ);
 // Bump-mapped reflective water of static objects: ripple map and reflect-cube-map lookup.
 void SetupTexShaders_SHADER_BUMP_WATER(unsigned int cubeMapTexture);
 

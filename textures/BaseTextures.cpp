@@ -1,6 +1,6 @@
 #include "textures/BaseTextures.h"
 
-#include "app/LoadingScreen.h"
+#include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 #include "textures/EffectImages.h"
@@ -37,8 +37,8 @@ void LoadLandscapeTextures(int* rain) {
 } // namespace
 
 int LoadBaseTextures(bool landscape, int* rain) {
-    UpdateLoadingScreen("Loading textures . . .");
-    UpdateLoadingScreen(nullptr);
+    RefreshLoadingScreen("Loading textures . . .");
+    RefreshLoadingScreen(nullptr);
     LoadInto("Data\\Textures\\pricel.jpg", 15);
     if (landscape) LoadLandscapeTextures(rain);
     LoadInto("Data\\map_preview.jpg", 1);

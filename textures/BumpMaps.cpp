@@ -1,9 +1,7 @@
 #include "textures/BumpMaps.h"
 
-#include "app/FrameDriver.h"
-#include "app/LoadingScreen.h"
-#include "app/Switches.h"
 #include "foundation/Log.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
@@ -196,7 +194,7 @@ unsigned int GenBumpHILO(const char* name, bool negate, float factor) {
         if (unsigned int id = ReadHiloCache(cacheName.c_str())) return id;
 
     ConsolePrintf("  Generating hilo bumpmap for: %s", name);
-    UpdateLoadingScreen(nullptr);
+    RefreshLoadingScreen(nullptr);
     int w = 0, h = 0;
     unsigned char* rgb = loadJPG(name, &w, &h);
     if (!rgb) {
@@ -240,7 +238,7 @@ unsigned int GenUnsignedNormalMap(const char* name) {
     }
 
     ConsolePrintf("  Generating unsigned normal map for: %s", name);
-    UpdateLoadingScreen(nullptr);
+    RefreshLoadingScreen(nullptr);
     int w = 0, h = 0;
     unsigned char* rgb = loadJPG(name, &w, &h);
     if (!rgb) {

@@ -1,6 +1,5 @@
 #include "textures/Jpeg.h"
 
-#include "app/LoadingScreen.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
@@ -112,7 +111,7 @@ bool Resize(const char* path, ResizeFn resize, const char* errorFormat, unsigned
     *w = nw;
     *h = nh;
     ConsoleAppendf(" OK");
-    UpdateLoadingScreen(nullptr);
+    RefreshLoadingScreen(nullptr);
     return true;
 }
 

@@ -12,6 +12,7 @@ struct ServicesState {
     std::string lastBox;
 };
 ServicesState g_services;
+const int64_t s_counterStart = static_cast<int64_t>(SDL_GetPerformanceCounter());
 } // namespace
 
 int64_t WinQueryCounter() {
@@ -20,6 +21,14 @@ int64_t WinQueryCounter() {
 int64_t WinCounterFrequency() {
     return static_cast<int64_t>(SDL_GetPerformanceFrequency());
 }
+double GetSeconds() {
+    return static_cast<double>(WinQueryCounter() - s_counterStart) /
+           static_cast<double>(WinCounterFrequency());
+}
+double GetMilliseconds() {
+    return GetSeconds() * 1000.0;
+}
+
 void WinSleep(int milliseconds) {
     SDL_Delay(milliseconds > 0 ? static_cast<Uint32>(milliseconds) : 0);
 }

@@ -4,6 +4,9 @@
 
 int64_t WinQueryCounter();
 int64_t WinCounterFrequency();
+// The counter in seconds / milliseconds since the program started (the frame clock).
+double GetSeconds();
+double GetMilliseconds();
 void WinSleep(int milliseconds);
 
 enum class WinBoxKind { Information, Warning, Error };

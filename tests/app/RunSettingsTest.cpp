@@ -6,7 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/RunSettings.h"
 #include "app/SettingsDialog.h"
-#include "app/Switches.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "support/TempDir.h"
 #include "tests/app/AppTestSupport.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/window/SystemServices.h"
 #include "support/TempDir.h"

@@ -3,10 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/Application.h"
-#include "app/FrameDriver.h"
-#include "app/RunSettings.h"
 #include "camera/Camera.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "support/TempDir.h"
 #include "tests/camera/TestTerrain.h"

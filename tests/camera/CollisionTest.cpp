@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/RunSettings.h"
 #include "camera/Collision.h"
+#include "foundation/RunValues.h"
 #include "tests/camera/TestTerrain.h"
 
 namespace {

@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FrameDriver.h"
-#include "app/MainWindow.h"
-#include "app/RunSettings.h"
-#include "app/Switches.h"
 #include "camera/Capture.h"
 #include "camera/FrameStatistics.h"
+#include "foundation/RunValues.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
 #include "textures/Jpeg.h"

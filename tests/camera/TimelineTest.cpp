@@ -4,11 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/FrameDriver.h"
-#include "app/RunSettings.h"
 #include "camera/Camera.h"
 #include "characters/Timeline.h"
 #include "characters/Waypoints.h"
+#include "foundation/RunValues.h"
 #include "support/TempDir.h"
 #include "tests/camera/TestTerrain.h"
 

@@ -5,15 +5,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/FrameDriver.h"
-#include "app/Frustum.h"
-#include "app/MainWindow.h"
-#include "app/Switches.h"
 #include "camera/Camera.h"
 #include "environment/CubeMaps.h"
 #include "environment/SkyBox.h"
+#include "foundation/RunValues.h"
 #include "render/Caps.h"
+#include "render/Frustum.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
 #include "textures/EffectImages.h"

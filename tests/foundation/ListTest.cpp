@@ -6,7 +6,6 @@
 #include <string>
 
 #include "foundation/List.h"
-#include "platform/window/SystemServices.h"
 #include "support/TempDir.h"
 
 // Under AddressSanitizer an impossible allocation must fail like it does in a normal build.
@@ -113,10 +112,13 @@ TEST(ListTest, SaveIntoAMissingFolderFailsAndWritesNothing) {
     TempDir dir;
     list<int> l;
     l.Add(1);
-    WinClearLastMessageBox();
+    static std::string box;
+    box.clear();
+    SetListErrorBox([](const char* title, const char* text) { box = std::string(title) + ": " + text; });
     EXPECT_FALSE(l.Save("nowhere\\x.lst"));
+    SetListErrorBox(nullptr);
     EXPECT_FALSE(std::filesystem::exists("nowhere"));
-    EXPECT_STREQ(WinLastMessageBox(), "Internal error");
+    EXPECT_EQ(box, "template <class T> class list: Save: fopen: Internal error");
 }
 
 TEST(ListTest, OutOfMemoryShowsTheSizeAndEndsTheProcess) {

@@ -6,8 +6,6 @@
 
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
-#include "foundation/TextDraw.h"
-#include "support/GlFixture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -20,11 +18,7 @@ void CountRefresh(const char*) {
 class LogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // The first console line loads the font, which needs a GL context; do it up front,
-        // while console lines are still dropped, so no test sees its messages.
-        ASSERT_TRUE(GlFixture::EnsureContext());
         ForceConsoleWindow(false);
-        LoadFontTexture();
         ForgetDeveloperMode();
         ClearConsole();
         g_refreshes = 0;
@@ -170,3 +164,65 @@ TEST_F(LogTest, FormatsContainingRrorRefreshTheLoadingScreen) {
 }
 
 } // namespace
+
+// What the console reaches above itself goes through the hooks the application installs; without
+// them there is no window, no drawing, no font and no loading screen.
+namespace {
+struct HookCalls {
+    int refreshes = 0, draws = 0, fonts = 0;
+    bool context = false, known = false;
+    const char* lastText = "unset";
+};
+HookCalls g_calls;
+} // namespace
+
+TEST_F(LogTest, ConsoleReachesTheWindowOnlyThroughTheInstalledHooks) {
+    g_calls = {};
+    InstallConsoleHooks({});
+    SetConsoleErrorRefresh(nullptr);
+    EXPECT_FALSE(ConsoleWindowHasContext());
+    EXPECT_FALSE(ConsoleWindowKnown());
+    ConsolePrintf("dropped");
+    EXPECT_STREQ(ConsoleLine(0), "");
+    RefreshLoadingScreen("nothing to refresh"); // no hook: nothing happens
+    ConsolePrintf(nullptr);
+
+    ConsoleHooks hooks;
+    hooks.refreshLoadingScreen = [](const char* text) {
+        g_calls.refreshes++;
+        g_calls.lastText = text;
+    };
+    hooks.windowHasContext = [] { return g_calls.context; };
+    hooks.windowKnown = [] { return g_calls.known; };
+    hooks.drawConsole = [] { g_calls.draws++; };
+    hooks.loadFont = [] { g_calls.fonts++; };
+    InstallConsoleHooks(hooks);
+
+    ConsolePrintf("still no context");
+    EXPECT_STREQ(ConsoleLine(0), "");
+    EXPECT_EQ(g_calls.fonts, 0);
+    g_calls.context = true;
+    g_calls.known = true;
+    EXPECT_TRUE(ConsoleWindowHasContext());
+    EXPECT_TRUE(ConsoleWindowKnown());
+    ConsolePrintf("first");
+    ConsolePrintf("second");
+    EXPECT_STREQ(ConsoleLine(0), "second");
+    EXPECT_EQ(g_calls.fonts, 1); // once, before the first line that is kept
+    ConsolePrintf(nullptr);
+    EXPECT_EQ(g_calls.draws, 1);
+
+    // Errors refresh the loading screen through the hook unless a refresh of its own is set.
+    ConsolePrintf("Error: %s", "x");
+    EXPECT_EQ(g_calls.refreshes, 1);
+    EXPECT_EQ(g_calls.lastText, nullptr);
+    RefreshLoadingScreen("Loading textures . . .");
+    EXPECT_EQ(g_calls.refreshes, 2);
+    EXPECT_STREQ(g_calls.lastText, "Loading textures . . .");
+    SetConsoleErrorRefresh(CountRefresh);
+    ConsolePrintf("Error: %s", "y");
+    EXPECT_EQ(g_calls.refreshes, 2);
+    EXPECT_EQ(g_refreshes, 1);
+
+    InstallConsoleHooks({});
+}

@@ -1,10 +1,10 @@
 // Fog colour, the linear fog switch and the under-water tint.
 #include <gtest/gtest.h>
 
-#include "app/Frustum.h"
 #include "app/MainWindow.h"
-#include "app/Switches.h"
 #include "environment/Fog.h"
+#include "foundation/RunValues.h"
+#include "render/Frustum.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
 

@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "app/FrameDriver.h"
+#include "foundation/FrameTiming.h"
+#include "foundation/Math.h"
+#include "foundation/RunValues.h"
+#include "render/Profiler.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Frustum planes and sphere tests against planes computed by hand for known views.
 #include <cmath>
 
-#include "app/Frustum.h"
 #include "app/MainWindow.h"
 #include "camera/Camera.h"
+#include "render/Frustum.h"
 #include "support/GlFixture.h"
 
 namespace {
@@ -186,10 +186,7 @@ TEST_F(PerspectiveFrustum, SpheresAroundTheView) {
 }
 
 TEST_F(PerspectiveFrustum, ReflectionClipPlaneKeepsTheNearPart) {
-    g_camera.x = float(kEx);
-    g_camera.y = float(kEy);
-    g_camera.z = float(kEz);
-    SetReflectionClipPlane();
+    SetReflectionClipPlane(float(kEx), float(kEy), float(kEz));
     EXPECT_TRUE(glIsEnabled(GL_CLIP_PLANE0));
     double eq[4];
     glGetClipPlane(GL_CLIP_PLANE0, eq); // stored in eye space

@@ -1,9 +1,9 @@
 // The generator's files, read back through the program's own loaders.
+#include "foundation/FontLayout.h"
+#include "foundation/Settings.h"
 #include "support/TempDir.h"
 #include "textures/EffectImages.h"
 #include "textures/Jpeg.h"
-#include "foundation/Settings.h"
-#include "foundation/TextDraw.h"
 #include "tools/islandgen/IslandGen.h"
 #include "tools/islandgen/SkyImages.h"
 

@@ -1,8 +1,7 @@
 #include "TextureFiles.h"
 #include "support/TempDir.h"
 
-#include "app/FrameDriver.h"
-#include "app/Switches.h"
+#include "foundation/RunValues.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"

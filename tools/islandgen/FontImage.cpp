@@ -1,8 +1,8 @@
 #include "tools/islandgen/FontImage.h"
 
+#include "foundation/FontLayout.h"
 #include "tools/islandgen/ImageKit.h"
 #include "tools/islandgen/IslandFiles.h"
-#include "foundation/TextDraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,17 +1,10 @@
 #pragma once
-// All 2D text of the program, drawn from one bitmap font, and the console drawing.
-//
-// The font is "Data\Textures\font.jpg" in texture name 14: a grid of 16 columns and 11 rows of
-// glyph cells, the character at position j of kFontCharacters in column j % 16, row j / 16
-// (rows counted from the top of the image). Size 20 gives glyphs 10 x 10 pixels.
+// All 2D text of the program, drawn from one bitmap font (foundation/FontLayout.h) in texture
+// name 14, and the console drawing. Size 20 gives glyphs 10 x 10 pixels.
+#include "foundation/FontLayout.h"
 #include "foundation/Log.h"
 
 constexpr unsigned kFontTexture = 14;
-constexpr const char* kFontImage = "Data\\Textures\\font.jpg";
-constexpr const char kFontCharacters[] =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890!@#$%^&*()`~-_=+[{]}\\|;:'\",<.>/? ";
-constexpr int kFontColumns = 16;
-constexpr int kFontRows = 11;
 constexpr int kTextDrawBytes = 516;
 
 // Window coordinates, origin at the bottom left. A negative size draws darker, more
@@ -26,10 +19,6 @@ void DrawWorldText(float x, float y, float z, const char* text);
 // The console: the stored lines drifting upward (developer mode, once the main window is
 // known). ConsolePrintf(nullptr) does the same.
 void DrawConsole();
-
-// Texture coordinates of a character's glyph cell: u = column x 0.0625 - 0.00390625,
-// v = row x 0.09090909; (0, 0) for characters not in the font.
-void GlyphCell(char c, float* u, float* v);
 
 // Loads the font into texture name 14 (once; later calls do nothing).
 void LoadFontTexture();

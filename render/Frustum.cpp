@@ -1,7 +1,6 @@
-#include "app/Frustum.h"
+#include "render/Frustum.h"
 
-#include "app/MainWindow.h"
-#include "camera/Camera.h"
+#include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 
 #include <cmath>
@@ -145,10 +144,10 @@ int SphereInFrustumNoFar(float x, float y, float z, float r) {
     return 1;
 }
 
-void SetReflectionClipPlane() {
+void SetReflectionClipPlane(float eyeX, float eyeY, float eyeZ) {
     const double w = g_windowWidth;
     const double h = g_windowHeight;
-    const double ex = g_camera.x, ey = g_camera.y, ez = g_camera.z;
+    const double ex = eyeX, ey = eyeY, ez = eyeZ;
     // Pull the far corners toward the eye, so the reflection keeps only the nearer part.
     const double keep = 0.55f, pull = 0.45f;
     FrustumPoint pts[3] = {Unproject(0, 0, 1), Unproject(w, 0, 1), Unproject(0, h, 1)};

@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/FrameDriver.h"
-#include "app/Frustum.h"
-#include "app/MainWindow.h"
-#include "app/Switches.h"
 #include "foundation/Log.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
-#include "foundation/TextDraw.h"
+#include "render/Frustum.h"
+#include "render/TextDraw.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
 
@@ -59,6 +57,11 @@ class TextDrawTest : public GlFixture {
   protected:
     void SetUp() override {
         GlFixture::SetUp();
+        // The console draws through the hooks the application installs; these are its two.
+        ConsoleHooks hooks;
+        hooks.drawConsole = DrawConsole;
+        hooks.loadFont = LoadFontTexture;
+        InstallConsoleHooks(hooks);
         LoadFontTexture(); // no font file here: only marks the font as loaded
         while (glGetError() != GL_NO_ERROR) {
         }
@@ -73,6 +76,7 @@ class TextDrawTest : public GlFixture {
     }
     void TearDown() override {
         ForceConsoleWindow(false);
+        InstallConsoleHooks({});
         ForgetDeveloperMode();
         ClearConsole();
         GlFixture::TearDown();

@@ -33,9 +33,9 @@ int SphereInFrustumFlagged(float x, float y, float z, float r, unsigned char* fl
 // Left, right, near, bottom and top only.
 int SphereInFrustumNoFar(float x, float y, float z, float r);
 
-// Clip plane 0 for the reflection pass: keeps what lies nearer than 0.55 of the way to the far
-// plane.
-void SetReflectionClipPlane();
+// Clip plane 0 for the reflection pass: keeps what lies nearer than 0.55 of the way from the eye
+// to the far plane.
+void SetReflectionClipPlane(float eyeX, float eyeY, float eyeZ);
 
 // The stored planes in the order left, right, top, bottom, near, far (for tests and debugging).
 enum FrustumSide { kFrustumLeft, kFrustumRight, kFrustumTop, kFrustumBottom, kFrustumNear, kFrustumFar };

@@ -1,52 +1,31 @@
 // Bitmap-font text in window coordinates, text at world positions, and the console drawing.
-#include "foundation/TextDraw.h"
+#include "render/TextDraw.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "app/FrameDriver.h"
-#include "app/Frustum.h"
-#include "app/MainWindow.h"
-#include "app/Switches.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
+#include "render/Frustum.h"
 #include "render/RenderState.h"
 #include "textures/TextureRegistry.h"
 
 namespace {
 
-struct GlyphCoords {
-    float u, v;
-};
-
 struct TextDrawState {
     bool fontLoaded = false;
-    bool glyphsBuilt = false;
-    GlyphCoords glyphs[256] = {};
     bool baseHeightKnown = false;
     int baseHeight = 0;
     float scroll = 0.0f;
 };
 TextDrawState s_text;
 
-constexpr float kCellWidth = 0.0625f;
-constexpr float kCellHeight = 0.09090909f;
-
-void BuildGlyphTable() {
-    if (s_text.glyphsBuilt) return;
-    for (int j = 0; kFontCharacters[j]; j++) {
-        int column = j % kFontColumns, row = j / kFontColumns;
-        s_text.glyphs[static_cast<unsigned char>(kFontCharacters[j])] = {column * kCellWidth - 0.00390625f,
-                                                                         row * kCellHeight};
-    }
-    s_text.glyphsBuilt = true;
-}
-
 // Draws finished text (never a format) with its lower left corner at (x, y). Signed
 // coordinates, so centred or projected text may start left of the window and still show.
 void DrawTextAt(int x, int y, float size, const char* text) {
-    bool wireframe = g_polygonMode != GL_FILL;
+    bool wireframe = g_polygonMode != kPolygonFill;
     if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
     PushScreenProjection(g_windowWidth, g_windowHeight);
@@ -63,21 +42,21 @@ void DrawTextAt(int x, int y, float size, const char* text) {
     glColor4f(1, 1, 1, 1);
     glBindTexture(GL_TEXTURE_2D, kFontTexture);
     glTranslatef(float(x), float(y), 0);
-    BuildGlyphTable();
     float scale = size * 0.05f;
     glScalef(scale, scale, scale);
 
     glBegin(GL_QUADS);
     float pen = 0;
     for (const char* c = text; *c && *c != '\r' && *c != '\n'; c++) {
-        GlyphCoords g = s_text.glyphs[static_cast<unsigned char>(*c)];
-        glTexCoord2f(g.u, -g.v);
+        float u, v;
+        GlyphCell(*c, &u, &v);
+        glTexCoord2f(u, -v);
         glVertex2f(pen, 10);
-        glTexCoord2f(g.u, -g.v - kCellHeight);
+        glTexCoord2f(u, -v - kGlyphCellHeight);
         glVertex2f(pen, 0);
-        glTexCoord2f(g.u + kCellWidth, -g.v - kCellHeight);
+        glTexCoord2f(u + kGlyphCellWidth, -v - kGlyphCellHeight);
         glVertex2f(pen + 10, 0);
-        glTexCoord2f(g.u + kCellWidth, -g.v);
+        glTexCoord2f(u + kGlyphCellWidth, -v);
         glVertex2f(pen + 10, 10);
         pen += 10;
     }
@@ -95,13 +74,6 @@ void LoadFontTexture() {
     if (s_text.fontLoaded) return;
     s_text.fontLoaded = true;
     LoadTexture(kFontImage, kFontTexture);
-}
-
-void GlyphCell(char c, float* u, float* v) {
-    BuildGlyphTable();
-    GlyphCoords g = s_text.glyphs[static_cast<unsigned char>(c)];
-    if (u) *u = g.u;
-    if (v) *v = g.v;
 }
 
 void DrawScreenText(unsigned x, unsigned y, float size, const char* format, ...) {

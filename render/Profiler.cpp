@@ -1,0 +1,60 @@
+// The built-in profiler: per-pass times averaged over frames and their on-screen table.
+#include "render/Profiler.h"
+
+#include <cstdio>
+
+#include "foundation/RunValues.h"
+#include "platform/gl/Gl.h"
+#include "platform/window/SystemServices.h"
+#include "render/TextDraw.h"
+
+namespace {
+struct ProfileSlot {
+    char name[kProfileNameBytes];
+    float average;
+};
+struct ProfilerState {
+    ProfileSlot slots[kProfileSlots] = {};
+    int count = 0;
+    bool marked = false;
+    double previousMark = 0.0;
+};
+ProfilerState s_profiler;
+} // namespace
+
+void ProfileMark(const char* name, bool show) {
+    const double now = GetMilliseconds();
+    const double elapsed = s_profiler.marked ? now - s_profiler.previousMark : 0.0;
+    s_profiler.previousMark = now;
+    s_profiler.marked = true;
+
+    if (name && name[0] && s_profiler.count < kProfileSlots) {
+        ProfileSlot& slot = s_profiler.slots[s_profiler.count];
+        snprintf(slot.name, sizeof slot.name, "%s", name);
+        // Slots are positional: slot i averages whatever mark comes i-th in the frame.
+        slot.average = static_cast<float>((slot.average * 50.0 + elapsed) / 51.0);
+        s_profiler.count++;
+        return;
+    }
+    glColor4f(1, 1, 1, 1);
+    if (show) {
+        for (int i = 0; i < s_profiler.count; i++) {
+            const ProfileSlot& slot = s_profiler.slots[i];
+            const int x = g_windowWidth - 140, y = g_windowHeight - 60 - 20 * i;
+            // Rows that would fall off a small window are skipped rather than wrapped.
+            if (slot.name[0] && slot.average > 1.0f && x >= 0 && y >= 0)
+                DrawScreenText(unsigned(x), unsigned(y), 20, "%8s %.2f", slot.name, slot.average);
+        }
+    }
+    s_profiler.count = 0;
+}
+
+int ProfileSlotCount() {
+    return s_profiler.count;
+}
+const char* ProfileSlotName(int slot) {
+    return slot >= 0 && slot < kProfileSlots ? s_profiler.slots[slot].name : "";
+}
+float ProfileSlotAverage(int slot) {
+    return slot >= 0 && slot < kProfileSlots ? s_profiler.slots[slot].average : 0.0f;
+}

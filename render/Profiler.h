@@ -1,0 +1,12 @@
+#pragma once
+// The built-in profiler: named marks close the time since the previous mark into positional
+// slots averaged over frames; the table is drawn at the top right when asked.
+
+// With a name, closes the section since the previous mark into the next slot; with an empty
+// name, draws the table when show is set and empties it in any case.
+constexpr int kProfileSlots = 35;
+constexpr int kProfileNameBytes = 32;
+void ProfileMark(const char* name, bool show);
+int ProfileSlotCount();
+const char* ProfileSlotName(int slot);
+float ProfileSlotAverage(int slot);
