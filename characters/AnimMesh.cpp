@@ -5,19 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Application.h"
-#include "app/FrameDriver.h"
-#include "app/Frustum.h"
-#include "app/LoadingScreen.h"
-#include "app/RunSettings.h"
-#include "app/Switches.h"
 #include "camera/Camera.h"
 #include "characters/CreatureShadows.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/Log.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"
+#include "render/Frustum.h"
 #include "render/GlErrors.h"
 #include "render/Pipeline.h"
 #include "render/RenderState.h"
@@ -184,7 +180,7 @@ Orb_AnimMesh* CreateAnimMesh(const char* geometryFile, const char* animationFile
         if (m->model->numGeoms > 0 && m->model->geoms[0]) {
             const Geom* g = m->model->geoms[0];
             LogPrintf("  %d faces, %d verts, %d tverts", g->numFaces, g->numVertices, g->numTexVertices);
-            UpdateLoadingScreen(nullptr);
+            RefreshLoadingScreen(nullptr);
         } else {
             ConsolePrintf("  no geoms loaded: %s", m->path);
         }
