@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Application.h"
-#include "app/FrameDriver.h"
-#include "app/RunSettings.h"
 #include "camera/Camera.h"
 #include "effects/ButterflyFlight.h"
 #include "effects/SwarmFigures.h"
 #include "external/terrain/TerrainDLL.h"
+#include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 #include "textures/TextureRegistry.h"

@@ -5,16 +5,15 @@
 #include <cstring>
 #include <vector>
 
-#include "app/FrameDriver.h"
-#include "app/Frustum.h"
-#include "app/RunSettings.h"
 #include "camera/Camera.h"
 #include "effects/Butterflies.h"
 #include "effects/EffectParticles.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/Log.h"
+#include "foundation/RunValues.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "render/Frustum.h"
 #include "textures/FileBytes.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "app/FrameDriver.h"
 #include "camera/Camera.h"
 #include "effects/Butterflies.h"
 #include "effects/EffectSprites.h"
 #include "foundation/Math.h"
+#include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 #include "textures/TextureRegistry.h"
 
