@@ -10,6 +10,7 @@
 
 #include "IntegritySums.h"
 #include "app/FrameDriver.h"
+#include "app/Keys.h"
 #include "app/LoadingScreen.h"
 #include "app/MainWindow.h"
 #include "app/RunSettings.h"
@@ -133,8 +134,8 @@ int InitSubsystems() {
     UpdateLoadingScreen("Initializing character animation . . . ");
     bool hwSkinning = GLCaps.vertexProgram && GLCaps.textureShader &&
                       GetIniValue("anim_allow_hw_skinning", kSettingsFile, 1.0f) > 0.0f;
-    InitOrbAnimationSubsystem(ConsolePrintf, hwSkinning, hwSkinning, LoadTextureForLibrary, GenUnsignedNormalMap,
-                              GenBumpHILOForAnim);
+    InitOrbAnimationSubsystem(ConsolePrintf, hwSkinning, hwSkinning, LoadTextureForLibrary,
+                              GenUnsignedNormalMap, GenBumpHILOForAnim);
 
     PreloadStaticObjects();
     LoadGrass();
@@ -153,11 +154,13 @@ int InitSubsystems() {
 }
 
 // One frame, then at most 50 messages, then the tool windows twice; until the quit message.
-void MainLoop(WinId window, int shotFrame) {
+void MainLoop(WinId window, const StartOptions& options) {
     int frames = 0;
     while (WinIsWindow(window)) {
+        ++frames;
         // The shot is grabbed from the back buffer of the next frame, just before it is shown.
-        if (shotFrame > 0 && ++frames == shotFrame) TakeScreenshot();
+        if (frames == options.shotFrame) TakeScreenshot();
+        if (frames == options.escapeFrame) OnChar(kVkEscape);
         ProcessAll();
         ++g_frameParity;
         if (DispatchPendingMessages(window) < 0) return;
@@ -233,17 +236,22 @@ StartOptions ParseStartOptions(int argc, const char* const* argv) {
             long v = std::strtol(argv[i] + 5, nullptr, 10);
             o.shotFrame = v > 0 && v < INT_MAX ? static_cast<int>(v) : 0;
         }
+        if (std::strncmp(argv[i], "escape=", 7) == 0) {
+            long v = std::strtol(argv[i] + 7, nullptr, 10);
+            o.escapeFrame = v > 0 && v < INT_MAX ? static_cast<int>(v) : 0;
+        }
     }
     return o;
 }
 
 const char* StartOptionsHelp() {
-    return "Usage: amber-reach [bench=N] [nodialog] [demo=N] [shot=N] [--help]\n"
+    return "Usage: amber-reach [bench=N] [nodialog] [demo=N] [shot=N] [escape=N] [--help]\n"
            "  bench=N   benchmark: end after N frames, write the frame-rate statistics and show a summary\n"
            "  nodialog  confirm the settings stored in engine.ini without showing the settings dialog\n"
            "  demo=N    play demo mode N this run (0 interactive, 1 fly-through, 2 bumpmapping,\n"
            "            3 reflections, 4 refractions); engine.ini keeps its stored mode\n"
            "  shot=N    save a screenshot of frame N into SShots\\\n"
+           "  escape=N  type Escape before frame N (the exit flight, for scripted runs)\n"
            "  --help    print these options\n"
            "Run it in the folder holding engine.ini and the data tree. Without a display set\n"
            "SDL_VIDEODRIVER=offscreen (and ALSOFT_DRIVERS=null) to run headless.\n";
@@ -360,7 +368,7 @@ int RunApplication(int* benchCount, const StartOptions& options) {
         SetMainWindowKnown();
         LogExtensionString();
         status = InitSubsystems();
-        if (status == kStartupOk) MainLoop(window, options.shotFrame);
+        if (status == kStartupOk) MainLoop(window, options);
     }
     Shutdown(window);
     return status;

@@ -52,6 +52,11 @@ TEST(Startup, Options) {
         EXPECT_EQ(o.demoMode, c.demo) << c.word;
         EXPECT_EQ(o.shotFrame, c.shot) << c.word;
     }
+    for (const auto& [word, frame] :
+         {std::pair{"escape=90", 90}, {"escape=0", 0}, {"escape=-2", 0}, {"escape", 0}}) {
+        const char* words[] = {word};
+        EXPECT_EQ(ParseStartOptions(1, words).escapeFrame, frame) << word;
+    }
 }
 
 // The checks before the dialog: what each situation reports and how the process ends.
