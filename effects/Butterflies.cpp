@@ -105,6 +105,12 @@ void FlushVertices() {
 // Step 1 of the ambient flight on one axis: wrap by 64 to stay within 32 of the centre, unless
 // the new place is over water or near a building.
 void HoldNear(float* coord, float centre, float other, bool isX) {
+    // Far off (the start at (0, 0), a jump of the viewer) they come over in one go: stepping
+    // 64 at a time from the open sea, every step would be taken back and they would never come.
+    if (!(std::fabs(*coord - centre) <= 96.0f)) {
+        *coord = WrapIntoBox(std::isfinite(*coord) ? *coord : centre, centre, 32.0f);
+        return;
+    }
     float moved = *coord;
     if (moved < centre - 32.0f)
         moved += 64.0f;

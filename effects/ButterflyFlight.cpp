@@ -178,3 +178,10 @@ void StepSwarmFigure(ButterflyFlock& f, float dt) {
     }
     FlapWings(f, dt);
 }
+
+float WrapIntoBox(float value, float centre, float half) {
+    const float step = 2.0f * half;
+    if (value < centre - half) value += std::ceil((centre - half - value) / step) * step;
+    if (value > centre + half) value -= std::ceil((value - centre - half) / step) * step;
+    return value;
+}

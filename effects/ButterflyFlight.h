@@ -50,6 +50,9 @@ void StepSwarmCloud(ButterflyFlock& flock, float cx, float cy, float cz, float d
 // The swarm forming a figure: 2.5 % of the way to each target per frame step, wings flapping.
 void StepSwarmFigure(ButterflyFlock& flock, float dt);
 
+// value moved by whole steps of 2 x half into centre +- half.
+float WrapIntoBox(float value, float centre, float half);
+
 // One vertex of the butterfly arrays: position, texture coordinates, colour.
 struct ButterflyVertex {
     float x, y, z;

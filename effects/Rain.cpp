@@ -6,6 +6,7 @@
 
 #include "camera/Camera.h"
 #include "effects/Butterflies.h"
+#include "effects/ButterflyFlight.h"
 #include "effects/EffectSprites.h"
 #include "foundation/Math.h"
 #include "foundation/RunValues.h"
@@ -39,9 +40,7 @@ void MakeDrops(const Vector3& centre) {
 
 float WrapRainCoordinate(float value, float centre) {
     if (!std::isfinite(value)) return centre;
-    while (value < centre - 16.0f) value += 32.0f;
-    while (value > centre + 16.0f) value -= 32.0f;
-    return value;
+    return WrapIntoBox(value, centre, 16.0f);
 }
 
 void DrawRain() {

@@ -215,6 +215,9 @@ TEST(Rain, DropsWrapIntoTheBoxAroundTheCentre) {
     const float cases[][3] = {{0, 0, 0}, {16.5f, 0, -15.5f}, {-17, 0, 15}, {100, 50, 36}, {50, 50, 50}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(WrapRainCoordinate(c[0], c[1]), c[2]) << c[0];
     EXPECT_EQ(WrapRainCoordinate(NAN, 7), 7);
+    // Far away in one go, the same place within the box as step by step.
+    EXPECT_FLOAT_EQ(WrapIntoBox(0, 492, 32), 512);
+    EXPECT_FLOAT_EQ(WrapIntoBox(1000, 240, 32), 232);
 }
 
 } // namespace
