@@ -49,7 +49,7 @@ void SaveScreenshot() {
     time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
-    SaveGrabbed("SShots", ScreenshotFileName(local));
+    SaveGrabbed("SShots", UnusedScreenshotName(ScreenshotFileName(local), FsExists));
     g_capture.screenshotPending = false;
 }
 
@@ -97,6 +97,16 @@ std::string ScreenshotFileName(const struct tm& local) {
     char name[256];
     if (strftime(name, sizeof name, "SShots\\Shot_%m%d%H%M%S.jpg", &local) == 0) name[0] = 0;
     return name;
+}
+
+std::string UnusedScreenshotName(const std::string& name, bool (*exists)(const char*)) {
+    if (name.empty() || !exists(name.c_str())) return name;
+    // Several shots within one second: "Shot_0307090503_2.jpg", "_3", ... never overwrite.
+    const std::string stem = name.substr(0, name.size() - 4), extension = name.substr(name.size() - 4);
+    for (int n = 2;; n++) {
+        std::string candidate = stem + "_" + std::to_string(n) + extension;
+        if (!exists(candidate.c_str())) return candidate;
+    }
 }
 
 int PaddedRowBytes(int width) { return (width * 3 + 3) & ~3; }

@@ -17,7 +17,8 @@ void DetectFrameCapture();
 // The frame driver calls this right before the buffer swap: it copies the back buffer when a
 // screenshot is pending or frames are being captured.
 void GrabFrameBeforeSwap();
-// F12: the next grab is saved as "SShots\Shot_%m%d%H%M%S.jpg".
+// F12: the next grab is saved as "SShots\Shot_%m%d%H%M%S.jpg" (with a counter suffix when a
+// shot of the same second exists).
 void TakeScreenshot();
 // End of RenderAll while capturing: writes the last grabbed frame as "AVI\frame_%05d.jpg".
 void CaptureFrame();
@@ -27,6 +28,8 @@ void CaptureFrame();
 std::string CaptureFileName(int frameNumber);
 // "SShots\Shot_MMDDhhmmss.jpg" for a local time.
 std::string ScreenshotFileName(const struct tm& local);
+// `name` when no file has it yet, otherwise the first free "<stem>_2.jpg", "<stem>_3.jpg", ...
+std::string UnusedScreenshotName(const std::string& name, bool (*exists)(const char*));
 // Tightly packed bottom-up RGB rows (as GL reads them) to the JPEG writer's form: top-down
 // BGR rows, each padded to a multiple of 4 bytes.
 void FlipToTopDownBGR(const uint8_t* bottomUpRgb, int width, int height, std::vector<uint8_t>& out);

@@ -102,13 +102,17 @@ const char* BenchmarkResultsFileName(int demoMode) {
 
 void WriteBenchmarkResults() {
     if (g_run.demoMode <= 0 || g_run.benchCount <= 0) return;
-    FILE* f = FsOpen(BenchmarkResultsFileName(g_run.demoMode), "wb");
+    // A run that never measured a whole second (failed start, early Escape, frame capture)
+    // has nothing to report and must not replace the results of a real one.
+    if (g_stats.history.count == 0) return;
+    FsAtomicWrite out;
+    FILE* f = FsBeginReplace(&out, BenchmarkResultsFileName(g_run.demoMode));
     if (!f) return; // skipped without a message
     fprintf(f, "%.2f Amber Reach Benchmark\r\n", double(g_stats.average));
     fprintf(f, "%d Min\r\n", g_stats.minimum);
     fprintf(f, "%d Max\r\n", g_stats.maximum);
     for (int i = 0; i < g_stats.history.count; i++) fprintf(f, "%d Second %d\r\n", g_stats.history[i], i + 1);
-    fclose(f);
+    FsCommitReplace(&out);
     // The per-pass times of the profiler go to the log beside the results (scripts/bench).
     for (int i = 0; i < kProfileSlots; i++)
         if (ProfileSlotName(i)[0]) LogPrintf("Profile %-10s %.2f ms", ProfileSlotName(i), double(ProfileSlotAverage(i)));

@@ -14,8 +14,9 @@
 void FrameStatistics();
 // The same step with the clock given in milliseconds (tests).
 void FrameStatisticsAt(double nowMs);
-// Writes "fps_fly.txt" and its kin (demo modes above 0 with a benchmark count) and appends the
-// summary to the result text shown at the very end (AppendResultText, app/Application.h).
+// Writes "fps_fly.txt" and its kin (demo modes above 0 with a benchmark count, once at least one
+// whole second was measured; atomically) and appends the summary to the result text shown at
+// the very end (AppendResultText, app/Application.h).
 void WriteBenchmarkResults();
 
 // The results file of a demo mode: 1 fps_fly.txt, 2 fps_bump.txt, 3 fps_refl.txt,

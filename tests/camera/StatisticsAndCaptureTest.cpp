@@ -8,6 +8,7 @@
 #include "camera/Capture.h"
 #include "camera/FrameStatistics.h"
 #include "foundation/RunValues.h"
+#include "platform/fs/Fs.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
 #include "textures/Jpeg.h"
@@ -50,17 +51,23 @@ TEST_F(StatisticsTest, ResultsFileLayout) {
     EXPECT_NEAR(AverageFrameRate(), 102 / 3.0015, 0.01);
 }
 
-TEST_F(StatisticsTest, ShortRunWritesDefaultsAndTheFileFollowsTheDemoMode) {
+TEST_F(StatisticsTest, RunsWithoutAWholeMeasuredSecondKeepTheEarlierResults) {
     TempDir dir;
     g_run.benchCount = 10;
     const char* names[] = {"fps.txt", "fps_fly.txt", "fps_bump.txt", "fps_refl.txt", "fps_refr.txt", "fps.txt"};
     for (int mode = 0; mode <= 5; mode++) EXPECT_STREQ(BenchmarkResultsFileName(mode), names[mode]);
     g_run.demoMode = 3;
-    Second(0, 5); // shorter than the first window
+    dir.Write("fps_refl.txt", "37.50 Amber Reach Benchmark\r\n");
+    // No statistics at all (failed start, frame capture), a run shorter than the first window
+    // (early Escape), and whole windows that ended while the clock was still loading.
     WriteBenchmarkResults();
-    const std::string text = dir.Read("fps_refl.txt");
-    EXPECT_NE(text.find(" Amber Reach Benchmark\r\n9999 Min\r\n0 Max\r\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Second"), std::string::npos);
+    Second(0, 5);
+    WriteBenchmarkResults();
+    g_envClock = 3;
+    Second(5, 30);
+    Second(1006, 30);
+    WriteBenchmarkResults();
+    EXPECT_EQ(dir.Read("fps_refl.txt"), "37.50 Amber Reach Benchmark\r\n");
 }
 
 TEST_F(StatisticsTest, NoFileWithoutBenchOrInTheInteractiveMode) {
@@ -105,6 +112,16 @@ TEST(CaptureNames, NumberedFramesAndScreenshots) {
     struct tm t = {};
     t.tm_mon = 2, t.tm_mday = 7, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 3;
     EXPECT_EQ(ScreenshotFileName(t), "SShots\\Shot_0307090503.jpg");
+}
+
+TEST(CaptureNames, ScreenshotsOfOneSecondNeverOverwrite) {
+    TempDir dir;
+    const std::string first = "SShots\\Shot_0307090503.jpg";
+    EXPECT_EQ(UnusedScreenshotName(first, FsExists), first);
+    dir.Write("SShots/Shot_0307090503.jpg", "a");
+    EXPECT_EQ(UnusedScreenshotName(first, FsExists), "SShots\\Shot_0307090503_2.jpg");
+    dir.Write("SShots/Shot_0307090503_2.jpg", "b");
+    EXPECT_EQ(UnusedScreenshotName(first, FsExists), "SShots\\Shot_0307090503_3.jpg");
 }
 
 TEST(CaptureFlip, BottomUpRgbBecomesTopDownPaddedBgr) {
