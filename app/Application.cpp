@@ -110,7 +110,7 @@ int InitSubsystems() {
     for (int i = 0; i < 50; ++i) PumpToolWindows();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (!LoadBaseTextures(bShowGround != 0, &g_rain)) return kStartupMissingCapability;
+    if (!LoadBaseTextures(bShowGround != 0, &g_rain)) return kStartupDataFileMissing;
 
     float wlevel = GetIniValue("wlevel", "ted_map.ini", 16.0f);
     UpdateLoadingScreen("Initializing terrain . . .");

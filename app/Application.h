@@ -24,6 +24,7 @@ enum StartupResult : int {
     kStartupCorruptSettings = 6,
     kStartupSettingsMissing = 7,
     kStartupTerrainFailed = 8,
+    kStartupDataFileMissing = 9, // a file the start-up cannot go without (a caustics frame)
 };
 
 // Start options besides bench=.

@@ -14,7 +14,7 @@ void LoadInto(const char* path, unsigned int id) {
     LoadTexture(path, id);
 }
 
-void LoadLandscapeTextures(int* rain) {
+bool LoadLandscapeTextures(int* rain) {
     LoadInto("Data\\Textures\\water.jpg", 3);
     LoadCloudTexture("Data\\Textures\\clouds.jpg", 4);
     LoadSquareTexture("Data\\Textures\\sun.jpg", 5, GL_RGB8);
@@ -28,20 +28,21 @@ void LoadLandscapeTextures(int* rain) {
     LoadSquareTexture("data\\Textures\\skyboxpink\\12.jpg", 13, GL_RGB8);
     LoadSquareTexture("data\\Textures\\skyboxpink\\34.jpg", 12, GL_RGB8);
     if (rain) ReadIniInt(*rain, "rain", "data\\map.ini");
-    LoadCausticsTextures(kCausticsFirstTexture);
+    if (!LoadCausticsTextures(kCausticsFirstTexture)) return false;
     // Holds name 2 until the map preview replaces it; the path is registered already, so the
     // registry hands back the first load and name 2 stays free.
     LoadInto("Data\\Textures\\Flares\\flare1.jpg", 2);
+    return true;
 }
 
 } // namespace
 
-int LoadBaseTextures(bool landscape, int* rain) {
+bool LoadBaseTextures(bool landscape, int* rain) {
     RefreshLoadingScreen("Loading textures . . .");
     RefreshLoadingScreen(nullptr);
     LoadInto("Data\\Textures\\pricel.jpg", 15);
-    if (landscape) LoadLandscapeTextures(rain);
+    if (landscape && !LoadLandscapeTextures(rain)) return false;
     LoadInto("Data\\map_preview.jpg", 1);
     LoadInto("Data\\Textures\\floor.JPG", 17);
-    return 1;
+    return true;
 }

@@ -5,5 +5,6 @@
 constexpr unsigned int kCausticsFirstTexture = 500;
 
 // Loads the table; with the landscape on also the sky, water, flares and caustics, and reads
-// `rain` of "data\map.ini" into *rain (left as it is when the key is missing). Always 1.
-int LoadBaseTextures(bool landscape, int* rain);
+// `rain` of "data\map.ini" into *rain (left as it is when the key is missing). False when a
+// caustics frame is missing (the start-up cannot go on).
+bool LoadBaseTextures(bool landscape, int* rain);

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -28,6 +30,8 @@ struct BumpState {
     bool settingsRead = false;
     int lowRes = 0;            // low_res_textures
     float normalFactor = 5.0f; // bumpfactor for normal maps, read once
+    // Animation frames that failed to load: tried and reported once, not on every frame.
+    std::unordered_set<std::string> failedFrames;
 };
 BumpState g_bump;
 
@@ -348,7 +352,10 @@ void SetAnimTex(const char* format, int frameCount, unsigned int* table, float* 
         snprintf(name, sizeof name, format, frame);
         for (char* c = name; *c; ++c)
             if (*c == ' ') *c = '0';
-        table[frame] = GenBumpHILO(name, negate, factor);
+        if (!g_bump.failedFrames.count(name)) {
+            table[frame] = GenBumpHILO(name, negate, factor);
+            if (table[frame] == 0) g_bump.failedFrames.insert(name);
+        }
     }
     glBindTexture(GL_TEXTURE_2D, table[frame]);
     DrainGLErrors("SetAnimTex");

@@ -195,31 +195,31 @@ void LoadMapPreviewTexture(const char* name, unsigned int texture) {
 }
 
 unsigned char* ReadGreyImageSGI(const char* name, int* width, int* height) {
-    FILE* f = FsOpen(name, "rb");
-    if (!f) {
-        // The caustics animation cannot run with a frame missing: end here, as always.
-        ConsolePrintf("%s not found", name);
-        exit(1);
-    }
-    fclose(f);
     std::vector<unsigned char> file;
+    if (!ReadWholeFile(name, kSgiMaxFileBytes, &file)) {
+        ConsolePrintf("Error: cannot read %s", name);
+        return nullptr;
+    }
     bool damaged = true;
-    unsigned char* pixels = nullptr;
-    if (ReadWholeFile(name, kSgiMaxFileBytes, &file))
-        pixels = ParseGreyImageSGI(file.data(), file.size(), width, height, &damaged);
+    unsigned char* pixels = ParseGreyImageSGI(file.data(), file.size(), width, height, &damaged);
     if (damaged) ConsolePrintf("Error: damaged SGI image: %s", name);
     return pixels;
 }
 
-void LoadCausticsTextures(unsigned int first) {
+bool LoadCausticsTextures(unsigned int first) {
     char name[64];
     for (int i = 0; i < kCausticsFrames; ++i) {
         snprintf(name, sizeof name, "Data\\textures\\animation\\water\\caust%02d.bw", i);
+        // The caustics animation cannot run with a frame missing: the start-up ends.
+        if (!FsExists(name)) {
+            ConsolePrintf("Error: %s not found", name);
+            return false;
+        }
         int w = 0, h = 0;
         unsigned char* pixels = ReadGreyImageSGI(name, &w, &h);
         if (!pixels) {
             ConsolePrintf("%s not found", name);
-            return;
+            return true;
         }
         for (size_t p = 0; p < static_cast<size_t>(w) * h; ++p)
             pixels[p] = static_cast<unsigned char>(static_cast<float>(pixels[p] + 256) * 0.33333334f);
@@ -229,4 +229,5 @@ void LoadCausticsTextures(unsigned int first) {
                            pixels);
         delete[] pixels;
     }
+    return true;
 }

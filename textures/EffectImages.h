@@ -27,17 +27,19 @@ struct EffectImage {
 bool LoadSquareTexture(const char* name, unsigned int texture, int internalFormat);
 void LoadCloudTexture(const char* name, unsigned int texture);
 void LoadMapPreviewTexture(const char* name, unsigned int texture);
-// Frames "Data\textures\animation\water\caust00.bw" .. 31 into names first .. first+31.
-void LoadCausticsTextures(unsigned int first);
+// Frames "Data\textures\animation\water\caust00.bw" .. 31 into names first .. first+31. False
+// (with an "Error:" line) when a frame is missing, which ends the start-up; a damaged frame
+// stops the sequence there and the run goes on.
+bool LoadCausticsTextures(unsigned int first);
 
 // Ground height at terrain point (x, y); the map preview asks it for its land mask.
 using MapHeightSource = float (*)(float x, float y);
 // Start-up sets the terrain's ground height and the scaled water level before the preview.
 void SetMapPreviewTerrain(MapHeightSource heights, float waterLevel);
 
-// One-channel SGI image, rows bottom first. Ends the program (exit code 1) when the file is
-// missing, as the caustics loader relies on. Null for other channel counts and for damaged
-// files (sizes still reported when the header was read). Release with delete[].
+// One-channel SGI image, rows bottom first. Null (with an "Error:" line) for a file that cannot
+// be read, for other channel counts and for damaged files (sizes still reported when the header
+// was read). Release with delete[].
 unsigned char* ReadGreyImageSGI(const char* name, int* width, int* height);
 
 // Pixel preparation, exposed for tests. Cloud: RGB (rows as in the file) to RGBA.

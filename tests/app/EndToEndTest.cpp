@@ -147,6 +147,8 @@ const FailureCase kFailures[] = {
     {"missing capability", true, "", "1", "offscreen", 5, "demo.log",
      "Error: This software supposed to be used only with geforce."},
     {"no screen", true, "", "", "x11", 3, "demo.log", "Error: RegisterClassEx"},
+    {"no caustics frame", true, "m_show_ground=0|m_show_ground=1", "", "offscreen", 9, "demo.log",
+     "Error: Data\\textures\\animation\\water\\caust00.bw not found"},
 };
 
 class EndToEndFailures : public ::testing::TestWithParam<FailureCase> {};

@@ -57,7 +57,7 @@ TEST_F(BaseTexturesTest, WithoutLandscapeOnlyTheAlwaysRows) {
     WriteTree();
     WriteBytes("Data/map.ini", "rain=1\r\n");
     int rain = 7;
-    EXPECT_EQ(LoadBaseTextures(false, &rain), 1);
+    EXPECT_TRUE(LoadBaseTextures(false, &rain));
     EXPECT_EQ(rain, 7);
     for (unsigned int name : {15u, 1u, 17u}) EXPECT_EQ(Width(name), 8) << name;
     for (unsigned int name : {3u, 4u, 5u, 11u, 500u}) EXPECT_EQ(Width(name), 0) << name;
@@ -68,7 +68,7 @@ TEST_F(BaseTexturesTest, LandscapeTable) {
     WriteTree();
     WriteBytes("Data/map.ini", "rain=1\r\n");
     int rain = 0;
-    EXPECT_EQ(LoadBaseTextures(true, &rain), 1);
+    EXPECT_TRUE(LoadBaseTextures(true, &rain));
     EXPECT_EQ(rain, 1);
     for (unsigned int name = 1; name <= 17; ++name) {
         if (name == 2 || name == 14 || name == 16) continue;

@@ -1,6 +1,7 @@
 #include "TextureFiles.h"
 #include "support/TempDir.h"
 
+#include "foundation/Log.h"
 #include "foundation/RunValues.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -220,6 +222,21 @@ TEST_F(BumpMapsTest, AnimatedSequenceRestartsAndNamesFrames) {
     bStopAll = 0;
     SetAnimTex("v%02d.jpg", 32, table, &counter, 4.0f, false, 5.0f);
     EXPECT_EQ(counter, 9.0f);
+}
+
+TEST_F(BumpMapsTest, AnimatedFrameThatFailsIsReportedOnce) {
+    TempDir dir;
+    unsigned int table[32] = {};
+    float counter = 3.0f;
+    bStopAll = 1;
+    ClearConsole();
+    for (int frame = 0; frame < 5; ++frame) SetAnimTex("m%02d.jpg", 32, table, &counter, 1.0f, false, 5.0f);
+    EXPECT_EQ(table[3], 0u);
+    int errors = 0;
+    for (int i = 0; i < kConsoleSlots; ++i)
+        if (std::string(ConsoleLine(i)).find("Error loading bumpmap: m03.jpg") != std::string::npos) ++errors;
+    EXPECT_EQ(errors, 1);
+    bStopAll = 0;
 }
 
 } // namespace

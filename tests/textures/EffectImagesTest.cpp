@@ -239,14 +239,14 @@ TEST(SgiTest, DamagedAndForeignFiles) {
     EXPECT_EQ(rgb.h, 2);
 }
 
-TEST(SgiTest, ReadsFromFileAndEndsTheProgramWhenMissing) {
+TEST(SgiTest, ReadsFromFileAndReportsAMissingOne) {
     TempDir dir;
     WriteBytes("data/f.bw", SgiVerbatim({"\x01\x02", "\x03\x04"}));
     int w = 0, h = 0;
     std::unique_ptr<unsigned char[]> px(ReadGreyImageSGI("Data\\F.bw", &w, &h));
     ASSERT_TRUE(px);
     EXPECT_EQ(px[3], 4);
-    EXPECT_EXIT(ReadGreyImageSGI("none.bw", &w, &h), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(ReadGreyImageSGI("none.bw", &w, &h), nullptr);
 }
 
 // --- loaders into texture names -------------------------------------------------------------
@@ -347,11 +347,11 @@ TEST_F(EffectLoaderTest, CausticsFramesFillTheirNames) {
     }
 }
 
-TEST_F(EffectLoaderTest, MissingCausticsFrameEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(EffectLoaderTest, MissingCausticsFrameFailsTheLoad) {
     TempDir dir;
     WriteCausticsFrames(7); // 00 to 06
-    EXPECT_EXIT(LoadCausticsTextures(500), ::testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(LoadCausticsTextures(500));
+    EXPECT_TRUE(ConsoleShows("Error: Data\\textures\\animation\\water\\caust07.bw not found"));
 }
 
 TEST_F(EffectLoaderTest, DamagedCausticsFrameStopsTheSequence) {
@@ -359,7 +359,7 @@ TEST_F(EffectLoaderTest, DamagedCausticsFrameStopsTheSequence) {
     GLCaps.textureCompression = false;
     WriteCausticsFrames(32);
     WriteBytes("Data/textures/animation/water/caust03.bw", SgiRle(4, {std::string("\x09\x01\x00", 3)}));
-    LoadCausticsTextures(600);
+    EXPECT_TRUE(LoadCausticsTextures(600));
     EXPECT_TRUE(ConsoleShows("Error: damaged SGI image: Data\\textures\\animation\\water\\caust03.bw"));
     EXPECT_TRUE(ConsoleShows("Data\\textures\\animation\\water\\caust03.bw not found"));
     int w = 0, h = 0;
