@@ -33,6 +33,7 @@
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "platform/ui/Ui.h"
 #include "platform/window/SystemServices.h"
 #include "platform/window/Window.h"
 #include "render/Caps.h"
@@ -381,6 +382,7 @@ int InitInstance(int argc, char** argv) {
         commandLine += argv[i];
     }
     StartOptions options = ParseStartOptions(argc - 1, argv + 1);
+    WinSetMessageBoxPresenter(UiMessageBox);
     if (options.help) {
         fputs(StartOptionsHelp(), stdout);
         return 0;

@@ -1,6 +1,7 @@
 #include "platform/ui/Ui.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "imgui.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "platform/window/SystemServices.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -200,11 +202,13 @@ int RunModalLoop(const char* title, int width, int height, UiDialogFrame frame, 
         return kUiNoWindow;
     }
     WinShowWindow(window, true);
+    const int closeSignals = WinCloseSignalCount();
     int result = kUiContinue;
     while (result == kUiContinue) {
         WinMessage m;
         while (WinGetMessage(window, &m))
             if (m.type == WinMessageType::Close) result = kUiCancel;
+        if (WinCloseSignalCount() != closeSignals) result = kUiCancel;
         if (m.type == WinMessageType::Quit) {
             // The quit belongs to the main loop; leave the dialog and hand it on.
             WinPostQuitMessage();
@@ -238,6 +242,37 @@ int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, vo
     UpdateObserver();
     if (previousGl) WinMakeCurrent(previousGl);
     return result;
+}
+
+namespace {
+struct MessageBoxText {
+    const char* text;
+};
+
+int MessageBoxFrame(void* user) {
+    ImGui::TextUnformatted(static_cast<MessageBoxText*>(user)->text);
+    ImGui::Spacing();
+    return ImGui::Button("OK", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGuiKey_Enter) ? kUiOk : kUiContinue;
+}
+} // namespace
+
+void UiMessageBox(const char* title, const char* text, WinBoxKind kind) {
+    (void)kind;
+    // Sized to the text: the widest line and the line count at the default font's metrics.
+    int lines = 1, longest = 0, current = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\n') {
+            ++lines;
+            current = 0;
+        } else if (++current > longest) {
+            longest = current;
+        }
+    }
+    const int width = std::min(std::max(260, 7 * longest + 40), 900);
+    const int height = std::min(70 + 16 * lines, 700);
+    MessageBoxText box{text};
+    if (UiRunModal(title, width, height, MessageBoxFrame, &box) == kUiNoWindow)
+        fprintf(stderr, "%s: %s\n", title, text);
 }
 
 bool UiCreateToolHost(unsigned windowId) {

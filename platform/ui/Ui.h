@@ -1,6 +1,8 @@
 #pragma once
 // Dear ImGui host: modal dialogs in a window of their own, and ImGui over an existing GL window
 // (editor tool windows). Callers include "imgui.h" for the widgets; this layer owns SDL.
+#include "platform/window/SystemServices.h"
+
 
 // One frame of a modal dialog: draw the widgets, return kUiContinue, or kUiOk / kUiCancel to end.
 constexpr int kUiContinue = -1;
@@ -28,6 +30,10 @@ using UiToolFrame = void (*)(void* user);
 bool UiCreateToolHost(unsigned windowId);
 void UiDestroyToolHost(unsigned windowId);
 bool UiDrawToolWindow(unsigned windowId, UiToolFrame frame, void* user);
+
+// A message box as a modal dialog with one OK button; it also ends on SIGINT / SIGTERM. The text
+// is shown as it is. Installed as the window layer's box presenter by the program at start-up.
+void UiMessageBox(const char* title, const char* text, WinBoxKind kind);
 
 // Asks for a file to open: a modal dialog listing the files of `folder` whose names end in
 // `extension` (empty: all). Copies the chosen relative path into out (bounded); false on cancel.

@@ -10,6 +10,7 @@
 namespace {
 struct ServicesState {
     std::string lastBox;
+    WinBoxPresenter presenter = nullptr;
 };
 ServicesState g_services;
 const int64_t s_counterStart = static_cast<int64_t>(SDL_GetPerformanceCounter());
@@ -46,10 +47,18 @@ void WinMessageBox(const char* title, const char* text, WinBoxKind kind) {
         LogPrintf("%s: %s", title, text);
         return;
     }
+    if (g_services.presenter) {
+        g_services.presenter(title, text, kind);
+        return;
+    }
     Uint32 flags = kind == WinBoxKind::Error     ? SDL_MESSAGEBOX_ERROR
                    : kind == WinBoxKind::Warning ? SDL_MESSAGEBOX_WARNING
                                                  : SDL_MESSAGEBOX_INFORMATION;
     if (SDL_ShowSimpleMessageBox(flags, title, text, nullptr) != 0) fprintf(stderr, "%s: %s\n", title, text);
+}
+
+void WinSetMessageBoxPresenter(WinBoxPresenter present) {
+    g_services.presenter = present;
 }
 
 const char* WinLastMessageBox() {

@@ -31,6 +31,7 @@ struct WindowState {
     bool videoOk = false;
     bool quitPosted = false;
     WinId signalTarget = 0;
+    int signalCloses = 0; // close requests made from SIGINT / SIGTERM so far
     Uint32 commandEvent = 0;
     std::deque<WinMessage> queue;
     WinEventObserver observer = nullptr;
@@ -160,6 +161,7 @@ void Translate(const SDL_Event& e) {
 void Drain() {
     if (s_closeSignal) {
         s_closeSignal = 0;
+        ++g_win.signalCloses;
         Push(WinMessageType::Close, g_win.signalTarget);
     }
     if (!g_win.videoOk) return;
@@ -204,6 +206,11 @@ void WinShutdownVideo() {
     g_win.videoOk = false;
     g_win.videoTried = false;
     g_win.queue.clear();
+}
+
+int WinCloseSignalCount() {
+    Drain();
+    return g_win.signalCloses;
 }
 
 bool WinIsHeadless() {

@@ -36,6 +36,9 @@ void WinShutdownVideo();
 // True when there is no screen to show anything on (offscreen or dummy video driver, or no
 // DISPLAY / WAYLAND_DISPLAY): message boxes then go to the standard streams and the log.
 bool WinIsHeadless();
+// Close requests that SIGINT / SIGTERM have made so far. A modal loop ends when it sees the
+// count grow: the program is being asked to close, and the request stays queued for its target.
+int WinCloseSignalCount();
 
 // Creates a window whose client area is width x height at (x, y); `popup` gives a borderless
 // window, `fullScreen` switches to the display mode chosen by WinSetDisplayMode. With `gl` the

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include "app/Application.h"
 #include "platform/window/Placement.h"
@@ -185,6 +188,26 @@ TEST(Ui, ModalDialogGivesTheContextBack) {
     UiDetach();
     WinDestroyWindow(main);
     EXPECT_EQ(WinCurrentGLWindow(), 0u);
+}
+
+// SIGTERM while a message box waits for its OK (the benchmark summary at the end) closes the
+// box, and the close request is still there for the main loop.
+TEST(Ui, MessageBoxEndsOnACloseSignal) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(WinInitVideo());
+    WinId main = WinCreateWindow("main", 0, 0, 64, 64, false, false);
+    WinSetSignalTarget(main);
+    std::thread signaller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        raise(SIGTERM);
+    });
+    UiMessageBox("Amber Reach", "Average FPS: 60.00\nMin FPS: 50\nMax FPS: 70\n", WinBoxKind::Information);
+    signaller.join();
+    WinMessage m;
+    EXPECT_TRUE(WinGetMessage(main, &m));
+    EXPECT_EQ(m.type, WinMessageType::Close);
+    WinSetSignalTarget(0);
+    WinDestroyWindow(main);
 }
 } // namespace
 
