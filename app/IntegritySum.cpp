@@ -1,6 +1,18 @@
 #include "app/IntegritySum.h"
 
+#include <cstring>
 #include <string>
+
+namespace {
+// The keys the program itself rewrites: the dialog's m_ keys and the camera the "c" key stores.
+bool IsProgramWrittenKey(const char* line, size_t size) {
+    for (const char* prefix : {"m_", "camera_"}) {
+        const size_t n = std::strlen(prefix);
+        if (size >= n && std::memcmp(line, prefix, n) == 0) return true;
+    }
+    return false;
+}
+} // namespace
 
 int IntegritySum(const char* data, size_t size) {
     // Unsigned arithmetic: the sum wraps like the 32-bit value it is compared with.
@@ -8,7 +20,7 @@ int IntegritySum(const char* data, size_t size) {
     int counted = 0;
     bool lineStart = true;
     for (size_t i = 0; i < size && counted < kIntegrityBytes && data[i] != 0; ++i) {
-        if (lineStart && data[i] == 'm' && i + 1 < size && data[i + 1] == '_') {
+        if (lineStart && IsProgramWrittenKey(data + i, size - i)) {
             while (i < size && data[i] != '\n' && data[i] != 0) ++i;
             if (i >= size || data[i] == 0) break;
             continue; // the LF ending the skipped line is left out too

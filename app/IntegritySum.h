@@ -7,8 +7,9 @@
 constexpr int kIntegrityBytes = 4096;
 
 // Sum of (signed char + 1) over the first 4096 characters, stopping at a zero byte. Lines
-// beginning with "m_" are left out whole: those are the dialog's own keys, which it rewrites
-// (or appends) on every confirm, so saving a choice never breaks the next start.
+// beginning with "m_" or "camera_" are left out whole: those are the program's own writes (the
+// dialog's keys on every confirm, the camera the "c" key stores), so they never break the next
+// start.
 int IntegritySum(const char* data, size_t size);
 
 // The same text with its line ends converted (CR LF to LF, or LF to CR LF when it has no CR):

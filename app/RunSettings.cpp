@@ -2,7 +2,10 @@
 #include "app/RunSettings.h"
 
 #include "camera/Camera.h"
+#include "foundation/Log.h"
 #include "foundation/Settings.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -98,6 +101,15 @@ const char* ResolutionText(int index) {
     return kResolutions[index].text;
 }
 
+// A stored value the dialog cannot show: to standard error and the log, since no window may
+// ever show it.
+void WarnAboutStoredValue(const char* key, int value, const char* what) {
+    char line[200];
+    snprintf(line, sizeof line, "Warning: %s=%d in engine.ini %s", key, value, what);
+    fprintf(stderr, "%s\n", line);
+    LogPrintf("%s", line);
+}
+
 void ReadDialogValues(DialogValues* v, const char* file) {
     for (const DialogKey& k : kReadOrder) ReadIniInt(v->*k.field, k.name, file);
 }
@@ -108,7 +120,20 @@ void WriteDialogValues(const DialogValues& v, const char* file) {
 
 void ShowDialogValuesInControls(DialogValues* v, bool longList) {
     // A stored index the list does not hold selects no entry, and an empty selection reads -1.
-    if (v->m_nRes < 0 || v->m_nRes >= ResolutionCount(longList)) v->m_nRes = -1;
+    // Say so: headless and nodialog runs would otherwise open at 640 x 480 without a reason.
+    if (v->m_nRes != -1 && (v->m_nRes < 0 || v->m_nRes >= ResolutionCount(longList))) {
+        WarnAboutStoredValue("m_nRes", v->m_nRes,
+                             longList ? "is not a resolution; the window opens at 640x480"
+                                      : "is only offered in developer mode or with frame capture; the "
+                                        "window opens at 640x480");
+        v->m_nRes = -1;
+    }
+    // Only five demo modes exist; anything else would name level folders and shading modes
+    // that are not there.
+    if (v->m_demo_mode < 0 || v->m_demo_mode > 4) {
+        WarnAboutStoredValue("m_demo_mode", v->m_demo_mode, "is not a demo mode; using 0 (Interactive educational)");
+        v->m_demo_mode = DialogValues{}.m_demo_mode;
+    }
     // Check boxes hold ticked or not.
     int* checks[] = {&v->m_skybox,      &v->m_clouds,  &v->m_play_demo, &v->m_full_screen, &v->m_trees,
                      &v->m_show_ground, &v->m_flymode, &v->m_anim_obj,  &v->m_vsync_off,   &v->m_shadows,

@@ -3,6 +3,7 @@
 #include "IntegritySums.h"
 #include "app/Application.h"
 #include "app/IntegritySum.h"
+#include "camera/Camera.h"
 #include "foundation/Settings.h"
 #include "support/TempDir.h"
 #include "tests/app/AppTestSupport.h"
@@ -64,6 +65,12 @@ const Edit kEdits[] = {
      },
      true},
     {"dialog key appended", [] { WriteIniInt(7, "m_new_key", "engine.ini"); }, true},
+    {"stored camera",
+     [] {
+         g_camera.x = 123.25f, g_camera.y = 456.5f, g_camera.z = 33.0f, g_camera.yaw = 270.0f, g_camera.pitch = -5.0f;
+         StoreCamera();
+     },
+     true},
     {"other setting", [] { WriteIniInt(0, "pip_allow_VAR", "engine.ini"); }, false},
     {"other key appended", [] { WriteIniInt(1, "cheat", "engine.ini"); }, false},
 };

@@ -140,6 +140,37 @@ TEST(RunSettings, ControlsShowWhatTheListsHold) {
     EXPECT_EQ(v.m_nRes, 4);
 }
 
+// Stored values the controls cannot hold are replaced, and the run says which and why.
+TEST(RunSettings, StoredValuesOutsideTheListsAreReported) {
+    struct Case {
+        int nRes, demoMode;
+        bool longList;
+        int shownRes, shownDemo;
+        const char* warning; // empty: none
+    } cases[] = {
+        {5, 1, false, -1, 1, "Warning: m_nRes=5 in engine.ini is only offered in developer mode"},
+        {9, 1, true, -1, 1, "Warning: m_nRes=9 in engine.ini is not a resolution"},
+        {3, 7, false, 3, 0, "Warning: m_demo_mode=7 in engine.ini is not a demo mode; using 0"},
+        {3, -2, false, 3, 0, "Warning: m_demo_mode=-2"},
+        {-1, 4, false, -1, 4, ""},
+        {6, 2, true, 6, 2, ""},
+    };
+    for (const Case& c : cases) {
+        DialogValues v;
+        v.m_nRes = c.nRes;
+        v.m_demo_mode = c.demoMode;
+        testing::internal::CaptureStderr();
+        ShowDialogValuesInControls(&v, c.longList);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(v.m_nRes, c.shownRes) << c.nRes;
+        EXPECT_EQ(v.m_demo_mode, c.shownDemo) << c.demoMode;
+        if (*c.warning)
+            EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+        else
+            EXPECT_EQ(err, "");
+    }
+}
+
 // Keys missing from the file are appended in the dialog's writing order.
 TEST(RunSettings, WriteBackOrder) {
     TempDir dir;
