@@ -42,9 +42,17 @@ bool TimingWindowExists() { return g_timeline.timingWindowExists && g_timeline.t
 void ReadTimeWindow() {
     if (g_timeline.windowRead) return;
     g_timeline.windowRead = true;
+    const float wholeStop =
+        g_run.demoMode >= 2 ? float(int(GetIniValue("timed_demo_end", kSettingsFile, 624))) : 3500.0f;
     g_timeline.start = GetIniValue("m_time_start", kSettingsFile, 0);
-    g_timeline.stop = GetIniValue("m_time_stop", kSettingsFile, 3500);
-    if (g_run.demoMode >= 2) g_timeline.stop = float(int(GetIniValue("timed_demo_end", kSettingsFile, 624)));
+    g_timeline.stop = g_run.demoMode >= 2 ? wholeStop : GetIniValue("m_time_stop", kSettingsFile, 3500);
+    // An empty window would restart the movie on every frame; play it whole instead.
+    if (!(g_timeline.start < g_timeline.stop)) {
+        ConsolePrintf("Warning: empty time window (start %.0f, stop %.0f); the whole movie plays",
+                      double(g_timeline.start), double(g_timeline.stop));
+        g_timeline.start = 0;
+        g_timeline.stop = wholeStop > 0 ? wholeStop : 3500.0f;
+    }
 }
 
 Vector3 KeyPosition(const WaypointPath& path, int i) { return {path[i].x, path[i].y, path[i].z}; }

@@ -173,6 +173,36 @@ TEST_F(CameraPathTest, ClockLeavingTheWindowRestarts) {
     EXPECT_FLOAT_EQ(g_timelineClock, 30);
 }
 
+// A start at or after the stop (m_time_start may be edited freely; demo modes 2-4 stop at 624)
+// would restart the movie on every frame: the whole movie plays instead, with one warning.
+TEST_F(CameraPathTest, EmptyTimeWindowPlaysTheWholeMovie) {
+    struct Case {
+        int demoMode;
+        const char* ini;
+        float start, stop;
+    } cases[] = {
+        {1, "m_time_start=700\r\nm_time_stop=700\r\n", 0, 3500},
+        {1, "m_time_start=900\r\nm_time_stop=100\r\n", 0, 3500},
+        {3, "m_time_start=700\r\ntimed_demo_end=624\r\n", 0, 624},
+        {3, "m_time_start=100\r\ntimed_demo_end=624\r\n", 100, 624},
+        {1, "m_time_start=100\r\nm_time_stop=3000\r\n", 100, 3000},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.Write("engine.ini", c.ini);
+        ResetTimeline();
+        g_run.demoMode = c.demoMode;
+        ClearConsole();
+        EXPECT_FLOAT_EQ(TimeWindowStart(), c.start) << c.ini;
+        EXPECT_FLOAT_EQ(TimeWindowStop(), c.stop) << c.ini;
+        const bool warned = std::string(ConsoleLine(0)).find("Warning: empty time window") == 0;
+        EXPECT_EQ(warned, c.start == 0) << c.ini;
+        g_timelineClock = 300;
+        CheckTimeWindow();
+        EXPECT_FLOAT_EQ(g_timelineClock, c.start <= 300 && 300 < c.stop ? 300 : c.start) << c.ini;
+    }
+}
+
 TEST_F(CameraPathTest, TimelineStepAdvancesTheClockAndMovesTheCamera) {
     TempDir dir;
     dir.Write("engine.ini", "m_play_demo=1\r\nm_time_start=0\r\nm_time_stop=3500\r\n");
