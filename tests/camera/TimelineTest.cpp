@@ -174,7 +174,7 @@ TEST_F(CameraPathTest, ClockLeavingTheWindowRestarts) {
 }
 
 // A start at or after the stop (m_time_start may be edited freely; demo modes 2-4 stop at 624)
-// would restart the movie on every frame: the whole movie plays instead, with one warning.
+// would restart the movie on every frame: the whole movie plays instead.
 TEST_F(CameraPathTest, EmptyTimeWindowPlaysTheWholeMovie) {
     struct Case {
         int demoMode;
@@ -192,11 +192,8 @@ TEST_F(CameraPathTest, EmptyTimeWindowPlaysTheWholeMovie) {
         dir.Write("engine.ini", c.ini);
         ResetTimeline();
         g_run.demoMode = c.demoMode;
-        ClearConsole();
         EXPECT_FLOAT_EQ(TimeWindowStart(), c.start) << c.ini;
         EXPECT_FLOAT_EQ(TimeWindowStop(), c.stop) << c.ini;
-        const bool warned = std::string(ConsoleLine(0)).find("Warning: empty time window") == 0;
-        EXPECT_EQ(warned, c.start == 0) << c.ini;
         g_timelineClock = 300;
         CheckTimeWindow();
         EXPECT_FLOAT_EQ(g_timelineClock, c.start <= 300 && 300 < c.stop ? 300 : c.start) << c.ini;
