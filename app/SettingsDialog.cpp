@@ -1,25 +1,32 @@
 #include "app/SettingsDialog.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "app/RunSettings.h"
 #include "camera/Capture.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "imgui.h"
+#include "platform/gl/Gl.h"
 #include "platform/ui/Ui.h"
 #include "platform/window/Window.h"
+#include "textures/FileBytes.h"
+#include "textures/JpegCodec.h"
 
 namespace {
 
 constexpr const char* kSettingsFile = "engine.ini";
-// The dialog template is 581 x 231 dialog units; with the usual 8-point font that is about
-// 1.5 x 1.625 pixels per unit.
-constexpr int kDialogWidth = 872;
 constexpr int kDialogHeight = 376;
-// Outside developer mode the right part is cut off.
-constexpr float kLeftPartShare = 0.62f;
-constexpr float kLabelWidth = 130.0f;
+// The picture between the left and the right part (data\dialog.jpg is 200 x 300).
+constexpr float kPictureWidth = 200.0f;
+// The dialog's font (Dear ImGui's default) advances 7 pixels a character; the window is sized
+// from the texts before any UI exists, and the frame checks its real layout against it.
+constexpr int kGlyphWidth = 7;
+constexpr int kDialogMargin = 48; // window padding and the gaps between the parts
 
 const char* const kColorDepths[] = {"16 bit", "32 bit"};
 const char* const kZDepths[] = {"16 bit", "24 bit"};
@@ -27,13 +34,41 @@ const char* const kRenderModes[] = {"6th Generation hardware (Geforce 3)",
                                     "5th Generation hardware (GeForce 1&2)"};
 const char* const kDemoModes[] = {"Interactive educational", "Fly-high real-time movie", "Bumpmapping demo",
                                   "Reflections demo", "Refractions demo"};
+const char* const kLabels[] = {"Resolution :", "Color depth :", "Z-buffer depth :", "Rendering mode :",
+                               "Demo mode :"};
 
 struct DialogState {
     DialogValues values;
     bool developer = false;
     bool longList = false;
     bool aboutOpen = false;
+    unsigned picture = 0;        // GL texture of data\dialog.jpg in the dialog's own context
+    bool pictureTried = false;
+    float pictureAspect = 1.5f;  // height / width
+    bool textsFit = true;        // every control's text had the room it needs (last frame)
 };
+
+int LongestText(const char* const* texts, int count) {
+    int longest = 0;
+    for (int i = 0; i < count; ++i) longest = std::max(longest, int(std::strlen(texts[i])));
+    return longest;
+}
+
+// Widths of the left part's two columns: labels, and combo boxes wide enough for their items.
+struct Columns {
+    float label;
+    float combo;
+};
+Columns MeasureColumns() {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    Columns c{0, 0};
+    for (const char* label : kLabels) c.label = std::max(c.label, ImGui::CalcTextSize(label).x);
+    c.label += style.ItemSpacing.x * 2;
+    for (const char* item : kRenderModes) c.combo = std::max(c.combo, ImGui::CalcTextSize(item).x);
+    for (const char* item : kDemoModes) c.combo = std::max(c.combo, ImGui::CalcTextSize(item).x);
+    c.combo += style.FramePadding.x * 2 + ImGui::GetFrameHeight() + style.ItemInnerSpacing.x;
+    return c;
+}
 
 bool Check(const char* label, int* value) {
     bool ticked = *value != 0;
@@ -43,12 +78,12 @@ bool Check(const char* label, int* value) {
 }
 
 // A combo box over a fixed list; a value outside it shows no selection, as the list box does.
-void Combo(const char* label, int* index, const char* const* items, int count) {
+void Combo(const char* label, int* index, const char* const* items, int count, const Columns& columns) {
     const char* shown = *index >= 0 && *index < count ? items[*index] : "";
     ImGui::TextUnformatted(label);
-    ImGui::SameLine(kLabelWidth);
+    ImGui::SameLine(columns.label);
     ImGui::PushID(label);
-    ImGui::SetNextItemWidth(-1);
+    ImGui::SetNextItemWidth(columns.combo);
     if (ImGui::BeginCombo("##combo", shown)) {
         for (int i = 0; i < count; ++i)
             if (ImGui::Selectable(items[i], *index == i)) *index = i;
@@ -63,21 +98,21 @@ void Group(const char* title) {
     ImGui::Separator();
 }
 
-void LeftPart(DialogState* d) {
+void LeftPart(DialogState* d, const Columns& columns) {
     DialogValues& v = d->values;
     Group("Video settings");
     const char* resolutions[7];
     int count = ResolutionCount(d->longList);
     for (int i = 0; i < count; ++i) resolutions[i] = ResolutionText(i);
-    Combo("Resolution :", &v.m_nRes, resolutions, count);
-    Combo("Color depth :", &v.m_color_depth, kColorDepths, 2);
-    Combo("Z-buffer depth :", &v.m_z_depth, kZDepths, 2);
+    Combo("Resolution :", &v.m_nRes, resolutions, count, columns);
+    Combo("Color depth :", &v.m_color_depth, kColorDepths, 2, columns);
+    Combo("Z-buffer depth :", &v.m_z_depth, kZDepths, 2, columns);
     Check("Full screen", &v.m_full_screen);
-    ImGui::SameLine(200);
+    ImGui::SameLine(columns.label);
     Check("No vertical sync", &v.m_vsync_off);
     Group("Options");
-    Combo("Rendering mode :", &v.m_render_mode, kRenderModes, 2);
-    Combo("Demo mode :", &v.m_demo_mode, kDemoModes, 5);
+    Combo("Rendering mode :", &v.m_render_mode, kRenderModes, 2, columns);
+    Combo("Demo mode :", &v.m_demo_mode, kDemoModes, 5, columns);
     Check("Music", &v.m_music);
 }
 
@@ -110,21 +145,41 @@ void RightPart(DialogState* d) {
     ImGui::EndGroup();
 }
 
-// The picture between the two parts: the island at dusk, drawn rather than loaded.
-void Picture(float width, float height) {
+// The island's own picture, made by the generator; loaded into the dialog's context once.
+void LoadPicture(DialogState* d) {
+    d->pictureTried = true;
+    std::vector<unsigned char> file;
+    if (!ReadWholeFile("Data\\dialog.jpg", kJpegMaxFileBytes, &file)) return;
+    int w = 0, h = 0;
+    unsigned char* rgb = DecodeJpegMemory(file.data(), file.size(), 3, &w, &h);
+    if (!rgb) return;
+    glGenTextures(1, &d->picture);
+    glBindTexture(GL_TEXTURE_2D, d->picture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    d->pictureAspect = float(h) / float(w);
+    FreeJPG(rgb);
+}
+
+// Without the picture file: a plain dusk gradient in its place.
+void PictureStandIn(float width, float height) {
     ImVec2 p = ImGui::GetCursorScreenPos();
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilledMultiColor(p, ImVec2(p.x + width, p.y + height * 0.6f), IM_COL32(250, 170, 90, 255),
-                                IM_COL32(250, 170, 90, 255), IM_COL32(250, 210, 150, 255),
-                                IM_COL32(250, 210, 150, 255));
-    dl->AddRectFilled(ImVec2(p.x, p.y + height * 0.6f), ImVec2(p.x + width, p.y + height),
-                      IM_COL32(40, 90, 140, 255));
-    dl->AddTriangleFilled(ImVec2(p.x + width * 0.2f, p.y + height * 0.62f),
-                          ImVec2(p.x + width * 0.5f, p.y + height * 0.25f),
-                          ImVec2(p.x + width * 0.8f, p.y + height * 0.62f), IM_COL32(70, 60, 45, 255));
-    dl->AddCircleFilled(ImVec2(p.x + width * 0.78f, p.y + height * 0.22f), height * 0.07f,
-                        IM_COL32(255, 240, 200, 255));
+    ImGui::GetWindowDrawList()->AddRectFilledMultiColor(p, ImVec2(p.x + width, p.y + height),
+                                                        IM_COL32(90, 110, 180, 255), IM_COL32(90, 110, 180, 255),
+                                                        IM_COL32(40, 90, 140, 255), IM_COL32(40, 90, 140, 255));
     ImGui::Dummy(ImVec2(width, height));
+}
+
+void Picture(DialogState* d, float height) {
+    if (!d->pictureTried) LoadPicture(d);
+    const float width = std::min(kPictureWidth, height / d->pictureAspect);
+    if (d->picture)
+        ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(d->picture)),
+                     ImVec2(width, width * d->pictureAspect));
+    else
+        PictureStandIn(width, height);
 }
 
 void AboutPopup(DialogState* d) {
@@ -147,24 +202,27 @@ int DialogFrame(void* user) {
         ImGui::EndMenuBar();
     }
     AboutPopup(d);
-    const float total = ImGui::GetContentRegionAvail().x;
-    const float leftWidth = d->developer ? total * 0.42f : total * 0.62f;
-    const float pictureWidth = d->developer ? total * 0.2f : total * 0.34f;
+    const Columns columns = MeasureColumns();
+    const float leftWidth = columns.label + columns.combo + ImGui::GetStyle().WindowPadding.x;
+    const float available = ImGui::GetContentRegionAvail().x;
     const float buttonsHeight = ImGui::GetFrameHeightWithSpacing() + 8;
     const float partHeight = ImGui::GetContentRegionAvail().y - buttonsHeight;
     ImGui::BeginChild("left", ImVec2(leftWidth, partHeight));
-    LeftPart(d);
+    LeftPart(d, columns);
     ImGui::EndChild();
     ImGui::SameLine();
     ImGui::BeginGroup();
-    Picture(pictureWidth, partHeight);
+    Picture(d, partHeight);
     ImGui::EndGroup();
+    float used = leftWidth + ImGui::GetStyle().ItemSpacing.x + kPictureWidth;
     if (d->developer) {
         ImGui::SameLine();
         ImGui::BeginChild("right", ImVec2(0, partHeight));
         RightPart(d);
+        used += ImGui::GetStyle().ItemSpacing.x + ImGui::GetItemRectSize().x;
         ImGui::EndChild();
     }
+    d->textsFit = used <= available + 0.5f;
     ImGui::Separator();
     const ImGuiIO& io = ImGui::GetIO();
     bool fire = ImGui::Button("Fire!", ImVec2(100, 0));
@@ -188,18 +246,26 @@ struct Preview {
     DialogState dialog;
     int framesLeft = 0;
     int drawn = 0;
+    bool textsFit = true;
 };
 
 int PreviewFrame(void* user) {
     Preview* p = static_cast<Preview*>(user);
     int result = DialogFrame(&p->dialog);
     ++p->drawn;
+    p->textsFit = p->textsFit && p->dialog.textsFit;
     if (result != kUiContinue) return result;
     return --p->framesLeft > 0 ? kUiContinue : kUiCancel;
 }
 
+// The window width the texts need: label and combo columns, the picture, and in developer mode
+// the right part's two columns of check boxes.
 int DialogWidth(bool developer) {
-    return developer ? kDialogWidth : static_cast<int>(kDialogWidth * kLeftPartShare);
+    const int labels = LongestText(kLabels, 5) + 2;
+    const int combos = std::max(LongestText(kRenderModes, 2), LongestText(kDemoModes, 5)) + 6;
+    int width = kGlyphWidth * (labels + combos) + int(kPictureWidth) + kDialogMargin;
+    if (developer) width += kGlyphWidth * 2 * 24 + kDialogMargin;
+    return width;
 }
 
 } // namespace
@@ -210,7 +276,7 @@ bool PreviewSettingsDialog(int frames, bool developer) {
     p.dialog.longList = developer;
     p.framesLeft = frames;
     UiRunModal(kSettingsDialogTitle, DialogWidth(developer), kDialogHeight, PreviewFrame, &p);
-    return p.drawn == frames;
+    return p.drawn == frames && p.textsFit;
 }
 
 int RunSettingsDialog(int* benchCount, bool noDialog, int demoModeOverride) {

@@ -12,5 +12,6 @@ int RunSettingsDialog(int* benchCount, bool noDialog = false, int demoModeOverri
 constexpr const char* kSettingsDialogTitle = "     - K-Vale : Amber Reach -";
 
 // Shows the dialog for `frames` frames without input, then leaves it; true when every frame was
-// drawn. Lets a headless run check both layouts (with and without the developer part).
+// drawn and every control's text had the room it needs. Lets a headless run check both layouts
+// (with and without the developer part).
 bool PreviewSettingsDialog(int frames, bool developer);

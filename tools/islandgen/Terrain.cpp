@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "external/terrain/TerrainFiles.h"
+#include "tools/islandgen/DialogPicture.h"
 #include "tools/islandgen/TerrainCover.h"
 #include "tools/islandgen/TerrainShape.h"
 
@@ -63,7 +64,11 @@ bool GenerateTerrain(const std::string& outDir, uint32_t seed) {
     if (!Report(WriteHeightFile(heights.c_str(), grid), heights)) return false;
 
     std::string cover = data + "/" + kCoverFileName;
-    if (!Report(WriteCoverFile(cover.c_str(), MakeCoverImage(shape, seed)), cover)) return false;
+    const CoverImage coverImage = MakeCoverImage(shape, seed);
+    if (!Report(WriteCoverFile(cover.c_str(), coverImage), cover)) return false;
+
+    std::string picture = data + "/dialog.jpg";
+    if (!Report(WriteDialogPicture(picture, shape, coverImage), picture)) return false;
 
     std::string preview = data + "/map_preview.jpg";
     if (!Report(WriteMapPreview(preview.c_str(), shape, seed), preview)) return false;
