@@ -25,6 +25,7 @@ struct StatisticsModule {
     float average = 0;
     double windowStart = 0;  // milliseconds
     int windowFrames = 0;
+    int wholeSeconds = 0;    // one-second windows completed
     float current = 0;
     int minimum = 9999;
     int maximum = 0;
@@ -38,6 +39,7 @@ void UpdateAverage(double now) {
 }
 
 void CloseWindow(double nowMs) {
+    g_stats.wholeSeconds++;
     // The first seconds after the environment clock starts (or wraps) are loading noise.
     if (g_envClock > 4) {
         g_stats.current = float(g_stats.windowFrames);
@@ -104,7 +106,7 @@ void WriteBenchmarkResults() {
     if (g_run.demoMode <= 0 || g_run.benchCount <= 0) return;
     // A run that never measured a whole second (failed start, early Escape, frame capture)
     // has nothing to report and must not replace the results of a real one.
-    if (g_stats.history.count == 0) return;
+    if (g_stats.wholeSeconds == 0) return;
     FsAtomicWrite out;
     FILE* f = FsBeginReplace(&out, BenchmarkResultsFileName(g_run.demoMode));
     if (!f) return; // skipped without a message
@@ -145,6 +147,7 @@ void ResetFrameStatistics() {
     g_stats.runStart = g_stats.windowStart = 0;
     g_stats.frameTotal = g_stats.average = g_stats.current = 0;
     g_stats.windowFrames = 0;
+    g_stats.wholeSeconds = 0;
     g_stats.minimum = 9999;
     g_stats.maximum = 0;
 }

@@ -58,16 +58,18 @@ TEST_F(StatisticsTest, RunsWithoutAWholeMeasuredSecondKeepTheEarlierResults) {
     for (int mode = 0; mode <= 5; mode++) EXPECT_STREQ(BenchmarkResultsFileName(mode), names[mode]);
     g_run.demoMode = 3;
     dir.Write("fps_refl.txt", "37.50 Amber Reach Benchmark\r\n");
-    // No statistics at all (failed start, frame capture), a run shorter than the first window
-    // (early Escape), and whole windows that ended while the clock was still loading.
+    // No statistics at all (failed start, frame capture), and a run shorter than the first
+    // window (early Escape).
     WriteBenchmarkResults();
     Second(0, 5);
     WriteBenchmarkResults();
+    EXPECT_EQ(dir.Read("fps_refl.txt"), "37.50 Amber Reach Benchmark\r\n");
+    // One whole second, even one too early to be ranked, is a measurement.
     g_envClock = 3;
     Second(5, 30);
-    Second(1006, 30);
+    FrameStatisticsAt(1006);
     WriteBenchmarkResults();
-    EXPECT_EQ(dir.Read("fps_refl.txt"), "37.50 Amber Reach Benchmark\r\n");
+    EXPECT_NE(dir.Read("fps_refl.txt").find(" Amber Reach Benchmark\r\n9999 Min\r\n0 Max\r\n"), std::string::npos);
 }
 
 TEST_F(StatisticsTest, NoFileWithoutBenchOrInTheInteractiveMode) {

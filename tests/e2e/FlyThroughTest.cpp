@@ -95,6 +95,8 @@ TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
         GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
     dir.Write("avi.ini", "");
     dir.Write("log.ini", "");
+    const std::string earlierResults = "61.16 Amber Reach Benchmark\r\n53 Min\r\n67 Max\r\n";
+    dir.Write("fps_fly.txt", earlierResults);
 
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
@@ -104,7 +106,8 @@ TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
     EXPECT_TRUE(fs::exists(fs::path(dir.Path()) / "AVI" / "frame_00000.jpg"));
     EXPECT_TRUE(fs::exists(fs::path(dir.Path()) / "AVI" / "frame_00299.jpg"));
     EXPECT_FALSE(fs::exists(fs::path(dir.Path()) / "AVI" / "frame_00300.jpg"));
-    EXPECT_TRUE(fs::exists(fs::path(dir.Path()) / "fps_fly.txt"));
+    // Frame capture measures nothing: the results of an earlier benchmark stay as they were.
+    EXPECT_EQ(dir.Read("fps_fly.txt"), earlierResults);
 
     // The flight: every traced position lies on the smoothed camera path and clears the ground.
     WaypointPath path;
