@@ -15,6 +15,7 @@
 #include "characters/CreatureShadows.h"
 #include "characters/Creatures.h"
 #include "characters/InfoOverlay.h"
+#include "characters/Timeline.h"
 #include "editor/EditorOverlay.h"
 #include "effects/Butterflies.h"
 #include "effects/PlacedEffects.h"
@@ -157,6 +158,7 @@ void DrawPasses() {
     DrainGLErrors("RenderAll4");
     ProfileMark("marks", false);
     DrainGLErrors("before DrawAnimations");
+    DrawTimelineMarkers();
     DrawAnimations();
     ProfileMark("anim", false);
     DrainGLErrors("after DrawAnimations");
@@ -254,6 +256,7 @@ void ProcessAll() {
     ProfileMark("cube", false);
     UpdateCamera();
     if (g_frame.exitFlight) StepExitFlight();
+    TimelineStep();
     ProfileMark("camera", false);
     if (g_camera.pitch < 45.0f && g_camera.z > g_waterLevel && CTerrainDLL::IsWaterVisible()) {
         ProfileMark("srt0", false);

@@ -9,7 +9,7 @@
 void LoadCreatureKinds() { LoadRoster(); }
 void LoadRoster() { SpawnCreatures(); }
 void SpawnCreatures() { LoadCameraPaths(g_run.demoMode); }
-void DrawAnimations() { TimelineStep(); }
+void DrawAnimations() {}
 void ReleaseCreatures() {}
 void ReleaseAnimModels() {}
 void JumpToCreature(const char*) {}

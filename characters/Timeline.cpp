@@ -188,7 +188,8 @@ void TimelineStep() {
         g_camera = g_timeline.backup;
     }
     g_timeline.wasPlaying = playing;
-    CameraKeyPoints(g_timelineClock, g_activeCamera);
+    // Stopped, the camera paths are only drawn (DrawTimelineMarkers, inside the passes).
+    if (playing) CameraKeyPoints(g_timelineClock, g_activeCamera);
     // A sparse trace of the flight for checking runs afterwards (only when the log is on).
     const int mark = int(g_timelineClock / 50);
     if (playing && mark != g_timeline.lastTraceMark) {
@@ -311,6 +312,10 @@ void CameraKeyPoints(float t, int k) {
         return;
     }
     DrawCameraMarker(p, &q, h, e, roll, 1.0f);
+}
+
+void DrawTimelineMarkers() {
+    if (TimelineModeOn() && !TimelinePlaying()) CameraKeyPoints(g_timelineClock, g_activeCamera);
 }
 
 void ResetTimeline() {

@@ -10,9 +10,12 @@ extern float g_timelineClock;
 // 0 or 1; "goto camera0"/"goto camera1" keys switch it. Starts at 1.
 extern int g_activeCamera;
 
-// Once per frame, first thing in the creature pass: advances the clock, keeps it inside the
-// time window and moves the camera along the active camera path. dt is the frame's step.
+// Once per frame, right after the camera step and before anything is drawn: advances the
+// clock, keeps it inside the time window and moves the camera along the active camera path,
+// so every pass of the frame sees the camera where the view was set up. dt is the frame's step.
 void TimelineStep();
+// In the creature pass: while the timeline is stopped (editor), the camera paths' markers.
+void DrawTimelineMarkers();
 // Whether the timeline runs at all (m_play_demo or editor mode) and whether it is playing now.
 bool TimelineModeOn();
 bool TimelinePlaying();
