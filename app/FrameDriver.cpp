@@ -116,10 +116,19 @@ void SetUpView() {
     if (g_camera.roll != 0.0f) glRotatef(g_camera.roll, 0, 0, 1);
     const Camera& c = g_camera;
     gluLookAt(c.x, c.y, c.z, c.x + c.forward.x, c.y + c.forward.y, c.z + c.forward.z, 0, 0, 1);
+    ApplyScenePolygonMode();
 
     DrainGLErrors("RenderAll2");
     ExtractFrustum();
 }
+
+} // namespace
+
+void ApplyScenePolygonMode() {
+    glPolygonMode(GL_FRONT_AND_BACK, GLenum(g_polygonMode));
+}
+
+namespace {
 
 void DrawWaterFromAbove(bool indoors) {
     const bool visible = CTerrainDLL::IsWaterVisible();
@@ -194,6 +203,8 @@ void DrawPasses() {
         ProfileMark("sun+bl", false);
         DrainGLErrors("after sun");
     }
+    // The overlays and texts on top of the scene are always filled.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     if (ground) {
         DrawUnderWaterFog();
         DrainGLErrors("after DrawUnderWaterFog");

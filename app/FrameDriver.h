@@ -17,6 +17,9 @@ ViewProjection ComputeViewProjection(float windowAspect, float cameraZ, float wa
 void ProcessAll();
 // Draws the frame: view setup, frustum and the passes (called by ProcessAll only).
 void RenderAll();
+// The view setup's polygon mode for the scene: the "P" key's wireframe or fill, front and back.
+// The overlays and texts after the scene are drawn filled in any case.
+void ApplyScenePolygonMode();
 // Frame timing after the frame is presented; reads the counter and the frame-capture state.
 void UpdateFrameTime();
 // True from the start of the first RenderAll on; the loading screen then stops presenting.

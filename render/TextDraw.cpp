@@ -25,7 +25,10 @@ TextDrawState s_text;
 // Draws finished text (never a format) with its lower left corner at (x, y). Signed
 // coordinates, so centred or projected text may start left of the window and still show.
 void DrawTextAt(int x, int y, float size, const char* text) {
-    bool wireframe = g_polygonMode != kPolygonFill;
+    // Text is always filled; whatever mode the pass drew in comes back afterwards.
+    GLint mode[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    const bool wireframe = mode[0] != GL_FILL;
     if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
     PushScreenProjection(g_windowWidth, g_windowHeight);
@@ -65,7 +68,7 @@ void DrawTextAt(int x, int y, float size, const char* text) {
     glPopAttrib();
     PopScreenProjection();
     glDisable(GL_BLEND);
-    if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GLenum(g_polygonMode));
+    if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GLenum(mode[0]));
 }
 
 } // namespace

@@ -188,6 +188,10 @@ TEST_F(TextDrawTest, LeavesMatricesBlendDepthAndPolygonModeAsTheyWere) {
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // The overlays after a wireframe scene draw filled: text must not switch them to lines.
+    DrawScreenText(20, 20, 20, "%s", "a");
+    glGetIntegerv(GL_POLYGON_MODE, polygon);
+    EXPECT_EQ(polygon[0], GL_FILL);
     g_polygonMode = GL_FILL;
     glDisable(GL_DEPTH_TEST);
 }
