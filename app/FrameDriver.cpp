@@ -321,6 +321,10 @@ void StartExitFlight(float targetX, float targetY, float targetZ) {
     g_frame.exitTarget[1] = targetY;
     g_frame.exitTarget[2] = targetZ;
     g_run.flyMode = true;
+    // User control is off from now on, so the keys no longer update these: a walk held when
+    // Escape came would otherwise push against the flight for good.
+    g_camera.forwardInput = 0;
+    g_camera.sideInput = 0;
 }
 
 void StopExitFlight() {

@@ -202,6 +202,38 @@ TEST_F(Keys, ExitFlightReachesItsTargetAndQuits) {
     EXPECT_NEAR(g_camera.yaw, -90.0f, 1.0f);
 }
 
+// Walking (forwards, backwards, sideways) when Escape comes: the flight still ends the program
+// in its usual time, since the keys' push stops with user control.
+TEST_F(Keys, ExitFlightEndsWhateverTheViewerWasDoing) {
+    struct Walk {
+        const char* name;
+        CameraKeys keys;
+    } walks[] = {{"backwards", {}}, {"forwards", {}}, {"sideways", {}}};
+    walks[0].keys.down = true;
+    walks[1].keys.up = true;
+    walks[2].keys.left = true;
+    for (const Walk& walk : walks) {
+        ResetCameraMotion();
+        StopExitFlight();
+        g_run.flyMode = false;
+        g_userControl = 1;
+        g_camera.x = 300, g_camera.y = 400, g_camera.z = 14, g_camera.yaw = 0, g_camera.pitch = 0;
+        g_frameTimeFactor = 1.0f;
+        KeyMoveWith(walk.keys);
+        UpdateCamera();
+        OnChar(27);
+        ASSERT_TRUE(ExitFlightRunning());
+        int frames = 0;
+        while (!QuitPosted() && frames < 5000) {
+            UpdateCamera();
+            StepExitFlight();
+            frames++;
+        }
+        EXPECT_LT(frames, 900) << walk.name;
+        DrainQuit();
+    }
+}
+
 TEST_F(Keys, DeveloperCameraKeys) {
     DeveloperMode(true);
     g_camera.x = g_camera.y = 10;
