@@ -11,8 +11,10 @@
 #include "platform/gl/Gl.h"
 #include "platform/window/SystemServices.h"
 #include "platform/window/Window.h"
+#include "render/Pipeline.h"
 #include "render/Profiler.h"
 #include "render/TextDraw.h"
+#include "textures/TextureRegistry.h"
 
 namespace {
 
@@ -56,20 +58,34 @@ void CloseWindow(double nowMs) {
 
 void DrawStatistics() {
     if (!bShowFPS || g_run.benchCount <= 0) return;
-    const bool developer = IsDeveloperMode();
-    if (g_run.demoMode <= 0 && !developer) return;
-    const int w = g_windowWidth, h = g_windowHeight;
-    const int base = developer ? 3 * w / 4 - 140 : w - 140;
-    const float size = 20;
-    DrawScreenText(unsigned(base - 20), unsigned(h - 18), size, "%s", FormatPolygonCount(g_framePolygons).c_str());
-    const long long perSecond = (long long)(double(g_framePolygons) * double(g_stats.current));
-    DrawScreenText(unsigned(base - 50), unsigned(h - 36), size, "%s", FormatPolygonRate(perSecond).c_str());
-    DrawScreenText(unsigned(base - 10), unsigned(h - 54), size, "Current FPS %d", int(g_stats.current));
-    DrawScreenText(unsigned(base + 30), unsigned(h - 72), size, "Min FPS %d", g_stats.minimum);
-    DrawScreenText(unsigned(base + 30), unsigned(h - 90), size, "Max FPS %d", g_stats.maximum);
+    if (g_run.demoMode <= 0 && !IsDeveloperMode()) return;
+    for (const StatisticsLine& line : StatisticsLines(IsDeveloperMode()))
+        DrawScreenText(unsigned(line.x), unsigned(line.y), 20, "%s", line.text.c_str());
 }
 
 } // namespace
+
+std::vector<StatisticsLine> StatisticsLines(bool developer) {
+    const int w = g_windowWidth, h = g_windowHeight;
+    const int base = developer ? 3 * w / 4 - 140 : w - 140;
+    const long long perSecond = (long long)(double(g_framePolygons) * double(g_stats.current));
+    char fps[3][48];
+    snprintf(fps[0], sizeof fps[0], "Current FPS %d", int(g_stats.current));
+    snprintf(fps[1], sizeof fps[1], "Min FPS %d", g_stats.minimum);
+    snprintf(fps[2], sizeof fps[2], "Max FPS %d", g_stats.maximum);
+    std::vector<StatisticsLine> lines = {
+        {base - 20, h - 18, FormatPolygonCount(g_framePolygons)},
+        {base - 50, h - 36, FormatPolygonRate(perSecond)},
+        {base - 10, h - 54, fps[0]},
+        {base + 30, h - 72, fps[1]},
+        {base + 30, h - 90, fps[2]},
+    };
+    if (developer) {
+        lines.push_back({base, h - 108, GetTextureStats()});
+        if (g_pipeline) lines.push_back({base - 100, h - 126, g_pipeline->GetStats()});
+    }
+    return lines;
+}
 
 void FrameStatistics() { FrameStatisticsAt(GetMilliseconds()); }
 

@@ -5,6 +5,7 @@
 // the first 180 seconds are kept, and the average runs since the first counted frame. With a
 // benchmark frame count the run ends by itself once that many frames are counted.
 #include <string>
+#include <vector>
 
 // The benchmark frame count is g_run.benchCount ("bench=N"; 0 or less: no benchmark); the
 // polygon figure is the frame driver's g_framePolygons.
@@ -33,6 +34,15 @@ int FrameRateHistoryEntry(int index);
 void RestartAverageFrameRate();
 // Forgets everything measured (tests).
 void ResetFrameStatistics();
+
+// The figures the statistics step draws, in its order: polygons, polygon rate, current,
+// minimum and maximum frame rate, and in developer mode the texture residency and the vertex
+// buffer's use.
+struct StatisticsLine {
+    int x, y;
+    std::string text;
+};
+std::vector<StatisticsLine> StatisticsLines(bool developer);
 
 // "Polygons %d,%s" split of a count: thousands and the last three digits with leading zeros.
 std::string FormatPolygonCount(int count);

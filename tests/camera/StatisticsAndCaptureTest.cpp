@@ -8,6 +8,7 @@
 #include "camera/Capture.h"
 #include "camera/FrameStatistics.h"
 #include "foundation/RunValues.h"
+#include "render/Pipeline.h"
 #include "platform/fs/Fs.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
@@ -98,6 +99,28 @@ TEST_F(StatisticsTest, EarlyWindowsAreNotRankedAndHistoryStopsAt180) {
     EXPECT_EQ(FrameRateHistoryCount(), 180);
     EXPECT_EQ(MinimumFrameRate(), 10);
     EXPECT_EQ(MaximumFrameRate(), 16);
+}
+
+class StatisticsGlTest : public GlFixture {};
+
+TEST_F(StatisticsGlTest, DeveloperModeAddsTextureAndVertexBufferLines) {
+    const int width = g_windowWidth, height = g_windowHeight;
+    g_windowWidth = 1024, g_windowHeight = 768;
+    CreateVertexPipeline();
+    const std::vector<StatisticsLine> plain = StatisticsLines(false), developer = StatisticsLines(true);
+    ASSERT_EQ(plain.size(), 5u);
+    EXPECT_EQ(plain[0].x, 1024 - 140 - 20);
+    EXPECT_EQ(plain[2].text.rfind("Current FPS ", 0), 0u);
+    ASSERT_EQ(developer.size(), 7u);
+    const int base = 3 * 1024 / 4 - 140;
+    EXPECT_EQ(developer[5].x, base);
+    EXPECT_EQ(developer[5].y, 768 - 108);
+    EXPECT_EQ(developer[5].text.rfind("TexStat ", 0), 0u) << developer[5].text;
+    EXPECT_EQ(developer[6].x, base - 100);
+    EXPECT_EQ(developer[6].y, 768 - 126);
+    EXPECT_EQ(developer[6].text.rfind("VAR: ", 0), 0u) << developer[6].text;
+    DestroyVertexPipeline();
+    g_windowWidth = width, g_windowHeight = height;
 }
 
 TEST(StatisticsText, PolygonFigures) {
