@@ -51,7 +51,7 @@ void DrawEnvironmentScene() {
     if (bShowGround) {
         if (bSkyBox && !IsWireframe()) DrawSkyBox(false, false);
         g_framePolygons += terrain.RenderReflections(c.x, c.y, c.z, false);
-        if (bVeget && g_cube.objects) terrain.RenderStaticObjects(g_cube.objects);
+        if (bVeget && g_cube.objects) terrain.RenderStaticObjects(g_cube.objects, TerrainView::Reflection);
     }
     // Water without motion, so the map does not flicker between its faces.
     const float clock = g_envClock, factor = g_frameTimeFactor;

@@ -49,12 +49,6 @@ void DrawTop() {
 
 } // namespace
 
-void PlanarProjectionMatrix(const float eye[4], const float plane[4], float out[16]) {
-    const float d = plane[0] * eye[0] + plane[1] * eye[1] + plane[2] * eye[2] + plane[3] * eye[3];
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) out[4 * c + r] = (r == c ? d : 0.0f) - eye[r] * plane[c];
-}
-
 void SkyBoxHorizon(float eyeZ, float waterLevel, bool fullHeight, float* m, float* r) {
     if (fullHeight) {
         *m = 1.0f, *r = 0.0f;

@@ -4,6 +4,7 @@
 // frame driver.
 #include "environment/Clouds.h"
 #include "environment/SunFlares.h"
+#include "foundation/Math.h"
 
 // Fixed texture names of the sky box.
 constexpr unsigned int kSkyTopTexture = 11;
@@ -14,9 +15,7 @@ constexpr unsigned int kSkySides23Texture = 13; // "12.jpg": the sides at 180 an
 // water (basic rendering modes); fullHeight: ignores the viewer's height (reflection texture).
 void DrawSkyBox(bool mirrored, bool fullHeight);
 
-// The planar projection from eye (homogeneous) onto plane (a, b, c, d), column-major for
-// glMultMatrixf: dot(plane, eye) * I - eye (x) plane.
-void PlanarProjectionMatrix(const float eye[4], const float plane[4], float out[16]);
+// PlanarProjectionMatrix, the flattening of the mirrored passes, is in foundation/Math.h.
 
 // Lower edge m and the bottom of the repeated middle band r of the sides, from the viewer's
 // height above the water.

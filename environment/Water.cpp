@@ -367,7 +367,7 @@ void DrawMirroredWorld() {
     // The library would call back with depth writes on; the objects follow without them instead.
     g_framePolygons += CTerrainDLL::RenderForWaterReflections(nullptr);
     glDepthMask(GL_FALSE);
-    if (bVeget && g_water.mirroredObjects) terrain.RenderStaticObjects(g_water.mirroredObjects);
+    if (bVeget && g_water.mirroredObjects) terrain.RenderStaticObjects(g_water.mirroredObjects, TerrainView::Mirrored);
     glDepthMask(GL_TRUE);
     ResetRenderState();
     glPopMatrix();

@@ -60,7 +60,7 @@ void DrawReflectedScene(bool aboveWater) {
         ClipAboveWater(GL_CLIP_PLANE0);
         if (g_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE1);
         terrain.RenderReflections(c.x, c.y, c.z, aboveWater);
-        if (bVeget && g_refl.objects) terrain.RenderStaticObjects(g_refl.objects);
+        if (bVeget && g_refl.objects) terrain.RenderStaticObjects(g_refl.objects, TerrainView::Reflection);
     }
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_CLIP_PLANE1);

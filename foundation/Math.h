@@ -198,5 +198,9 @@ bool BoxesOverlap(const BoundingBox& a, const BoundingBox& b);
 // Octant about the centre: bit 0 upper half in x, bit 1 in y, bit 2 in z.
 BoundingBox BoxOctant(const BoundingBox& box, int octant);
 
+// The planar projection from eye (homogeneous) onto plane (a, b, c, d), column-major for
+// glMultMatrixf: dot(plane, eye) * I - eye (x) plane.
+void PlanarProjectionMatrix(const float eye[4], const float plane[4], float out[16]);
+
 // Keeps *value within -limit .. limit.
 void ClampSymmetric(float* value, float limit);

@@ -151,7 +151,7 @@ void FreeTerrainData() {
     t.query.Clear();
     t.selectedSector = -1;
     t.waterVisible = true;
-    std::fill(std::begin(t.drawn), std::end(t.drawn), 0);
+    for (SectorSelection& s : t.selection) s = SectorSelection{};
 }
 
 CTerrainDLL::CTerrainDLL() = default;
@@ -275,7 +275,7 @@ int CTerrainDLL::RenderForWaterReflections(StaticObjectsCallback callback) {
     // The mirrored world is seen from the last viewer.
     float eye[3] = {Terrain().eye[0], Terrain().eye[1], Terrain().eye[2]};
     int triangles = DrawTerrainPass(TerrainPass::Mirrored, eye, false, false, nullptr);
-    if (callback) terrain.RenderStaticObjects(callback);
+    if (callback) terrain.RenderStaticObjects(callback, TerrainView::Mirrored);
     return triangles;
 }
 

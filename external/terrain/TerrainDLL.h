@@ -43,6 +43,12 @@ using TerrainTextureLoaderFn = unsigned int (*)(const char* path, int* alphaKind
 using TerrainAllocFn = void* (*)(int bytes);
 using TerrainReleaseFn = bool (*)(void* address);
 
+// The kinds of terrain pass that choose sectors: the main view (Render), the reflections into
+// the water texture and the cube maps (RenderReflections), the mirrored world of the basic
+// modes (RenderForWaterReflections) and the visibility-set drawing (RenderForPVS).
+enum class TerrainView { Main, Reflection, Mirrored, Visibility };
+constexpr int kTerrainViewCount = 4;
+
 class CTerrainDLL {
   public:
     CTerrainDLL();
@@ -72,8 +78,11 @@ class CTerrainDLL {
     // drawn. visibility: 128 bytes, bit k of byte k / 8 = sector k may be seen (null: all).
     int Render(float x, float y, float z, float yaw, float pitch, bool detailTex, bool glFog, bool vegetation,
                int reserved, const unsigned char* visibility, float frameTimeFactor);
-    // Calls back with the objects of the sectors chosen by the last terrain pass.
-    void RenderStaticObjects(StaticObjectsCallback callback);
+    // Calls back with the objects of the sectors the given kind of terrain pass chose last: the
+    // main view's unless told otherwise. Each kind keeps its own choice, so a reflection or the
+    // mirrored world drawn between the main terrain pass and the main object pass leaves the
+    // main view's objects alone.
+    void RenderStaticObjects(StaticObjectsCallback callback, TerrainView view = TerrainView::Main);
     // The cheap form for the mirrored world (current matrices): coarser, untextured detail,
     // no fog; calls back with the objects of its sectors when a callback is given.
     static int RenderForWaterReflections(StaticObjectsCallback callback);

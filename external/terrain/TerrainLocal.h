@@ -13,6 +13,14 @@ constexpr unsigned int kDetailTextureName = 16;
 // Brightness of flat open ground, also reported off the grid.
 constexpr int kOpenGroundShade = 200;
 
+// Sectors one pass shows (bit k of byte k / 8), with their distances and whether each lies
+// wholly inside the view.
+struct SectorSelection {
+    unsigned char drawn[kSectorCount / 8] = {};
+    float distance[kSectorCount] = {};
+    unsigned char inside[kSectorCount] = {};
+};
+
 struct TerrainState {
     bool loaded = false;    // data in memory
     bool glReady = false;   // textures made
@@ -54,13 +62,12 @@ struct TerrainState {
     bool vertexBlockTried = false;
     TerrainLodMesh mesh;
 
-    // The last terrain pass: viewer, sectors drawn (bit set) with their distances.
+    // The last main pass: viewer, fog and whether water showed.
     float eye[3] = {512, 512, 200};
     bool waterVisible = true;
     bool lastFog = true;
-    unsigned char drawn[kSectorCount / 8] = {};
-    float sectorDistance[kSectorCount] = {};
-    unsigned char sectorInside[kSectorCount] = {};
+    // The sectors each kind of pass chose last, for the objects drawn after it.
+    SectorSelection selection[kTerrainViewCount];
 };
 
 TerrainState& Terrain();
@@ -78,7 +85,7 @@ void MarkCellChanged(int x, int y);
 // Drawing (TerrainRender.cpp).
 bool CreateTerrainTextures(const char* detailTexture, TerrainTextureLoaderFn loadTexture);
 void ReleaseTerrainTextures();
-enum class TerrainPass { Main, Reflection, Mirrored, Visibility };
+using TerrainPass = TerrainView;
 int DrawTerrainPass(TerrainPass pass, const float eye[3], bool detailTex, bool fog, const unsigned char* visibility);
 
 // Console line through the printer given at initialisation (dropped when none).

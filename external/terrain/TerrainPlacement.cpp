@@ -201,12 +201,14 @@ int CTerrainDLL::GetHoleValue(int x, int y) {
     return t.solid[Cell(x, y)];
 }
 
-void CTerrainDLL::RenderStaticObjects(StaticObjectsCallback callback) {
+void CTerrainDLL::RenderStaticObjects(StaticObjectsCallback callback, TerrainView view) {
     RefreshDirtySectors();
     TerrainState& t = Terrain();
-    if (!t.loaded || !callback) return;
+    const int index = int(view);
+    if (!t.loaded || !callback || index < 0 || index >= kTerrainViewCount) return;
+    const SectorSelection& s = t.selection[index];
     for (int k = 0; k < kSectorCount; k++) {
-        if (!((t.drawn[k >> 3] >> (k & 7)) & 1) || t.vegetation[k].count == 0) continue;
-        callback(&t.vegetation[k], &t.vegetation[k], t.sectorDistance[k], t.sectorInside[k]);
+        if (!((s.drawn[k >> 3] >> (k & 7)) & 1) || t.vegetation[k].count == 0) continue;
+        callback(&t.vegetation[k], &t.vegetation[k], s.distance[k], s.inside[k]);
     }
 }

@@ -91,8 +91,8 @@ void SetTexGen(float s[4], float t[4]) {
 
 // Sector boxes against the frustum: which sectors the pass shows, how far each is, and which
 // lie wholly inside (their objects need no frustum test of their own).
-void SelectSectors(TerrainState& t, const TerrainLodView& view, const unsigned char* visibility) {
-    std::memset(t.drawn, 0, sizeof t.drawn);
+bool SelectSectors(TerrainState& t, SectorSelection& s, const TerrainLodView& view, const unsigned char* visibility) {
+    std::memset(s.drawn, 0, sizeof s.drawn);
     bool water = false;
     for (int k = 0; k < kSectorCount; k++) {
         if (visibility && !((visibility[k >> 3] >> (k & 7)) & 1)) continue;
@@ -114,12 +114,12 @@ void SelectSectors(TerrainState& t, const TerrainLodView& view, const unsigned c
         float dy = std::max({lo[1] - view.eye[1], 0.0f, view.eye[1] - hi[1]});
         float distance = std::sqrt(dx * dx + dy * dy);
         if (outside || distance > float(t.viewDistance)) continue;
-        t.drawn[k >> 3] |= uint8_t(1u << (k & 7));
-        t.sectorDistance[k] = distance;
-        t.sectorInside[k] = inside ? 1 : 0;
+        s.drawn[k >> 3] |= uint8_t(1u << (k & 7));
+        s.distance[k] = distance;
+        s.inside[k] = inside ? 1 : 0;
         if (t.sectorMinZ[k] < t.waterLevel) water = true;
     }
-    t.waterVisible = water;
+    return water;
 }
 
 // The viewer from the modelview: minus the rotation's transpose times the translation.
@@ -219,9 +219,8 @@ int DrawTerrainPass(TerrainPass pass, const float eyeIn[3], bool detailTex, bool
         std::copy(view.eye, view.eye + 3, t.eye);
         t.lastFog = fog;
     }
-    bool keepWater = t.waterVisible;
-    SelectSectors(t, view, visibility);
-    if (pass != TerrainPass::Main) t.waterVisible = keepWater;
+    const bool water = SelectSectors(t, t.selection[int(pass)], view, visibility);
+    if (pass == TerrainPass::Main) t.waterVisible = water;
     BuildLodMesh(&t.lod, view, settings.budget, &t.mesh);
     if (t.mesh.triangles == 0) return 0;
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "environment/SkyBox.h"
 #include "external/terrain/TerrainDLL.h"
+#include "foundation/Math.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
 #include "tools/islandgen/Terrain.h"
@@ -153,5 +153,61 @@ TEST_F(TerrainOnIsland, WaterReflectionFormDrawsTheIslandMirroredUnderTheHorizon
             if (!ColourNear(ReadPixel(col, row), {255, 0, 255, 255}, 10)) land++;
     // The volcano's mirror image covers a band of the lower middle of the view.
     EXPECT_GT(land, 32) << triangles << " triangles";
+    t.Release();
+}
+
+namespace {
+// Which marker objects a RenderStaticObjects call walks.
+struct Walked {
+    bool north = false, south = false;
+};
+Walked g_walked;
+constexpr int kNorthX = 512, kNorthY = 640, kSouthX = 512, kSouthY = 384;
+void NoteMarkers(list<CStaticObject>* objects, list<CStaticObject>*, float, unsigned char) {
+    for (int i = 0; i < objects->count; i++) {
+        const CStaticObject& o = objects->items[i];
+        if (o.x == kNorthX && o.y == kNorthY) g_walked.north = true;
+        if (o.x == kSouthX && o.y == kSouthY) g_walked.south = true;
+    }
+}
+Walked WalkObjects(CTerrainDLL& t, TerrainView view) {
+    g_walked = {};
+    t.RenderStaticObjects(NoteMarkers, view);
+    return g_walked;
+}
+} // namespace
+
+// The main view looks north; a reflection or the mirrored world then looks south before the
+// main object pass runs, as in the basic modes' frame. The main object pass still gets the
+// main view's sectors, and each other pass its own.
+TEST_F(TerrainOnIsland, MainObjectPassKeepsTheMainViewsSectorsAfterOtherPasses) {
+    CTerrainDLL t;
+    ASSERT_NE(Start(t), nullptr);
+    CTerrainDLL::PutStaticObject(kNorthX, kNorthY, 3);
+    CTerrainDLL::PutStaticObject(kSouthX, kSouthY, 3);
+    const float x = 512, y = 512, z = 120;
+    const TerrainView between[] = {TerrainView::Reflection, TerrainView::Mirrored};
+    for (TerrainView view : between) {
+        SetView(kWidth, kHeight, x, y, z, 0, -20);
+        ASSERT_GT(t.Render(x, y, z, 0, -20, false, false, true, 0, nullptr, 1.0f), 0);
+        const Walked main = WalkObjects(t, TerrainView::Main);
+        ASSERT_TRUE(main.north && !main.south);
+
+        SetView(kWidth, kHeight, x, y, z, 180, -20);
+        if (view == TerrainView::Reflection)
+            t.RenderReflections(x, y, z, true);
+        else
+            CTerrainDLL::RenderForWaterReflections(nullptr);
+        const Walked other = WalkObjects(t, view);
+        EXPECT_TRUE(other.south && !other.north) << int(view);
+        const Walked mainAgain = WalkObjects(t, TerrainView::Main);
+        EXPECT_TRUE(mainAgain.north && !mainAgain.south) << int(view);
+    }
+    // The mirrored world's own call back walks its sectors too.
+    g_walked = {};
+    CTerrainDLL::RenderForWaterReflections(NoteMarkers);
+    EXPECT_TRUE(g_walked.south && !g_walked.north);
+    CTerrainDLL::DeleteStaticObject(kNorthX, kNorthY);
+    CTerrainDLL::DeleteStaticObject(kSouthX, kSouthY);
     t.Release();
 }
