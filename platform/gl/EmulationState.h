@@ -71,6 +71,12 @@ struct EmulationState {
 
     GLuint appProgram = 0;    // the program the application bound itself
     GLuint boundEmulated = 0; // our program currently bound (0 none)
+
+    // Display list being compiled (0 none); whether it is to be called at glEndList, and
+    // whether the application bound a program of its own inside it.
+    GLuint compilingList = 0;
+    bool executeAfterCompile = false;
+    bool listBindsProgram = false;
 };
 
 EmulationState& Emu();

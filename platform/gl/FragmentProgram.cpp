@@ -623,6 +623,9 @@ void UploadUniforms(Program& p) {
 
 void PrepareDraw() {
     EmulationState& e = Emu();
+    // A list being compiled would record our program calls; its geometry takes the program
+    // of the state current when it is called instead.
+    if (e.compilingList) return;
     if (!EmuVisible() || (!e.combiners.enabled && !e.shaders.enabled)) {
         if (e.boundEmulated) {
             epoxy_glUseProgram(e.appProgram);

@@ -109,6 +109,10 @@ int wglSwapIntervalEXT(int interval);
 #undef glDrawElements
 #undef glDrawRangeElements
 #undef glDrawRangeElementsEXT
+#undef glNewList
+#undef glEndList
+#undef glCallList
+#undef glCallLists
 #define glEnable amberEnable
 #define glDisable amberDisable
 #define glIsEnabled amberIsEnabled
@@ -135,6 +139,10 @@ int wglSwapIntervalEXT(int interval);
 #define glDrawElements amberDrawElements
 #define glDrawRangeElements amberDrawRangeElements
 #define glDrawRangeElementsEXT amberDrawRangeElements
+#define glNewList amberNewList
+#define glEndList amberEndList
+#define glCallList amberCallList
+#define glCallLists amberCallLists
 
 void GLAPIENTRY amberEnable(GLenum cap);
 void GLAPIENTRY amberDisable(GLenum cap);
@@ -163,6 +171,14 @@ void GLAPIENTRY amberDrawArrays(GLenum mode, GLint first, GLsizei count);
 void GLAPIENTRY amberDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
 void GLAPIENTRY amberDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
                                        const void* indices);
+// Display lists hold geometry only: while one is compiled the emulation's own program calls
+// stay out of it, and a call of a list draws through the program of the vendor state current
+// at the call. GL_COMPILE_AND_EXECUTE compiles, then calls the list. Vendor state changed
+// between glNewList and glEndList takes effect at once and is not recorded.
+void GLAPIENTRY amberNewList(GLuint list, GLenum mode);
+void GLAPIENTRY amberEndList();
+void GLAPIENTRY amberCallList(GLuint list);
+void GLAPIENTRY amberCallLists(GLsizei n, GLenum type, const void* lists);
 
 // --- lookup by name ------------------------------------------------------------------------
 // The program's loader resolves extension entry points by name through this: the emulated

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -94,6 +95,7 @@ struct GlEmulationModule {
     AttribFrame attribStack[32];
     int attribDepth = 0;
     int untrackedPushes = 0; // frames beyond our depth, popped without a restore
+    std::unordered_set<GLuint> listsWithPrograms; // lists that bind an application program
 };
 GlEmulationModule g_emu;
 
@@ -663,6 +665,12 @@ void GLAPIENTRY amberPopAttrib() {
 
 void GLAPIENTRY amberUseProgram(GLuint program) {
     EmulationState& e = g_emu.state;
+    if (e.compilingList) {
+        // Recorded, not executed: what is bound changes only when the list is called.
+        e.listBindsProgram = true;
+        epoxy_glUseProgram(program);
+        return;
+    }
     e.appProgram = program;
     e.boundEmulated = 0;
     epoxy_glUseProgram(program);
@@ -688,4 +696,76 @@ void GLAPIENTRY amberDrawRangeElements(GLenum mode, GLuint start, GLuint end, GL
                                        const void* indices) {
     PrepareDraw();
     epoxy_glDrawRangeElements(mode, start, end, count, type, indices);
+}
+
+// --- display lists ------------------------------------------------------------------------
+namespace {
+// After a list that binds a program of the application, that program is the bound one.
+void ResyncProgramAfterList(GLuint list) {
+    if (!g_emu.listsWithPrograms.count(list)) return;
+    EmulationState& e = g_emu.state;
+    GLint current = 0;
+    epoxy_glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    e.appProgram = GLuint(current);
+    e.boundEmulated = 0;
+}
+
+GLuint ListId(GLenum type, const void* lists, GLsizei i) {
+    switch (type) {
+    case GL_UNSIGNED_BYTE:
+        return static_cast<const GLubyte*>(lists)[i];
+    case GL_BYTE:
+        return GLuint(static_cast<const GLbyte*>(lists)[i]);
+    case GL_UNSIGNED_SHORT:
+        return static_cast<const GLushort*>(lists)[i];
+    case GL_SHORT:
+        return GLuint(static_cast<const GLshort*>(lists)[i]);
+    case GL_UNSIGNED_INT:
+        return static_cast<const GLuint*>(lists)[i];
+    case GL_INT:
+        return GLuint(static_cast<const GLint*>(lists)[i]);
+    default:
+        return 0; // the driver reports the type; other forms bind no program of ours
+    }
+}
+} // namespace
+
+void GLAPIENTRY amberNewList(GLuint list, GLenum mode) {
+    EmulationState& e = g_emu.state;
+    if (e.compilingList || list == 0 || (mode != GL_COMPILE && mode != GL_COMPILE_AND_EXECUTE)) {
+        epoxy_glNewList(list, mode); // the driver reports the error
+        return;
+    }
+    e.compilingList = list;
+    e.executeAfterCompile = mode == GL_COMPILE_AND_EXECUTE;
+    e.listBindsProgram = false;
+    epoxy_glNewList(list, GL_COMPILE);
+}
+
+void GLAPIENTRY amberEndList() {
+    EmulationState& e = g_emu.state;
+    const GLuint list = e.compilingList;
+    epoxy_glEndList();
+    if (!list) return;
+    e.compilingList = 0;
+    if (e.listBindsProgram)
+        g_emu.listsWithPrograms.insert(list);
+    else
+        g_emu.listsWithPrograms.erase(list);
+    if (e.executeAfterCompile) amberCallList(list);
+}
+
+void GLAPIENTRY amberCallList(GLuint list) {
+    PrepareDraw();
+    epoxy_glCallList(list);
+    if (!g_emu.state.compilingList) ResyncProgramAfterList(list);
+}
+
+void GLAPIENTRY amberCallLists(GLsizei n, GLenum type, const void* lists) {
+    PrepareDraw();
+    epoxy_glCallLists(n, type, lists);
+    if (g_emu.state.compilingList || g_emu.listsWithPrograms.empty() || !lists) return;
+    GLint base = 0;
+    epoxy_glGetIntegerv(GL_LIST_BASE, &base);
+    for (GLsizei i = 0; i < n; ++i) ResyncProgramAfterList(GLuint(base) + ListId(type, lists, i));
 }
