@@ -123,7 +123,7 @@ int InitSubsystems() {
     if (bShowGround && !InitTerrain()) return kStartupTerrainFailed;
 
     SetMapPreviewTerrain(MapPreviewHeight, g_waterLevel);
-    LoadMapPreviewTexture("Data\\map_preview.jpg", 2);
+    LoadMapPreviewTexture("Data\\map_preview.jpg", kMapPreviewTexture);
     glClearColor(fog_r, fog_g, fog_b, 1.0f);
 
     InitSound();

@@ -1,8 +1,7 @@
 #pragma once
 // The loading screen: picture, progress bar and "Loading, please wait . . .".
+#include "textures/FixedTextures.h"
 
-// Fixed texture name of the loading picture ("data\textures\loading.jpg").
-constexpr unsigned kLoadingTexture = 18;
 // The bar is full after this many loading-screen drawings.
 constexpr int kLoadingFullSteps = 125;
 

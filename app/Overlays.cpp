@@ -15,12 +15,12 @@
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 #include "render/RenderState.h"
+#include "textures/FixedTextures.h"
 #include "textures/TextureRegistry.h"
 
 namespace {
 constexpr float kHudOut = 1228.0f;
 constexpr float kHudSize = 5120.0f;
-constexpr unsigned kMapPreviewTexture = 1;
 
 // A texture loaded on first use; 0 when the file is missing (the item is then skipped).
 struct LazyTexture {

@@ -1,7 +1,7 @@
 #pragma once
 // The cloud dome: seven translucent rings around the viewer that drift with the clock.
+#include "textures/FixedTextures.h"
 
-constexpr unsigned int kCloudTexture = 4;
 
 void DrawClouds();
 

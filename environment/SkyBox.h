@@ -2,14 +2,12 @@
 // Sky box around the viewer, in its plain, mirrored (onto the water) and full-height forms.
 // The cloud dome and the sun live in their own modules; this header brings them along for the
 // frame driver.
+#include "textures/FixedTextures.h"
 #include "environment/Clouds.h"
 #include "environment/SunFlares.h"
 #include "foundation/Math.h"
 
 // Fixed texture names of the sky box.
-constexpr unsigned int kSkyTopTexture = 11;
-constexpr unsigned int kSkySides01Texture = 12; // "34.jpg": the sides at 0 and 90 degrees
-constexpr unsigned int kSkySides23Texture = 13; // "12.jpg": the sides at 180 and 270 degrees
 
 // Draws the box (±100 units) around the camera. mirrored: flattened onto a plane just under the
 // water (basic rendering modes); fullHeight: ignores the viewer's height (reflection texture).

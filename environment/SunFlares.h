@@ -1,9 +1,8 @@
 #pragma once
 // The sun at a fixed bearing from the viewer: depth-readback visibility, the ground test, the
 // glow billboard and the chain of eight lens flares.
+#include "textures/FixedTextures.h"
 
-constexpr unsigned int kSunGlowTexture = 5;
-constexpr unsigned int kFlareFirstTexture = 7; // 7 .. 10
 // The sun's offset from the camera.
 constexpr float kSunOffsetX = 0.0f, kSunOffsetY = -301.17645f, kSunOffsetZ = 130.0f;
 

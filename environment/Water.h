@@ -1,11 +1,9 @@
 #pragma once
 // The sea: far sea, sea bed, mirrored world (basic modes), the water surface with caustics,
 // the reflection and the sun glitter. The reflection texture pass is WaterReflection.h.
+#include "textures/FixedTextures.h"
 #include "environment/WaterReflection.h"
 
-constexpr unsigned int kWaterTexture = 3;
-constexpr unsigned int kSeaBedTexture = 17;
-constexpr unsigned int kMapPreviewTexture = 2;
 
 void DrawFarSea();
 void DrawSeaBed();

@@ -1,10 +1,10 @@
 #pragma once
 // All 2D text of the program, drawn from one bitmap font (foundation/FontLayout.h) in texture
 // name 14, and the console drawing. Size 20 gives glyphs 10 x 10 pixels.
+#include "textures/FixedTextures.h"
 #include "foundation/FontLayout.h"
 #include "foundation/Log.h"
 
-constexpr unsigned kFontTexture = 14;
 constexpr int kTextDrawBytes = 516;
 
 // Window coordinates, origin at the bottom left. A negative size draws darker, more

@@ -6,10 +6,9 @@
 #include "external/terrain/TerrainDLL.h"
 #include "external/terrain/TerrainFiles.h"
 #include "external/terrain/TerrainLod.h"
+#include "textures/FixedTextures.h"
 
 constexpr int kSectorCount = kTerrainSectors * kTerrainSectors;
-// Texture name the static objects expect the detail texture in.
-constexpr unsigned int kDetailTextureName = 16;
 // Brightness of flat open ground, also reported off the grid.
 constexpr int kOpenGroundShade = 200;
 

@@ -72,7 +72,7 @@ void MakeDetailTexture(const char* path, TerrainTextureLoaderFn loadTexture) {
         w = h = 4;
         pixels.assign(size_t(w) * h * 3, 128);
     }
-    glBindTexture(GL_TEXTURE_2D, kDetailTextureName);
+    glBindTexture(GL_TEXTURE_2D, kDetailTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB8, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     MipmapParameters();
@@ -272,7 +272,7 @@ int DrawTerrainPass(TerrainPass pass, const float eyeIn[3], bool detailTex, bool
         if (detailTex) {
             float s1[4] = {t.detailScale, 0, 0, 0}, t1[4] = {0, t.detailScale, 0, 0};
             glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, kDetailTextureName);
+            glBindTexture(GL_TEXTURE_2D, kDetailTexture);
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
             glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD_SIGNED);
             glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
