@@ -1,0 +1,108 @@
+#pragma once
+// The octree of a static-object type: its triangles sorted into boxes that answer which
+// triangle a segment hits first, which leaves overlap a box and which leaf holds a point.
+// Leaves of lightmapped functional objects also carry visibility sets (world/Visibility.h).
+#include <cstdio>
+#include <memory>
+
+#include "foundation/List.h"
+#include "foundation/Math.h"
+#include "world/StaticTriangle.h"
+
+// Bytes of a leaf's visibility set: one bit per terrain sector (32 x 32).
+constexpr int kVisibilitySetBytes = 128;
+constexpr int kVisibilitySectors = 1024;
+
+struct Segment {
+    Vector3 start, end, delta; // delta = end - start
+};
+inline Segment MakeSegment(const Vector3& start, const Vector3& end) {
+    return {start, end, end - start};
+}
+
+class OctreeLeaf;
+
+class OctreeNode {
+  public:
+    BoundingBox box{};
+    list<void*> pointers; // no operation fills it
+
+    virtual ~OctreeNode() = default;
+    // The first triangle the segment hits, skipping `ignored` and the triangles in its plane.
+    virtual StaticTriangle* FindOccluder(const Segment&, const StaticTriangle* /*ignored*/) {
+        return nullptr;
+    }
+    virtual void GetTriangles(StaticTriangle* const** triangles, int* count) const {
+        *triangles = nullptr;
+        *count = 0;
+    }
+    virtual void CollectLeaves(const BoundingBox&, list<OctreeLeaf*>&) {}
+    virtual OctreeLeaf* HitsSegment(const Segment&) { return nullptr; }
+    virtual void DrawBounds() {}
+    virtual void PrepareVisibility() {}
+    virtual OctreeLeaf* FindLeaf(float, float, float) { return nullptr; }
+    virtual void SavePVS(FILE*) {}
+    virtual void LoadPVS(FILE*) {}
+};
+
+class OctreeBranch : public OctreeNode {
+  public:
+    std::unique_ptr<OctreeNode> children[8]; // null for an octant without triangles
+
+    StaticTriangle* FindOccluder(const Segment& segment, const StaticTriangle* ignored) override;
+    void CollectLeaves(const BoundingBox& box, list<OctreeLeaf*>& leaves) override;
+    void DrawBounds() override;
+    void PrepareVisibility() override;
+    OctreeLeaf* FindLeaf(float x, float y, float z) override;
+    void SavePVS(FILE* file) override;
+    void LoadPVS(FILE* file) override;
+};
+
+class OctreeLeaf : public OctreeNode {
+  public:
+    std::unique_ptr<StaticTriangle*[]> triangles; // its own copy of the pointers
+    int triangleCount = 0;
+    std::unique_ptr<unsigned char[]> visibility; // kVisibilitySetBytes, null until first use
+    int id = 0;
+
+    StaticTriangle* FindOccluder(const Segment& segment, const StaticTriangle* ignored) override;
+    void GetTriangles(StaticTriangle* const** list, int* count) const override;
+    void CollectLeaves(const BoundingBox& box, list<OctreeLeaf*>& leaves) override;
+    OctreeLeaf* HitsSegment(const Segment& segment) override;
+    void DrawBounds() override;
+    void PrepareVisibility() override;
+    OctreeLeaf* FindLeaf(float x, float y, float z) override;
+    void SavePVS(FILE* file) override;
+    void LoadPVS(FILE* file) override;
+};
+
+// Subdivision limits: normal mode L = 8, m = 8, k = 150; lightmap mode L = 32, m = 2, k = 150.
+struct OctreeLimits {
+    float sizeLimit;
+    float minimumSize;
+    int crowding;
+};
+constexpr OctreeLimits kOctreeNormalMode{8.0f, 8.0f, 150};
+constexpr OctreeLimits kOctreeLightmapMode{32.0f, 2.0f, 150};
+
+struct Octree {
+    float bounds[6] = {};  // triangle bounds: minX, maxX, minY, maxY, minZ, maxZ
+    BoundingBox rootBox{}; // the bounds grown by 1 on every side
+    std::unique_ptr<OctreeNode> root;
+    int leafCount = 0;
+};
+
+// Builds the tree over the triangles (their order is kept in every leaf).
+std::unique_ptr<Octree> BuildOctree(list<StaticTriangle>& triangles, const OctreeLimits& limits);
+// A branch over the given triangles; leaf ids count on from *nextLeafId.
+std::unique_ptr<OctreeNode> BuildOctreeBranch(const BoundingBox& box, StaticTriangle* const* triangles,
+                                              int count, const OctreeLimits& limits, int* nextLeafId);
+
+// The three geometric tests.
+bool TriangleTouchesBox(const StaticTriangle& triangle, const BoundingBox& box);
+// Moller-Trumbore with determinant threshold 0.001 and 0 <= t <= 1.
+bool SegmentHitsTriangle(const Segment& segment, const StaticTriangle& triangle);
+bool SegmentTouchesBox(const Segment& segment, const BoundingBox& box);
+
+// The prepare flag: cleared by Escape during a visibility pass over all leaves.
+extern unsigned char g_prepareVisibility;

@@ -1,0 +1,29 @@
+#pragma once
+// Visibility sets of the enterable objects: for each octree leaf of a lightmapped functional
+// type, the terrain sectors that can be seen from inside it, rendered on demand in
+// sector-code colours and kept in "pvs.pvs" beside the model.
+#include "world/StaticCatalogue.h"
+
+// Once per frame: the functional object holding the viewer becomes the current visibility
+// object; returns its leaf's set (null outdoors, in caves, or with m_pvs off).
+const unsigned char* FindIndoorVisibility(float x, float y, float z);
+// True when the last lookup found the viewer inside an object (also caves, also with m_pvs off).
+bool IsViewerInsideObject();
+
+// Renders the leaf's set from 27 sample points and four headings (object at `objectPosition`).
+void CreateLeafPVS(OctreeLeaf& leaf, const Vector3& objectPosition);
+// Sets the bits of a read-back 128 x 128 RGB image into `set` (the sector and its eight
+// neighbours per coded pixel); false when a pixel decoded outside 0..1023 ended the scan.
+bool AddSectorsFromImage(const unsigned char* rgb, int width, int height, unsigned char* set);
+// The sector-code colour of sector k (red, green, blue bytes).
+void SectorCodeColour(int sector, unsigned char rgb[3]);
+
+// "pvs.pvs" in the type's visibility directory. Loading refuses a file whose size or leaf ids
+// do not match the tree (its sets are then rendered again); saving is atomic.
+bool SaveTypeVisibility(const StaticObjectType& type);
+bool LoadTypeVisibility(StaticObjectType& type);
+// Parses a whole "pvs.pvs" image into the tree's leaves; false (nothing changed) when damaged.
+bool ParseVisibilityFile(const unsigned char* data, size_t size, Octree& octree);
+
+// Renders the sets of every leaf that has none (Escape aborts).
+void PrepareTypeVisibility(StaticObjectType& type);
