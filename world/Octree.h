@@ -2,8 +2,10 @@
 // The octree of a static-object type: its triangles sorted into boxes that answer which
 // triangle a segment hits first, which leaves overlap a box and which leaf holds a point.
 // Leaves of lightmapped functional objects also carry visibility sets (world/Visibility.h).
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/List.h"
 #include "foundation/Math.h"
@@ -21,6 +23,19 @@ inline Segment MakeSegment(const Vector3& start, const Vector3& end) {
 }
 
 class OctreeLeaf;
+
+// Bytes of one "pvs.pvs" record: leaf id, presence word, the set.
+constexpr int kPvsRecordBytes = 8 + kVisibilitySetBytes;
+
+// Walks a "pvs.pvs" image leaf by leaf. A first pass with `apply` off only checks (ids in leaf
+// order, presence 0 or 1, no short record); the second pass stores the sets.
+struct PvsReader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    bool apply = false;
+    bool ok = true;
+};
 
 class OctreeNode {
   public:
@@ -41,8 +56,9 @@ class OctreeNode {
     virtual void DrawBounds() {}
     virtual void PrepareVisibility() {}
     virtual OctreeLeaf* FindLeaf(float, float, float) { return nullptr; }
-    virtual void SavePVS(FILE*) {}
-    virtual void LoadPVS(FILE*) {}
+    // The "pvs.pvs" records of the leaves below, in depth-first octant order.
+    virtual void SavePVS(std::vector<uint8_t>&) const {}
+    virtual void LoadPVS(PvsReader&) {}
 };
 
 class OctreeBranch : public OctreeNode {
@@ -54,8 +70,8 @@ class OctreeBranch : public OctreeNode {
     void DrawBounds() override;
     void PrepareVisibility() override;
     OctreeLeaf* FindLeaf(float x, float y, float z) override;
-    void SavePVS(FILE* file) override;
-    void LoadPVS(FILE* file) override;
+    void SavePVS(std::vector<uint8_t>& out) const override;
+    void LoadPVS(PvsReader& reader) override;
 };
 
 class OctreeLeaf : public OctreeNode {
@@ -72,8 +88,8 @@ class OctreeLeaf : public OctreeNode {
     void DrawBounds() override;
     void PrepareVisibility() override;
     OctreeLeaf* FindLeaf(float x, float y, float z) override;
-    void SavePVS(FILE* file) override;
-    void LoadPVS(FILE* file) override;
+    void SavePVS(std::vector<uint8_t>& out) const override;
+    void LoadPVS(PvsReader& reader) override;
 };
 
 // Subdivision limits: normal mode L = 8, m = 8, k = 150; lightmap mode L = 32, m = 2, k = 150.
@@ -94,9 +110,12 @@ struct Octree {
 
 // Builds the tree over the triangles (their order is kept in every leaf).
 std::unique_ptr<Octree> BuildOctree(list<StaticTriangle>& triangles, const OctreeLimits& limits);
-// A branch over the given triangles; leaf ids count on from *nextLeafId.
+// A branch over the given triangles; leaf ids count on from *nextLeafId. Nesting stops at
+// kOctreeMaxDepth whatever the size, so a huge model cannot recurse without end.
+constexpr int kOctreeMaxDepth = 16;
 std::unique_ptr<OctreeNode> BuildOctreeBranch(const BoundingBox& box, StaticTriangle* const* triangles,
-                                              int count, const OctreeLimits& limits, int* nextLeafId);
+                                              int count, const OctreeLimits& limits, int* nextLeafId,
+                                              int depth = 0);
 
 // The three geometric tests.
 bool TriangleTouchesBox(const StaticTriangle& triangle, const BoundingBox& box);

@@ -28,7 +28,7 @@ constexpr int kQgfMaxGeometries = 512;
 // Fields inside the material and light records.
 constexpr int kQgfMaterialStandardOffset = 64;
 constexpr int kQgfMaterialTextureOffset = 74;
-constexpr int kQgfMaterialTextureBytes = 172 - 74; // the name must end inside this field
+constexpr int kQgfMaterialTextureBytes = kQgfMaterialBytes - 74; // the name must end inside the record
 constexpr int kQgfMaterialOpacityOffset = 172;
 constexpr int kQgfLightPositionOffset = 80;
 constexpr int kQgfLightColourOffset = 156;

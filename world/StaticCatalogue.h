@@ -8,27 +8,19 @@
 #include <vector>
 
 #include "external/terrain/TerrainDLL.h"
+#include "world/CatalogueFormat.h"
 #include "world/IndexedMesh.h"
 #include "world/Octree.h"
 #include "world/StaticTriangle.h"
 #include "world/StaticTypeDrawing.h"
 
-constexpr int kStaticTypeSlots = 64;
-constexpr int kCatalogueLineBytes = 1024;
-constexpr int kCatalogueNumbers = 8;
+constexpr int kStaticTypeSlots = kCatalogueSlots;
 // Slots 1-27 are vegetation, 28-63 functional objects (kFirstFunctionalType).
 constexpr int kLastVegetationType = kFirstFunctionalType - 1;
 // Types with more faces (or lightmapped ones) get an octree; smaller ones a flat array.
 constexpr int kOctreeFaceThreshold = 500;
 constexpr const char* kStaticCatalogueFile = "data\\static.dat";
 constexpr const char* kStaticPlacementFile = "data\\static.lst";
-
-struct StaticCatalogueEntry {
-    char name[kCatalogueLineBytes];
-    float numbers[kCatalogueNumbers]; // 1: size, 8: lightmap flag (> 0); 2-7 unused
-    float Size() const { return numbers[0]; }
-    bool Disabled() const { return name[0] == '-' || name[0] == ' '; }
-};
 
 struct StaticObjectType {
     // Names: the model (with extension), "<model>_LM", "<model>_PVS" (model without its
@@ -63,6 +55,8 @@ struct StaticObjectType {
     StaticTriangleList triangleList;
     std::unique_ptr<Octree> octree;
     std::vector<StaticTriangle*> flat;
+    // The black occluders of the visibility renders: opaque faces' corners, made on first use.
+    std::vector<Vector3> visibilityOccluders;
 
     list<unsigned int> lightmaps;         // lightmap textures
     unsigned int spriteTextures[24] = {}; // far-sprite ids, zero when none
@@ -118,9 +112,5 @@ struct StaticTypeHooks {
 void SetStaticTypeHooks(const StaticTypeHooks& hooks);
 
 // ---- "data\static.lst" ---------------------------------------------------------------------
-struct StaticPlacement {
-    uint16_t x, y;
-    uint8_t type;
-};
 // The placement list: record size 6, then records to the end or the first short one.
 std::vector<StaticPlacement> ReadStaticPlacementList(const char* fileName);

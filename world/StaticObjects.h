@@ -1,13 +1,9 @@
 #pragma once
-// The static-object catalogue (trees, rocks, buildings) and its drawing.
+// Drawing of the static objects (trees, rocks, buildings); the catalogue and the visibility sets
+// are in world/StaticCatalogue.h and world/Visibility.h.
 #include "external/terrain/TerrainDLL.h"
-
-void PreloadStaticObjects();
-void ReleaseStaticObjectTypes();
-// True once at least one object class is loaded; the static-object pass needs it.
-bool StaticObjectClassesLoaded();
-// The functional object holding the viewer, if any, and its visibility bytes (null outdoors).
-const unsigned char* FindIndoorVisibility(float x, float y, float z);
+#include "world/StaticCatalogue.h"
+#include "world/Visibility.h"
 
 // The terrain library's callback for the objects of the sectors in view.
 void DrawStaticObjects(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates, float distance,

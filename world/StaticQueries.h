@@ -34,5 +34,9 @@ bool IsNearFunctionalObject(float x, float y);
 // A functional object whose half-extents hold the point (z from the object's height).
 bool IsInsideFunctionalObject(float x, float y, float z);
 
-// Installs the camera collision's object query (walking into trunks and walls).
+// Installs the camera collision's object query (walking into trunks and walls): the placed
+// objects of the sector lists around the sphere (range 16).
 void InstallStaticCollision();
+// The query's work on given sector lists (tests hand in their own).
+struct CollisionObjectPass;
+void CollideWithStaticObjects(CollisionObjectPass* pass, list<list<CStaticObject>*>* sectors);

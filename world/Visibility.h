@@ -22,8 +22,12 @@ void SectorCodeColour(int sector, unsigned char rgb[3]);
 // do not match the tree (its sets are then rendered again); saving is atomic.
 bool SaveTypeVisibility(const StaticObjectType& type);
 bool LoadTypeVisibility(StaticObjectType& type);
-// Parses a whole "pvs.pvs" image into the tree's leaves; false (nothing changed) when damaged.
-bool ParseVisibilityFile(const unsigned char* data, size_t size, Octree& octree);
+// Renders the sets of every leaf that has none, for an instance at objectPosition (Escape aborts).
+void PrepareTypeVisibility(StaticObjectType& type, const Vector3& objectPosition);
 
-// Renders the sets of every leaf that has none (Escape aborts).
-void PrepareTypeVisibility(StaticObjectType& type);
+// A leaf's set, rendered first when it has none or bRecalcThisPVS asks for it again (for the
+// current visibility object).
+const unsigned char* PrepareLeafVisibility(OctreeLeaf& leaf);
+// Escape held during a pass over all leaves; the console line that reports the abort.
+bool VisibilityAbortRequested();
+void ReportVisibilityAbort();

@@ -1,0 +1,250 @@
+// Visibility sets of enterable objects: which object and leaf hold the viewer, rendering a
+// leaf's set from sector-coded terrain colours, and the "pvs.pvs" files.
+#include "world/Visibility.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/LoadingScreen.h"
+#include "app/MainWindow.h"
+#include "app/RunSettings.h"
+#include "app/Switches.h"
+#include "camera/Camera.h"
+#include "foundation/Log.h"
+#include "platform/fs/Fs.h"
+#include "platform/gl/Gl.h"
+#include "platform/window/Window.h"
+#include "render/GlErrors.h"
+#include "render/RenderState.h"
+#include "textures/FileBytes.h"
+#include "world/PvsFile.h"
+
+namespace {
+
+constexpr int kViewSize = 128;
+constexpr const char* kPvsFileName = "pvs.pvs";
+
+struct VisibilityState {
+    const CStaticObject* object = nullptr; // the current visibility object
+    StaticObjectType* type = nullptr;
+    Vector3 objectPosition{0, 0, 0};
+    bool inside = false;
+};
+VisibilityState s_vis;
+
+std::string PvsPath(const StaticObjectType& type) {
+    return std::string(type.visibilityDir) + "\\" + kPvsFileName;
+}
+
+// The corners of the faces that block the view: neither blended nor alpha-tested, raised by lift.
+const std::vector<Vector3>& Occluders(StaticObjectType& type) {
+    if (!type.visibilityOccluders.empty()) return type.visibilityOccluders;
+    const CIndexedMesh& mesh = type.mesh;
+    for (int f = 0; f < mesh.FaceCount(); ++f) {
+        const int slot = mesh.faces[size_t(f)].material;
+        if (slot < 0 || slot >= kMeshMaterialSlots) continue;
+        const MeshMaterial& m = mesh.materials[slot];
+        if (m.blended || m.alphaTested) continue;
+        for (int c = 0; c < 3; ++c) {
+            const MeshCorner k = mesh.FaceCorner(f, c);
+            type.visibilityOccluders.push_back({k.x, k.y, k.z + type.lift});
+        }
+    }
+    return type.visibilityOccluders;
+}
+
+// One 128 x 128 view from `eye` (object space) along `heading`, read back into the set.
+void RenderSectorView(StaticObjectType& type, const Vector3& objectPosition, const Vector3& eye,
+                      float heading, unsigned char* set) {
+    ResetRenderState();
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(90.0, 1.0, 0.2, 512.0);
+    glViewport(0, 0, kViewSize, kViewSize);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    Camera view;
+    SetAngles(view, heading, 0.0f);
+    gluLookAt(eye.x, eye.y, eye.z, eye.x + view.forward.x, eye.y + view.forward.y, eye.z + view.forward.z, 0,
+              0, 1);
+
+    glPushMatrix();
+    glTranslatef(-objectPosition.x, -objectPosition.y, -objectPosition.z);
+    CTerrainDLL::RenderForPVS();
+    glPopMatrix();
+
+    const std::vector<Vector3>& occluders = Occluders(type);
+    if (!occluders.empty()) {
+        ResetRenderState();
+        glDisable(GL_TEXTURE_2D);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glColor3f(0, 0, 0);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(Vector3), occluders.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(occluders.size()));
+        glPolygonMode(GL_FRONT_AND_BACK, GLenum(g_polygonMode));
+    }
+
+    unsigned char pixels[kViewSize * kViewSize * 3];
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kViewSize, kViewSize, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    AddSectorsFromImage(pixels, kViewSize, kViewSize, set);
+}
+
+void SetSector(unsigned char* set, int k) {
+    if (k >= 0 && k < kVisibilitySectors)
+        set[k >> 3] = static_cast<unsigned char>(set[k >> 3] | (1 << (k & 7)));
+}
+
+} // namespace
+
+void SectorCodeColour(int sector, unsigned char rgb[3]) {
+    const int v = sector + 16;
+    rgb[0] = static_cast<unsigned char>((v & 15) << 4);
+    rgb[1] = static_cast<unsigned char>(((v >> 4) & 15) << 4);
+    rgb[2] = static_cast<unsigned char>(((v >> 8) & 15) << 4);
+}
+
+bool AddSectorsFromImage(const unsigned char* rgb, int width, int height, unsigned char* set) {
+    for (int i = 0; i < width * height; ++i) {
+        const unsigned char* p = rgb + 3 * i;
+        const int r = p[0] >> 4, g = p[1] >> 4, b = p[2] >> 4;
+        if (r == 15 && g == 15 && b == 15) continue;       // background
+        if (p[0] < 16 && p[1] < 16 && p[2] < 16) continue; // the object itself
+        const int k = b * 256 + g * 16 + r - 16;
+        if (k < 0 || k >= kVisibilitySectors) {
+            ConsolePrintf("  error: index=%d(%d,%d,%d)", k, r, g, b);
+            return false;
+        }
+        for (int d : {0, -1, 1, -32, 32, -31, 31, -33, 33}) SetSector(set, k + d);
+    }
+    return true;
+}
+
+void CreateLeafPVS(OctreeLeaf& leaf, const Vector3& objectPosition) {
+    if (!s_vis.type) return;
+    if (!leaf.visibility) leaf.visibility = std::make_unique<unsigned char[]>(kVisibilitySetBytes);
+    const Camera saved = g_camera;
+    DrainGLErrors("CreateLeafPVS1");
+
+    const BoundingBox& b = leaf.box;
+    const Vector3 centre = BoxCenter(b);
+    const float half[3] = {0.95f * (b.maxX - b.minX) * 0.5f, 0.95f * (b.maxY - b.minY) * 0.5f,
+                           0.95f * (b.maxZ - b.minZ) * 0.5f};
+    // An axis without extent has no samples, so a flat leaf renders nothing.
+    std::vector<float> offsets[3];
+    for (int a = 0; a < 3; ++a)
+        if (half[a] != 0) offsets[a] = {-half[a], 0.0f, half[a]};
+    for (float heading : {0.0f, 180.0f, 90.0f, 270.0f})
+        for (float ox : offsets[0])
+            for (float oy : offsets[1])
+                for (float oz : offsets[2])
+                    RenderSectorView(*s_vis.type, objectPosition, centre + Vector3{ox, oy, oz},
+                                     heading + 45.0f, leaf.visibility.get());
+
+    DrainGLErrors("CreateLeafPVS2");
+    g_camera = saved;
+    ResetRenderState();
+    glViewport(0, 0, g_windowWidth, g_windowHeight);
+}
+
+const unsigned char* PrepareLeafVisibility(OctreeLeaf& leaf) {
+    if (bRecalcThisPVS) leaf.visibility.reset();
+    if (!leaf.visibility) {
+        ConsolePrintf("  Generating vis data for sector %d", leaf.id);
+        UpdateLoadingScreen(nullptr);
+        CreateLeafPVS(leaf, s_vis.objectPosition);
+        g_run.precPVS = true;
+    }
+    bRecalcThisPVS = 0;
+    return leaf.visibility.get();
+}
+
+bool VisibilityAbortRequested() {
+    return WinIsKeyDown(VK_ESCAPE);
+}
+
+void ReportVisibilityAbort() {
+    ConsolePrintf("  escape pressed, aborting");
+    UpdateLoadingScreen(nullptr);
+}
+
+void PrepareTypeVisibility(StaticObjectType& type, const Vector3& objectPosition) {
+    if (!type.octree || !type.octree->root) return;
+    const VisibilityState saved = s_vis;
+    s_vis.type = &type;
+    s_vis.objectPosition = objectPosition;
+    ConsolePrintf("  Preparing PVS data . . .");
+    type.octree->root->PrepareVisibility();
+    s_vis = saved;
+}
+
+const unsigned char* FindIndoorVisibility(float x, float y, float z) {
+    s_vis.object = nullptr;
+    s_vis.type = nullptr;
+    s_vis.inside = false;
+    list<CStaticObject*>* objects = CTerrainDLL::GetFuncObjectsOnly();
+    for (int i = 0; objects && i < objects->Count(); ++i) {
+        const CStaticObject* o = (*objects)[i];
+        StaticObjectType* type = GetStaticObjectType(*o);
+        if (!type || !type->octree || !type->octree->root || !type->lightmapped) continue;
+        const Vector3 position{float(o->x), float(o->y), o->z};
+        OctreeLeaf* leaf = type->octree->root->FindLeaf(x - position.x, y - position.y, z - position.z);
+        if (!leaf) continue;
+        s_vis.object = o;
+        s_vis.type = type;
+        s_vis.objectPosition = position;
+        s_vis.inside = true;
+        if (type->cave || !g_run.usePVS) return nullptr;
+        return PrepareLeafVisibility(*leaf);
+    }
+    return nullptr;
+}
+
+bool IsViewerInsideObject() {
+    return s_vis.inside;
+}
+
+bool SaveTypeVisibility(const StaticObjectType& type) {
+    if (!type.octree) return false;
+    const std::vector<uint8_t> bytes = EncodeVisibilityFile(*type.octree);
+    FsCreateDirectories(type.visibilityDir);
+    if (!FsReplaceFile(PvsPath(type).c_str(), bytes.data(), bytes.size())) {
+        ConsolePrintf("  SavePVS: file error");
+        return false;
+    }
+    return true;
+}
+
+bool LoadTypeVisibility(StaticObjectType& type) {
+    if (!type.octree) return false;
+    const std::string path = PvsPath(type);
+    if (!FsExists(path.c_str())) return false;
+    std::vector<unsigned char> bytes;
+    const long long expected = (long long)type.octree->leafCount * kPvsRecordBytes;
+    if (!ReadWholeFile(path.c_str(), expected, &bytes)) {
+        ConsolePrintf("  LoadPVS error: end of file not reached");
+        return false;
+    }
+    switch (ParseVisibilityFile(bytes.data(), bytes.size(), *type.octree)) {
+    case PvsProblem::None:
+        ConsolePrintf("  Loaded %s", path.c_str());
+        return true;
+    case PvsProblem::ShortFile:
+        ConsolePrintf("  LoadPVS error: feof(f)");
+        break;
+    case PvsProblem::LeafMismatch:
+        ConsolePrintf("  LoadPVS error: leaf_id != readed_id");
+        break;
+    case PvsProblem::TrailingBytes:
+        ConsolePrintf("  LoadPVS error: end of file not reached");
+        break;
+    }
+    // Damaged: the sets are rendered again when the viewer enters their leaves.
+    return false;
+}
