@@ -32,7 +32,15 @@ int32_t GetInt(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
+OctreeRenderHooks s_hooks;
+
 } // namespace
+
+unsigned char g_prepareVisibility = 1;
+
+void SetOctreeRenderHooks(const OctreeRenderHooks& hooks) {
+    s_hooks = hooks;
+}
 
 // ---- tests -------------------------------------------------------------------------------
 
@@ -164,6 +172,23 @@ void OctreeBranch::CollectLeaves(const BoundingBox& query, list<OctreeLeaf*>& le
         if (child) child->CollectLeaves(query, leaves);
 }
 
+void OctreeBranch::DrawBounds() {
+    for (auto& child : children)
+        if (child) child->DrawBounds();
+}
+
+void OctreeBranch::PrepareVisibility() {
+    for (auto& child : children) {
+        if (!g_prepareVisibility) return;
+        if (!child) continue;
+        child->PrepareVisibility();
+        if (s_hooks.abortRequested && s_hooks.abortRequested()) {
+            if (s_hooks.reportAbort) s_hooks.reportAbort();
+            g_prepareVisibility = 0;
+        }
+    }
+}
+
 OctreeLeaf* OctreeBranch::FindLeaf(float x, float y, float z) {
     if (!Inside(box, {x, y, z})) return nullptr;
     const Vector3 c = BoxCenter(box);
@@ -212,6 +237,14 @@ OctreeLeaf* OctreeLeaf::HitsSegment(const Segment& segment) {
     for (int i = 0; i < triangleCount; ++i)
         if (SegmentHitsTriangle(segment, *triangles[size_t(i)])) return this;
     return nullptr;
+}
+
+void OctreeLeaf::DrawBounds() {
+    if (s_hooks.drawLeafBox) s_hooks.drawLeafBox(box, visibility != nullptr);
+}
+
+void OctreeLeaf::PrepareVisibility() {
+    if (s_hooks.prepareLeaf) s_hooks.prepareLeaf(*this);
 }
 
 OctreeLeaf* OctreeLeaf::FindLeaf(float, float, float) {

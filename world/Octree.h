@@ -125,3 +125,13 @@ bool SegmentTouchesBox(const Segment& segment, const BoundingBox& box);
 
 // The prepare flag: cleared by Escape during a visibility pass over all leaves.
 extern unsigned char g_prepareVisibility;
+
+// What the drawing and rendering operations of the nodes call, installed by the visibility
+// module, so that the tree itself needs no GL. Unset hooks do nothing.
+struct OctreeRenderHooks {
+    void (*drawLeafBox)(const BoundingBox& box, bool hasSet) = nullptr;
+    const unsigned char* (*prepareLeaf)(OctreeLeaf& leaf) = nullptr;
+    bool (*abortRequested)() = nullptr; // Escape during a pass over all leaves
+    void (*reportAbort)() = nullptr;
+};
+void SetOctreeRenderHooks(const OctreeRenderHooks& hooks);

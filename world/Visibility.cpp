@@ -96,6 +96,33 @@ void RenderSectorView(StaticObjectType& type, const Vector3& objectPosition, con
     AddSectorsFromImage(pixels, kViewSize, kViewSize, set);
 }
 
+void DrawLeafBox(const BoundingBox& box, bool hasSet) {
+    if (hasSet)
+        glColor3f(0, 1, 0);
+    else
+        glColor3f(1, 0, 0);
+    for (float z : {box.minZ, box.maxZ}) {
+        glBegin(GL_LINE_LOOP);
+        glVertex3f(box.minX, box.minY, z);
+        glVertex3f(box.maxX, box.minY, z);
+        glVertex3f(box.maxX, box.maxY, z);
+        glVertex3f(box.minX, box.maxY, z);
+        glEnd();
+    }
+    glBegin(GL_LINES);
+    for (int c = 0; c < 4; ++c) {
+        const float x = c & 1 ? box.maxX : box.minX, y = c & 2 ? box.maxY : box.minY;
+        glVertex3f(x, y, box.minZ);
+        glVertex3f(x, y, box.maxZ);
+    }
+    glEnd();
+}
+
+void InstallOctreeHooks() {
+    SetOctreeRenderHooks(
+        {DrawLeafBox, PrepareLeafVisibility, VisibilityAbortRequested, ReportVisibilityAbort});
+}
+
 void SetSector(unsigned char* set, int k) {
     if (k >= 0 && k < kVisibilitySectors)
         set[k >> 3] = static_cast<unsigned char>(set[k >> 3] | (1 << (k & 7)));
@@ -180,6 +207,8 @@ void PrepareTypeVisibility(StaticObjectType& type, const Vector3& objectPosition
     s_vis.type = &type;
     s_vis.objectPosition = objectPosition;
     ConsolePrintf("  Preparing PVS data . . .");
+    InstallOctreeHooks();
+    g_prepareVisibility = 1;
     type.octree->root->PrepareVisibility();
     s_vis = saved;
 }

@@ -22,6 +22,8 @@ void SectorCodeColour(int sector, unsigned char rgb[3]);
 // do not match the tree (its sets are then rendered again); saving is atomic.
 bool SaveTypeVisibility(const StaticObjectType& type);
 bool LoadTypeVisibility(StaticObjectType& type);
+// Debugging: the leaf boxes of the type's octree, green with a set, red without (current matrices).
+void DrawOctreeBounds(const StaticObjectType& type);
 // Renders the sets of every leaf that has none, for an instance at objectPosition (Escape aborts).
 void PrepareTypeVisibility(StaticObjectType& type, const Vector3& objectPosition);
 
