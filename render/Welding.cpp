@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/LoadingScreen.h"
 #include "foundation/Log.h"
 #include "platform/fs/Fs.h"
 #include "textures/FileBytes.h"
@@ -42,11 +41,11 @@ void IndexVertices(PipelineVertex* vertices, int& count, list<int>& indices, con
         LogPrintf("  welded mesh from cache %s", cbb.c_str());
     } else {
         ConsolePrintf("  Indexing . . .");
-        UpdateLoadingScreen(nullptr);
+        RefreshLoadingScreen(nullptr);
         WeldVertices(vertices, count, unique, order);
         ConsolePrintf("  comp ratio = %d / %d", count > 0 ? int(int64_t(unique.size()) * 100 / count) : 0,
                       int(unique.size()));
-        UpdateLoadingScreen(nullptr);
+        RefreshLoadingScreen(nullptr);
         const std::vector<uint8_t> vb = EncodeWeldVertices(unique.data(), int(unique.size()));
         FsReplaceFile(cbb.c_str(), vb.data(), vb.size()); // a cache that cannot be written is only slower
         const std::vector<uint8_t> ib = EncodeWeldIndices(order.data(), int(order.size()));

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/LoadingScreen.h"
 #include "foundation/Log.h"
 #include "world/QgfFormat.h"
 
@@ -52,7 +51,7 @@ void CIndexedMesh::Clear() {
 bool CIndexedMesh::LoadQGF(const char* name, bool verbose) {
     if (verbose) {
         ConsolePrintf("Loading %s", name);
-        UpdateLoadingScreen(nullptr);
+        RefreshLoadingScreen(nullptr);
     }
     Clear();
     OrbStaticModel model;

@@ -7,6 +7,7 @@
 
 #include "foundation/List.h"
 #include "foundation/Math.h"
+#include "render/MaterialSlot.h"
 
 constexpr int kMeshMaterialSlots = 128;
 constexpr int kMeshTexturePathBytes = 128; // 127 characters and the terminator
@@ -15,29 +16,10 @@ constexpr float kDegenerateCornerDistance = 0.0025f;
 // Frames of an animated ("_anim") texture.
 constexpr int kMaxAnimationFrames = 16;
 
-// How a material is drawn (BeginMaterial).
-enum MeshSurfaceKind : int16_t {
-    kSurfacePlain = 0,
-    kSurfaceTexCoordAnimation = 1, // scrolling or rotating texture coordinates
-    kSurfaceEnvironmentMap = 2,
-    kSurfaceWater = 3,
-    kSurfaceBumpWater = 4, // bump-mapped reflective water with a shared cube-map client
-};
-
-struct MeshMaterial {
-    char texturePath[kMeshTexturePathBytes]; // geometry directory + texture name; "none" without materials
-    int texture;                             // texture-registry id (0 = none)
-    float framePosition;                     // advanced at draw time for animated textures
-    float frameRate;                         // frames per 1/30 s (default 0.1)
-    int frameCount;                          // frames of an animated texture
-    int firstFrameTexture;                   // id of frame 0; frames use consecutive ids
-    float uSpeed, vSpeed;                    // texture-coordinate scroll speeds
-    float rotationSpeed;                     // texture rotation speed
-    uint8_t blended;                         // drawn in the blended pass
-    uint8_t alphaTested;                     // drawn with alpha test and without back-face culling
-    int16_t surfaceKind;                     // MeshSurfaceKind
-    uint8_t opaque;                          // the file's opacity was exactly 1.0
-};
+// Materials are the vertex pipeline's slots (BeginMaterial sets them up).
+using MeshSurfaceKind = SurfaceKind;
+using MeshMaterial = MaterialSlot;
+static_assert(sizeof(MeshMaterial().texturePath) == kMeshTexturePathBytes, "path field of 128 bytes");
 
 struct MeshFace {
     int position[3];

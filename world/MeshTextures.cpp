@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/LoadingScreen.h"
 #include "foundation/Log.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
@@ -106,11 +105,11 @@ void BindMaterial(MeshMaterial& m) {
 
 void CIndexedMesh::InitTextures() {
     LogPrintf("  Loading textures . . .");
-    UpdateLoadingScreen(nullptr);
+    RefreshLoadingScreen(nullptr);
     if (!hasTexCoords) ConsolePrintf("warning: no tex coordinates");
     if (faces.empty() || !hasTexCoords) return;
     for (int i = 0; i < materialCount; ++i) {
         BindMaterial(materials[i]);
-        UpdateLoadingScreen(nullptr);
+        RefreshLoadingScreen(nullptr);
     }
 }

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/LoadingScreen.h"
-#include "app/RunSettings.h"
+#include "foundation/RunValues.h"
 #include "characters/Creatures.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
@@ -41,7 +40,7 @@ struct CatalogueState {
 CatalogueState s_cat;
 
 void ReportCatalogueError() {
-    UpdateLoadingScreen("Error in data\\static.dat");
+    RefreshLoadingScreen("Error in data\\static.dat");
 }
 
 bool ReadCatalogue() {

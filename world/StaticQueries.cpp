@@ -6,10 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/FrameDriver.h"
-#include "app/LoadingScreen.h"
 #include "camera/Collision.h"
 #include "foundation/Log.h"
+#include "foundation/RunValues.h"
 
 namespace {
 
@@ -132,7 +131,7 @@ void BuildStaticTypeOctree(StaticObjectType& type) {
     LogPrintf("  Creating octree . . .");
     BuildTriangleList(type, {type.lightmapped, false});
     type.octree = BuildOctree(type.triangleList.triangles, kOctreeNormalMode);
-    UpdateLoadingScreen(nullptr);
+    RefreshLoadingScreen(nullptr);
 }
 
 void GetNearTriangles(const StaticObjectType& type, const Vector3& point, float halfSize,

@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LoadingScreen.h"
-#include "app/MainWindow.h"
-#include "app/RunSettings.h"
-#include "app/Switches.h"
+#include "foundation/RunValues.h"
 #include "camera/Camera.h"
 #include "foundation/Log.h"
 #include "platform/fs/Fs.h"
@@ -184,7 +181,7 @@ const unsigned char* PrepareLeafVisibility(OctreeLeaf& leaf) {
     if (bRecalcThisPVS) leaf.visibility.reset();
     if (!leaf.visibility) {
         ConsolePrintf("  Generating vis data for sector %d", leaf.id);
-        UpdateLoadingScreen(nullptr);
+        RefreshLoadingScreen(nullptr);
         CreateLeafPVS(leaf, s_vis.objectPosition);
         g_run.precPVS = true;
     }
@@ -198,7 +195,7 @@ bool VisibilityAbortRequested() {
 
 void ReportVisibilityAbort() {
     ConsolePrintf("  escape pressed, aborting");
-    UpdateLoadingScreen(nullptr);
+    RefreshLoadingScreen(nullptr);
 }
 
 void PrepareTypeVisibility(StaticObjectType& type, const Vector3& objectPosition) {
