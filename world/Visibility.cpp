@@ -150,8 +150,7 @@ bool AddSectorsFromImage(const unsigned char* rgb, int width, int height, unsign
     return true;
 }
 
-void CreateLeafPVS(OctreeLeaf& leaf, const Vector3& objectPosition) {
-    if (!s_vis.type) return;
+void CreateLeafPVS(StaticObjectType& type, OctreeLeaf& leaf, const Vector3& objectPosition) {
     if (!leaf.visibility) leaf.visibility = std::make_unique<unsigned char[]>(kVisibilitySetBytes);
     const Camera saved = g_camera;
     DrainGLErrors("CreateLeafPVS1");
@@ -168,8 +167,8 @@ void CreateLeafPVS(OctreeLeaf& leaf, const Vector3& objectPosition) {
         for (float ox : offsets[0])
             for (float oy : offsets[1])
                 for (float oz : offsets[2])
-                    RenderSectorView(*s_vis.type, objectPosition, centre + Vector3{ox, oy, oz},
-                                     heading + 45.0f, leaf.visibility.get());
+                    RenderSectorView(type, objectPosition, centre + Vector3{ox, oy, oz}, heading + 45.0f,
+                                     leaf.visibility.get());
 
     DrainGLErrors("CreateLeafPVS2");
     g_camera = saved;
@@ -182,7 +181,7 @@ const unsigned char* PrepareLeafVisibility(OctreeLeaf& leaf) {
     if (!leaf.visibility) {
         ConsolePrintf("  Generating vis data for sector %d", leaf.id);
         RefreshLoadingScreen(nullptr);
-        CreateLeafPVS(leaf, s_vis.objectPosition);
+        if (s_vis.type) CreateLeafPVS(*s_vis.type, leaf, s_vis.objectPosition);
         g_run.precPVS = true;
     }
     bRecalcThisPVS = 0;

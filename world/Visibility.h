@@ -10,8 +10,9 @@ const unsigned char* FindIndoorVisibility(float x, float y, float z);
 // True when the last lookup found the viewer inside an object (also caves, also with m_pvs off).
 bool IsViewerInsideObject();
 
-// Renders the leaf's set from 27 sample points and four headings (object at `objectPosition`).
-void CreateLeafPVS(OctreeLeaf& leaf, const Vector3& objectPosition);
+// Renders the leaf's set of a type's instance at `objectPosition` from 27 sample points and four
+// headings.
+void CreateLeafPVS(StaticObjectType& type, OctreeLeaf& leaf, const Vector3& objectPosition);
 // Sets the bits of a read-back 128 x 128 RGB image into `set` (the sector and its eight
 // neighbours per coded pixel); false when a pixel decoded outside 0..1023 ended the scan.
 bool AddSectorsFromImage(const unsigned char* rgb, int width, int height, unsigned char* set);

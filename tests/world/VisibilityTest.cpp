@@ -1,0 +1,179 @@
+// Visibility sets: sector colours and their decoding, the "pvs.pvs" file with damaged copies,
+// and the leaf rendering's sample rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "WorldTestSupport.h"
+#include "camera/Camera.h"
+#include "foundation/Log.h"
+#include "platform/fs/Fs.h"
+#include "world/PvsFile.h"
+#include "world/Visibility.h"
+
+namespace {
+
+bool Bit(const unsigned char* set, int k) {
+    return (set[k >> 3] >> (k & 7)) & 1;
+}
+int Bits(const unsigned char* set) {
+    int n = 0;
+    for (int k = 0; k < kVisibilitySectors; ++k) n += Bit(set, k);
+    return n;
+}
+
+class VisibilityTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ForceConsoleWindow(true);
+        ClearConsole();
+    }
+    void TearDown() override { ForceConsoleWindow(false); }
+};
+
+TEST_F(VisibilityTest, SectorColoursDecodeToTheSectorAndItsNeighbours) {
+    unsigned char rgb[3];
+    SectorCodeColour(0, rgb);
+    EXPECT_EQ(rgb[0], 0);
+    EXPECT_EQ(rgb[1], 16);
+    EXPECT_EQ(rgb[2], 0);
+    SectorCodeColour(1023, rgb);
+    EXPECT_EQ(rgb[0], 240);
+    EXPECT_EQ(rgb[1], 0);
+    EXPECT_EQ(rgb[2], 64);
+    for (int k : {0, 1, 31, 33, 500, 991, 1023}) {
+        SCOPED_TRACE(k);
+        unsigned char pixel[3], set[kVisibilitySetBytes] = {};
+        SectorCodeColour(k, pixel);
+        pixel[0] |= 7; // low nibbles do not count
+        ASSERT_TRUE(AddSectorsFromImage(pixel, 1, 1, set));
+        int want = 0;
+        for (int d : {0, -1, 1, -32, 32, -31, 31, -33, 33})
+            if (k + d >= 0 && k + d < kVisibilitySectors) {
+                EXPECT_TRUE(Bit(set, k + d)) << d;
+                ++want;
+            }
+        EXPECT_EQ(Bits(set), want);
+    }
+}
+
+TEST_F(VisibilityTest, BackgroundAndObjectPixelsCountForNothingAndABadColourEndsTheView) {
+    const unsigned char pixels[] = {255,  255,  255,  250, 241, 255, 10, 15, 3, // white, near white, black
+                                    0x20, 0x20, 0x20,                           // grey: sector 530
+                                    0x70, 0x70, 0x70,                           // decodes past 1023
+                                    0x50, 0x10, 0x00};                          // would be sector 5
+    unsigned char set[kVisibilitySetBytes] = {};
+    EXPECT_FALSE(AddSectorsFromImage(pixels, 6, 1, set));
+    EXPECT_TRUE(Bit(set, 530));
+    EXPECT_EQ(Bits(set), 9);
+    EXPECT_FALSE(Bit(set, 5));
+    EXPECT_TRUE(ConsoleHas("  error: index=1895(7,7,7)"));
+}
+
+// A type with an octree over a staircase of triangles and sets on some of its leaves.
+class PvsFileTest : public VisibilityTest {
+  protected:
+    void SetUp() override {
+        VisibilityTest::SetUp();
+        for (int i = 0; i < 20; ++i) {
+            const float x = float(i);
+            type_.triangleList.triangles.Add(MakeStaticTriangle({x, 0, x}, {x + 1, 0, x}, {x, 3, x + 1}));
+        }
+        type_.octree = BuildOctree(type_.triangleList.triangles, kOctreeNormalMode);
+        snprintf(type_.visibilityDir, sizeof type_.visibilityDir, "data\\models\\stairs_PVS");
+        Leaves(type_.octree->root.get());
+        ASSERT_GT(leaves_.size(), 3u);
+        for (size_t i = 0; i < leaves_.size(); i += 2) {
+            leaves_[i]->visibility = std::make_unique<unsigned char[]>(kVisibilitySetBytes);
+            memset(leaves_[i]->visibility.get(), int(i + 1), kVisibilitySetBytes);
+        }
+    }
+    void Leaves(OctreeNode* node) {
+        if (auto* leaf = dynamic_cast<OctreeLeaf*>(node)) return leaves_.push_back(leaf);
+        for (auto& c : static_cast<OctreeBranch*>(node)->children)
+            if (c) Leaves(c.get());
+    }
+    void DropSets() {
+        for (OctreeLeaf* l : leaves_) l->visibility.reset();
+    }
+    int SetCount() const {
+        int n = 0;
+        for (const OctreeLeaf* l : leaves_) n += l->visibility != nullptr;
+        return n;
+    }
+    TempDir dir_;
+    StaticObjectType type_;
+    std::vector<OctreeLeaf*> leaves_;
+};
+
+TEST_F(PvsFileTest, SetsComeBackFromTheFile) {
+    ASSERT_TRUE(SaveTypeVisibility(type_));
+    const std::string path = "data\\models\\stairs_PVS\\pvs.pvs";
+    EXPECT_EQ(FsFileSize(path.c_str()), int64_t(leaves_.size()) * 136);
+    const int sets = SetCount();
+    DropSets();
+    ASSERT_TRUE(LoadTypeVisibility(type_));
+    EXPECT_EQ(SetCount(), sets);
+    EXPECT_EQ(leaves_[2]->visibility[127], 3);
+    EXPECT_EQ(leaves_[1]->visibility, nullptr);
+}
+
+struct PvsDamage {
+    const char* name;
+    void (*apply)(std::string& bytes);
+    const char* line;
+};
+const PvsDamage kPvsDamage[] = {
+    {"one record short", [](std::string& b) { b.resize(b.size() - 136); }, "LoadPVS error: feof(f)"},
+    {"cut inside a record", [](std::string& b) { b.resize(b.size() - 5); }, "LoadPVS error: feof(f)"},
+    {"a byte too many", [](std::string& b) { b.push_back(0); }, "LoadPVS error: end of file not reached"},
+    {"leaf ids out of order", [](std::string& b) { b[136] = 9; }, "LoadPVS error: leaf_id != readed_id"},
+    {"presence word not 0 or 1", [](std::string& b) { b[4] = 7; }, "LoadPVS error: leaf_id != readed_id"},
+    {"foreign content", [](std::string& b) { b.assign(b.size(), 'z'); },
+     "LoadPVS error: leaf_id != readed_id"},
+};
+
+class PvsDamageTest : public PvsFileTest, public ::testing::WithParamInterface<PvsDamage> {};
+
+TEST_P(PvsDamageTest, IsRefusedAndNothingIsTrusted) {
+    const std::vector<uint8_t> good = EncodeVisibilityFile(*type_.octree);
+    std::string bytes(good.begin(), good.end());
+    GetParam().apply(bytes);
+    FsCreateDirectories(type_.visibilityDir);
+    ASSERT_TRUE(FsReplaceFile("data\\models\\stairs_PVS\\pvs.pvs", bytes.data(), bytes.size()));
+    DropSets();
+    EXPECT_FALSE(LoadTypeVisibility(type_));
+    EXPECT_EQ(SetCount(), 0);
+    EXPECT_TRUE(ConsoleHas(GetParam().line));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PvsDamageTest, ::testing::ValuesIn(kPvsDamage), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+});
+
+class LeafRenderTest : public WorldGlTest {};
+
+TEST_F(LeafRenderTest, FlatLeafRendersNoViewsAndTheViewIsGivenBack) {
+    StaticObjectType type;
+    type.mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    type.mesh.faces.push_back({{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, 0, 0, 1});
+    type.mesh.materialCount = 1;
+    type.triangleList.triangles.Add(MakeStaticTriangle({0, 0, 1}, {4, 0, 1}, {0, 4, 1}));
+    OctreeLeaf leaf;
+    SetBounds(leaf.box, {0, 0, 1}, {4, 4, 1}); // no height: no samples on z
+    g_camera.x = 12, g_camera.yaw = 33;
+    CreateLeafPVS(type, leaf, {100, 100, 10});
+    ASSERT_NE(leaf.visibility, nullptr);
+    EXPECT_EQ(Bits(leaf.visibility.get()), 0);
+    EXPECT_FLOAT_EQ(g_camera.x, 12);
+    EXPECT_FLOAT_EQ(g_camera.yaw, 33);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_NE(viewport[2], 128);
+}
+
+} // namespace
