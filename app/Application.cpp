@@ -126,6 +126,7 @@ int InitSubsystems() {
     LoadMapPreviewTexture("Data\\map_preview.jpg", kMapPreviewTexture);
     glClearColor(fog_r, fog_g, fog_b, 1.0f);
 
+    UpdateLoadingScreen("Initializing sound . . .");
     InitSound();
     ResetRenderState();
     CreateVertexPipeline();

@@ -47,7 +47,6 @@ struct FrameDriverState {
     bool renderingStarted = false;
     bool exitFlight = false;
     float exitTarget[3] = {0, 0, 0};
-    int ambientCounter = 0;
     int musicCounter = 0;
     const unsigned char* indoorVisibility = nullptr;
 };
@@ -62,27 +61,8 @@ int RenderTerrain(const unsigned char* visibility) {
                           0, visibility, g_frameTimeFactor);
 }
 
-// The angle difference folded into -180 .. 180 degrees.
-float AngleDifference(float to, float from) {
-    float d = std::fmod(to - from, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return d;
-}
-
 bool Filled() {
     return !IsWireframe();
-}
-
-void UpdateAmbientSound() {
-    g_frame.ambientCounter++;
-    if (!m_snd || g_frame.ambientCounter <= 16) return;
-    g_frame.ambientCounter = 0;
-    const float dx = g_camera.x - 512, dy = g_camera.y - 512, dz = g_camera.z - 55;
-    const float d = std::sqrt(dx * dx + dy * dy + dz * dz) / 512.0f;
-    SetAmbientVolume("data\\sound\\Ambient\\4SA_SEA3_loop.WAV", 0.5f);
-    SetAmbientVolume("data\\sound\\Ambient\\OCEAN_loop.WAV", d);
-    SetAmbientVolume("data\\sound\\Ambient\\4A_CRIC2_loop.WAV", 1.0f - d);
 }
 
 void SetUpView() {
@@ -281,7 +261,7 @@ void ProcessAll() {
     UpdateFrameTime();
     CameraInput();
     AdvanceEnvironmentClock();
-    UpdateAmbientSound();
+    UpdateAmbientSounds();
     ProfileMark("sound", false);
     DrainGLErrors("End ProcessAll");
 }

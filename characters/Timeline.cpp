@@ -1,10 +1,12 @@
 #include "characters/Timeline.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "camera/Camera.h"
 #include "foundation/FrameTiming.h"
+#include "camera/Capture.h"
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
@@ -19,6 +21,8 @@ namespace {
 constexpr const char* kSettingsFile = "engine.ini";
 constexpr const char* kMusicFile = "data\\sound\\music\\halvor.cmf";
 constexpr float kClockWrap = 30000;
+// The music may slow the frame step to half or speed it to double, never more.
+constexpr float kLowestPull = 0.5f, kHighestPull = 2.0f;
 // Keys closer than this count as one place: the path waits there.
 constexpr float kSamePlace = 0.1f;
 constexpr float kSmoothing = 5; // clock steps either side of the camera's position sample
@@ -34,6 +38,8 @@ struct TimelineModule {
     Camera backup;
     int lastTraceMark = -1;
     bool (*timingWindowExists)() = nullptr;
+    int musicDrift = 0;   // ms the music was ahead of the clock at the last pull
+    int largestDrift = 0; // largest |drift| since the start
 };
 TimelineModule g_timeline;
 
@@ -169,6 +175,15 @@ void CheckTimeWindow() {
     PlayMusic(kMusicFile, int(g_timeline.start * 40));
 }
 
+float MusicPulledStep(float step, int musicMs, float clock) {
+    const float pulled = step + (float(musicMs) - clock * 40) * 0.0025f;
+    // A seek, a stalled device or a long frame would otherwise drive the step to zero or below,
+    // and the camera and creatures would run backwards or divide by it.
+    const float lowest = step * kLowestPull, highest = step * kHighestPull;
+    if (!(pulled >= lowest)) return lowest;
+    return pulled > highest ? highest : pulled;
+}
+
 void TimelineStep() {
     if (!TimelineModeOn()) return;
     if (!g_timeline.backedUp) {
@@ -178,9 +193,15 @@ void TimelineStep() {
     const bool playing = TimelinePlaying();
     if (playing) {
         if (!g_timeline.wasPlaying) g_timeline.backup = g_camera;
-        // Pull the frame step toward the music so that picture and sound stay together.
+        // Pull the frame step toward the music so that picture and sound stay together; captured
+        // frames keep their fixed step and the music goes its own way.
         const int music = GetMusicTime();
-        if (music > 0) g_frameTimeFactor += (float(music) - g_timelineClock * 40) * 0.0025f;
+        if (music > 0 && !g_frameCapture) {
+            g_timeline.musicDrift = int(float(music) - g_timelineClock * 40);
+            if (std::abs(g_timeline.musicDrift) > g_timeline.largestDrift)
+                g_timeline.largestDrift = std::abs(g_timeline.musicDrift);
+            g_frameTimeFactor = MusicPulledStep(g_frameTimeFactor, music, g_timelineClock);
+        }
         g_timelineClock += g_frameTimeFactor;
         CheckTimeWindow();
         if (g_timelineClock >= kClockWrap) g_timelineClock = 0;
@@ -194,8 +215,9 @@ void TimelineStep() {
     const int mark = int(g_timelineClock / 50);
     if (playing && mark != g_timeline.lastTraceMark) {
         g_timeline.lastTraceMark = mark;
-        LogPrintf("Timeline %.1f camera %d at %.2f %.2f %.2f", double(g_timelineClock), g_activeCamera,
-                  double(g_camera.x), double(g_camera.y), double(g_camera.z));
+        LogPrintf("Timeline %.1f camera %d at %.2f %.2f %.2f, music drift %d ms (largest %d ms)",
+                  double(g_timelineClock), g_activeCamera, double(g_camera.x), double(g_camera.y),
+                  double(g_camera.z), g_timeline.musicDrift, g_timeline.largestDrift);
     }
 }
 

@@ -16,6 +16,9 @@ extern int g_activeCamera;
 void TimelineStep();
 // In the creature pass: while the timeline is stopped (editor), the camera paths' markers.
 void DrawTimelineMarkers();
+// The frame step pulled toward the music position (ms) from the clock's (40 ms steps), kept
+// within half and double the step.
+float MusicPulledStep(float step, int musicMs, float clock);
 // Whether the timeline runs at all (m_play_demo or editor mode) and whether it is playing now.
 bool TimelineModeOn();
 bool TimelinePlaying();

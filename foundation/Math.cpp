@@ -2,6 +2,9 @@
 #include "foundation/Math.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "foundation/Log.h"
 
 void Normalize(Vector3& v) {
     float length = Length(v);
@@ -61,6 +64,19 @@ float WrapDegrees(float degrees) {
 }
 float WrapRadians(float radians) {
     return WrapAngle(radians, kTwoPi);
+}
+
+float AngleDifference(float a, float b) {
+    float d = a - b;
+    if (!std::isfinite(d) || d < -1000000.0f) {
+        ConsolePrintf("CompareAngels: invalid value");
+        return 0;
+    }
+    // Large values come down in whole turns first, so the loops below run at most once or twice.
+    if (d > 540.0f || d < -540.0f) d = std::fmod(d, 360.0f);
+    while (d > 180.0f) d -= 360.0f;
+    while (d < -180.0f) d += 360.0f;
+    return d;
 }
 
 // ---- Matrix44 ------------------------------------------------------------------------------

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "camera/Camera.h"
+#include "camera/Capture.h"
 #include "characters/Timeline.h"
 #include "characters/Waypoints.h"
 #include "foundation/RunValues.h"
+#include "sound/Sound.h"
+#include "support/SoundKit.h"
 #include "support/TempDir.h"
 #include "tests/camera/TestTerrain.h"
 
@@ -209,6 +212,51 @@ TEST_F(CameraPathTest, TimelineStepAdvancesTheClockAndMovesTheCamera) {
     EXPECT_FLOAT_EQ(g_timelineClock, 30);
     // Mean of the curve at 25 and 35 (the ease of the key tangents keeps it short of 130).
     EXPECT_NEAR(g_camera.x, 127.97f, 0.05f);
+}
+
+TEST(MusicPull, StepIsPulledTowardTheMusicWithinABand) {
+    struct Case {
+        const char* what;
+        float step;
+        int musicMs;
+        float clock, want;
+    } cases[] = {
+        {"in step", 1, 4000, 100, 1},
+        {"music 100 ms ahead", 1, 4100, 100, 1.25f},
+        {"music 100 ms behind", 1, 3900, 100, 0.75f},
+        {"after a seek far ahead", 1, 60000, 100, 2},
+        {"stalled device far behind", 1, 40, 1000, 0.5f},
+        {"short frames stay short", 0.1f, 9000, 100, 0.2f},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(MusicPulledStep(c.step, c.musicMs, c.clock), c.want, 1e-4f) << c.what;
+}
+
+// Music two seconds ahead of the clock: played frames are pulled (at most to double), captured
+// frames keep their exact step.
+TEST_F(CameraPathTest, CapturedFramesKeepTheirStepWhileTheMusicRunsAhead) {
+    TempDir dir;
+    dir.Write("engine.ini", "m_play_demo=1\r\nm_time_start=0\r\nm_time_stop=3500\r\n");
+    dir.Write("data/sound/music/halvor.cmf", WavBytes(Tone(440, 5.0f), 1, 44100));
+    m_music = 1;
+    UseSoundLoopbackOutput(true);
+    InitSound();
+    PlayMusic("data\\sound\\music\\halvor.cmf", 2000);
+    CameraPositionPath(0).Add(Key(100, 100, 50, 0));
+    CameraPositionPath(0).Add(Key(200, 100, 50, 100));
+    ASSERT_NEAR(GetMusicTime(), 2000, 30);
+
+    g_frameCapture = true;
+    TimelineStep();
+    EXPECT_EQ(g_frameTimeFactor, 1.0f);
+    EXPECT_FLOAT_EQ(g_timelineClock, 1);
+
+    g_frameCapture = false;
+    TimelineStep();
+    EXPECT_FLOAT_EQ(g_frameTimeFactor, 2.0f);
+    EXPECT_FLOAT_EQ(g_timelineClock, 3);
+    ShutdownSound();
+    UseSoundLoopbackOutput(false);
+    m_music = 0;
 }
 
 TEST(WaypointFiles, RoundTripAndBadFiles) {

@@ -6,6 +6,7 @@
 #include "tools/islandgen/HudImages.h"
 #include "tools/islandgen/SettingsFiles.h"
 #include "tools/islandgen/SkyImages.h"
+#include "tools/islandgen/SoundEffects.h"
 #include "tools/islandgen/Terrain.h"
 #include "tools/islandgen/WaterImages.h"
 
@@ -19,7 +20,7 @@
 static const IslandGroup kGroups[] = {
     {"settings", GenerateSettingsFiles}, {"terrain", GenerateTerrain}, {"camera", GenerateCameraPaths},
     {"sky", GenerateSkyImages},          {"water", GenerateWaterImages}, {"font", GenerateFontImage},
-    {"hud", GenerateHudImages},       {"effects", GenerateEffectFiles},
+    {"hud", GenerateHudImages},       {"effects", GenerateEffectFiles}, {"sounds", GenerateSounds},
 };
 
 const IslandGroup* IslandGroups(int* count) {
