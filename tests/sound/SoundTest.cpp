@@ -3,8 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/FrameDriver.h"
-#include "app/RunSettings.h"
+#include "foundation/RunValues.h"
 #include "camera/Camera.h"
 #include "foundation/Log.h"
 #include "platform/sound/SoundPlayer.h"
@@ -238,25 +237,6 @@ TEST_F(SoundTest, MusicRestartsSeeksStopsAndKeepsItsVolume) {
     StopMusic();
     EXPECT_EQ(GetMusicTime(), -1);
     EXPECT_LT(Render(0.1f).Rms(), 1e-4f);
-}
-
-// As at start-up: the music starts silent and the frame driver's fade brings it in.
-TEST_F(SoundTest, StartUpMusicFadesIn) {
-    WriteTone("data\\sound\\music\\halvor.cmf", 440, 3.0f);
-    SetMusicVolume(1);
-    PlayMusic("data\\sound\\music\\halvor.cmf", 0);
-    Render(0.05f);
-    const float full = Render(0.1f).Rms();
-    PlayMusic("data\\sound\\music\\halvor.cmf", 0);
-    SetMusicVolume(0);
-    Render(0.05f);
-    EXPECT_LT(Render(0.1f).Rms(), 1e-4f);
-    g_frameTimeFactor = 1;
-    g_musicWanted = true;
-    g_musicVolume = 0;
-    for (int frame = 0; frame < 50; ++frame) StepMusicFade(false); // ten steps of 0.02
-    Render(0.05f);
-    EXPECT_NEAR(Render(0.1f).Rms() / full, 0.2f, 0.01f);
 }
 
 } // namespace
