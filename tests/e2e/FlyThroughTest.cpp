@@ -83,7 +83,9 @@ bool PrepareFlyThrough(const TempDir& dir, fs::path* program) {
     SetKey(ini, "m_demo_mode", "1");
     SetKey(ini, "m_nRes", "6"); // 320 x 240, offered while capturing
     SetKey(ini, "m_full_screen", "0");
-    SetKey(ini, "m_music", "0"); // the music would pull the clock in real time
+    // Music and effects on: captured frames keep their exact step although the music plays on.
+    SetKey(ini, "m_music", "1");
+    SetKey(ini, "m_snd", "1");
     dir.Write("engine.ini", ini);
     return true;
 }
@@ -122,6 +124,8 @@ TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
         float t, x, y, z;
         int camera;
         if (sscanf(line.c_str(), "Timeline %f camera %d at %f %f %f", &t, &camera, &x, &y, &z) != 5) continue;
+        // One clock step per captured frame, never pulled toward the music.
+        EXPECT_FLOAT_EQ(std::fmod(t, 50.0f), 0.0f) << line;
         if (camera != 1) continue;
         const Vector3 want = (ProcessKeyPoints(path, t - 5) + ProcessKeyPoints(path, t + 5)) * 0.5f;
         EXPECT_NEAR(x, want.x, 0.5f) << line;
@@ -132,6 +136,10 @@ TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
         traced++;
     }
     EXPECT_GE(traced, kFrames / 50 - 1);
+    const std::string text = ReadAll(fs::path(dir.Path()) / "demo.log");
+    EXPECT_NE(text.find("Starting song: data\\sound\\music\\halvor.cmf"), std::string::npos);
+    EXPECT_NE(text.find("Sample loaded: data\\sound\\Ambient\\4A_CRIC2_loop.WAV"), std::string::npos);
+    EXPECT_EQ(text.find("Amber Sound error"), std::string::npos);
     EXPECT_GT(std::hypot(lastX - firstX, lastY - firstY), 50.0f) << "the camera moved along the path";
 
     // The pictures change as the camera flies, and show something.
