@@ -194,12 +194,29 @@ std::filesystem::path DataFolder(const std::string& outDir) {
 
 } // namespace
 
-bool GenerateCameraPaths(const std::string& outDir, uint32_t seed) {
+namespace {
+
+void BuildFlight(uint32_t seed, WaypointPath* paths) {
     Ground g{MakeIslandShape(seed, 1025)};
     const Landmarks m = FindLandmarks(g.shape);
-    WaypointPath paths[kCameraPathCount];
     BuildCamera1(g, m, paths[kCamera1Positions], paths[kCamera1Targets]);
     BuildCamera0(g, m, paths[kCamera0Positions], paths[kCamera0Targets]);
+}
+
+} // namespace
+
+std::vector<Vector3> FlyThroughRoute(uint32_t seed, float step) {
+    WaypointPath paths[kCameraPathCount];
+    BuildFlight(seed, paths);
+    std::vector<Vector3> route;
+    for (float t = 0; t <= kCut; t += step) route.push_back(ProcessKeyPoints(paths[kCamera1Positions], t));
+    for (float t = kCut; t <= kFlightEnd; t += step) route.push_back(ProcessKeyPoints(paths[kCamera0Positions], t));
+    return route;
+}
+
+bool GenerateCameraPaths(const std::string& outDir, uint32_t seed) {
+    WaypointPath paths[kCameraPathCount];
+    BuildFlight(seed, paths);
 
     // Demo modes 1 to 4 share the flight; the interactive level (demo 0) gets none, so that the
     // timeline never takes the walk away from the user.

@@ -1,6 +1,7 @@
 #include "tools/islandgen/IslandGen.h"
 
 #include "tools/islandgen/CameraPaths.h"
+#include "tools/islandgen/CreatureFiles.h"
 #include "tools/islandgen/EffectFiles.h"
 #include "tools/islandgen/FontImage.h"
 #include "tools/islandgen/HudImages.h"
@@ -20,7 +21,8 @@
 static const IslandGroup kGroups[] = {
     {"settings", GenerateSettingsFiles}, {"terrain", GenerateTerrain}, {"camera", GenerateCameraPaths},
     {"sky", GenerateSkyImages},          {"water", GenerateWaterImages}, {"font", GenerateFontImage},
-    {"hud", GenerateHudImages},       {"effects", GenerateEffectFiles}, {"sounds", GenerateSounds},
+    {"hud", GenerateHudImages},          {"effects", GenerateEffectFiles}, {"sounds", GenerateSounds},
+    {"creatures", GenerateCreatures},
 };
 
 const IslandGroup* IslandGroups(int* count) {

@@ -19,14 +19,14 @@ std::string ShippedEngineIniPath() {
 }
 
 // The banner every settings file of ours starts with (the settings writer keeps it).
-static std::string Banner() {
+std::string SettingsBanner() {
     std::string slashes(77, '/');
     return slashes + "\r\n" + std::string(28, '/') + "  K-Vale ini file  " + std::string(30, '/') + "\r\n" +
            slashes + "\r\n";
 }
 
 // Lines are given with "\n" for readability and stored with CR LF, as the reader expects.
-static std::string WithCrLf(const char* text) {
+std::string WithCrLf(const char* text) {
     std::string out;
     for (const char* p = text; *p; ++p) {
         if (*p == '\n') out += "\r\n";
@@ -57,17 +57,17 @@ bool GenerateSettingsFiles(const std::string& outDir, uint32_t) {
     // Copied byte for byte: the program's integrity sums are computed from this very file.
     bool ok = WriteIslandFile(outDir, "engine.ini", engine);
     ok = WriteIslandFile(outDir, "ted_map.ini",
-                         Banner() + WithCrLf("// Map settings of the terrain editor\n"
+                         SettingsBanner() + WithCrLf("// Map settings of the terrain editor\n"
                                              "wlevel=16 // sea level in terrain height units (x 0.6666 in the world)\n")) &&
          ok;
     ok = WriteIslandFile(outDir, "data\\map.ini",
-                         Banner() + WithCrLf("// Environment of the island\n"
+                         SettingsBanner() + WithCrLf("// Environment of the island\n"
                                              "skybox=data\\Textures\\skyboxpink // folder of the sky images\n"
                                              "rain=0 // 1 lets it rain\n"
                                              "BFlies=1 // 1 shows the butterflies\n")) &&
          ok;
     ok = WriteIslandFile(outDir, "data\\oemlogo.ini",
-                         Banner() + WithCrLf("// Placement of data\\oemlogo.jpg, in percent of the screen\n"
+                         SettingsBanner() + WithCrLf("// Placement of data\\oemlogo.jpg, in percent of the screen\n"
                                              "logo_pos_x=50\n"
                                              "logo_pos_y=50\n"
                                              "logo_size_x=25\n"

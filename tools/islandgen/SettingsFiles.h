@@ -8,4 +8,9 @@
 // AMBER_ENGINE_INI environment variable (tests).
 std::string ShippedEngineIniPath();
 
+// The banner every settings file of ours starts with, and text with "\n" turned into CR LF,
+// as the settings reader expects (for other groups' settings-form files).
+std::string SettingsBanner();
+std::string WithCrLf(const char* text);
+
 bool GenerateSettingsFiles(const std::string& outDir, uint32_t seed);

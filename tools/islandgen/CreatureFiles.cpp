@@ -1,0 +1,209 @@
+// Writes the creature kinds' files, the rosters and waypoints of every demo mode, and the texts.
+#include "tools/islandgen/CreatureFiles.h"
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "tools/islandgen/CreatureHide.h"
+#include "tools/islandgen/CreatureMotion.h"
+#include "tools/islandgen/CreaturePaths.h"
+#include "tools/islandgen/IslandFiles.h"
+#include "tools/islandgen/SettingsFiles.h"
+
+namespace {
+
+constexpr int kRosterRecordBytes = 20;
+
+const KindProperties kProperties[kCreatureKindCount] = {
+    {1.0f, 1.0f, 1.0f, 0, "brach.", ""},     // T-Rex
+    {1.0f, 1.0f, 0.8f, 0, "", "rex."},       // Brachiosaur
+    {1.0f, 1.0f, 0.6f, 1, "", ""},           // flyer
+    {1.0f, 1.0f, 0.8f, -1, "", ""},          // swimmer
+    {1.0f, 1.2f, 1.4f, 0, "brach.", "rex."}, // raptor: hunts the plant-eater, flees the T-Rex
+};
+
+std::string Folder() {
+    return "data\\anim\\";
+}
+
+void PutI32(std::string& out, int32_t v) {
+    for (int i = 0; i < 4; i++) out.push_back(char((uint32_t(v) >> (8 * i)) & 0xff));
+}
+
+std::string RosterBytes(const CreatureLevel& level) {
+    std::string out;
+    PutI32(out, kRosterRecordBytes);
+    for (const PlacedCreature& c : level.creatures) {
+        const int mode = c.kind == kFlyer || c.kind == kSwimmer ? 2 : 6; // decal / bump
+        for (int32_t v : {int32_t(c.x), int32_t(c.y), int32_t(c.heading), int32_t(mode), int32_t(c.kind)})
+            PutI32(out, v);
+    }
+    return out;
+}
+
+std::string WaypointBytes(const std::vector<Waypoint>& keys) {
+    std::string out;
+    PutI32(out, kWaypointRecordBytes);
+    for (const Waypoint& w : keys) {
+        uint8_t rec[kWaypointRecordBytes];
+        EncodeWaypoint(w, rec);
+        out.append(reinterpret_cast<const char*>(rec), sizeof rec);
+    }
+    return out;
+}
+
+// The files of one kind, made on a thread of its own; written afterwards in kind order.
+struct KindFiles {
+    std::string qgf, qaf, qal;
+    CreatureHide hide;
+    float walkStep = 0, runStep = 0; // movement per clock step
+    int triangles = 0;
+};
+
+KindFiles MakeKindFiles(CreatureKind kind, uint32_t seed) {
+    const KindProperties& pr = kProperties[kind];
+    const CreatureBody body = BuildCreatureBody(kind);
+    const CreatureAnimation anim = AnimateCreature(body, pr.animSpeed, pr.scale);
+    KindFiles f;
+    f.qgf = EncodeSkinnedQgf(body.rig, body.mesh, std::string(KindInfo(kind).stem) + ".jpg");
+    f.qaf = EncodeQaf(body.rig, anim.frames);
+    f.qal = AnimListText(anim.clips);
+    f.hide = MakeCreatureHide(kind, seed);
+    f.triangles = body.mesh.TriangleCount();
+    for (const AnimClip& c : anim.clips) {
+        const bool walk = c.name == "WalkLoop" || c.name == "FlyLoop" || c.name == "SwimLoop";
+        if (walk) f.walkStep = c.speed * 0.01f;
+        if (c.name == "RunLoop") f.runStep = c.speed * 0.01f;
+    }
+    return f;
+}
+
+bool WriteKind(const std::string& outDir, CreatureKind kind, const KindFiles& f) {
+    const std::string stem = Folder() + KindInfo(kind).stem;
+    if (f.qgf.empty()) {
+        ReportWriteFailure(stem + ".qgf", "model could not be encoded");
+        return false;
+    }
+    bool ok = WriteIslandFile(outDir, (stem + ".qid").c_str(), PropertyFileText(kind));
+    ok = ok && WriteIslandFile(outDir, (stem + ".qgf").c_str(), f.qgf);
+    ok = ok && WriteIslandFile(outDir, (stem + ".qaf").c_str(), f.qaf);
+    ok = ok && WriteIslandFile(outDir, (stem + ".qal").c_str(), f.qal);
+    ok = ok && WriteJpeg(f.hide.colour, IslandPath(outDir, (stem + ".jpg").c_str()));
+    ok = ok && WriteJpeg(f.hide.height, IslandPath(outDir, (stem + "_bump.jpg").c_str()));
+    return ok;
+}
+
+bool WriteLevels(const std::string& outDir, const std::vector<CreatureLevel>& levels) {
+    bool ok = true;
+    for (size_t mode = 0; mode < levels.size() && ok; mode++) {
+        char path[64];
+        std::snprintf(path, sizeof path, "data\\demo%d\\anim.lst", int(mode));
+        ok = WriteIslandFile(outDir, path, RosterBytes(levels[mode]));
+        for (size_t i = 0; i < levels[mode].creatures.size() && ok; i++) {
+            const PlacedCreature& c = levels[mode].creatures[i];
+            if (c.keys.empty()) continue;
+            std::snprintf(path, sizeof path, "data\\demo%d\\waypoint\\anim_wp_%d.lst", int(mode), int(i));
+            ok = WriteIslandFile(outDir, path, WaypointBytes(c.keys));
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+const KindProperties& PropertiesOf(CreatureKind kind) {
+    return kProperties[kind];
+}
+
+std::string KindPath(CreatureKind kind) {
+    return Folder() + KindInfo(kind).stem + ".qid";
+}
+
+std::string PropertyFileText(CreatureKind kind) {
+    const KindProperties& p = kProperties[kind];
+    const char* snd = KindInfo(kind).soundStem;
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "// %s: model %s.qgf, animation %s.qaf, movements %s.qal\n"
+                  "scale=%.3f size of the model\n"
+                  "animspeed=%.3f animation speed\n"
+                  "ai_senc=%.3f steering sensitivity\n"
+                  "lifelevel=%d 0 walks 1 flies -1 swims\n"
+                  "%s%s%s"
+                  "%s%s%s"
+                  "sound0=%s_pain1.wav pain calls\n"
+                  "sound1=%s_pain2.wav\n"
+                  "aggr0=%s_threat1.wav threat calls\n"
+                  "aggr1=%s_threat2.wav\n"
+                  "walk0=%s_step.wav footsteps\n",
+                  KindInfo(kind).title, KindInfo(kind).stem, KindInfo(kind).stem, KindInfo(kind).stem,
+                  double(p.scale), double(p.animSpeed), double(p.sensitivity), p.lifeLevel,
+                  *p.hunts ? "hunto=" : "", p.hunts, *p.hunts ? " kind it hunts\n" : "",
+                  *p.enemy ? "enemy=" : "", p.enemy, *p.enemy ? " kind it flees\n" : "", snd, snd, snd, snd,
+                  snd);
+    return SettingsBanner() + WithCrLf(text);
+}
+
+std::string InfoText() {
+    return WithCrLf("Amber Reach: texts of the information overlay\n"
+                    "\n"
+                    "[If Spot over Dinosaur]\n"
+                    "Press SPACE to learn about this animal\n"
+                    "\n"
+                    "[T-Rex]\n"
+                    "Tyrannosaurus rex, the tyrant lizard king\n"
+                    "Lived 68 to 66 million years ago in western North America\n"
+                    "Up to 12 metres long and 4 metres tall at the hips\n"
+                    "Its bite was the strongest of any land animal\n"
+                    "\n"
+                    "[T-Rex Tech Info]\n"
+                    "About 1200 triangles on 25 bones, skinned on the fly\n"
+                    "Hide: generated scales, stripes and countershading\n"
+                    "Bump mapped per pixel from a generated height image\n"
+                    "Walk and run cycles keep the standing foot planted\n"
+                    "\n"
+                    "[Dino Press]\n"
+                    "Amber Reach brings the age of the dinosaurs to life\n"
+                    "in real time: a whole island, its sea and its sky\n"
+                    "with animals that think, steer and call out\n"
+                    "\n"
+                    "[Brachiosaur]\n"
+                    "Brachiosaurus, the arm lizard\n"
+                    "Lived 154 to 153 million years ago in North America\n"
+                    "Its front legs were longer than its hind legs\n"
+                    "It browsed treetops 9 metres above the ground\n"
+                    "\n"
+                    "[Brachiosaur Tech Info]\n"
+                    "About 1200 triangles on 29 bones\n"
+                    "Four-legged walk with feet placed by inverse kinematics\n"
+                    "The long neck bends over three bones\n"
+                    "\n"
+                    "[Water-Surface]\n"
+                    "The sea reflects the island and the sky\n"
+                    "Waves bend the light into caustics on the sea bed\n"
+                    "Below the surface the view blurs and turns blue\n"
+                    "\n");
+}
+
+bool GenerateCreatures(const std::string& outDir, uint32_t seed) {
+    std::vector<KindFiles> files(kCreatureKindCount);
+    {
+        std::vector<std::thread> workers;
+        for (int k = 0; k < kCreatureKindCount; k++)
+            workers.emplace_back(
+                [&files, k, seed] { files[size_t(k)] = MakeKindFiles(CreatureKind(k), seed); });
+        for (std::thread& w : workers) w.join();
+    }
+    bool ok = true;
+    KindSpeeds speeds{};
+    for (int k = 0; k < kCreatureKindCount && ok; k++) {
+        ok = WriteKind(outDir, CreatureKind(k), files[size_t(k)]);
+        speeds.walk[k] = files[size_t(k)].walkStep;
+        speeds.run[k] = files[size_t(k)].runStep;
+    }
+    ok = ok && WriteLevels(outDir, PlanCreatureLevels(MakeIslandShape(seed, 1025), seed, speeds));
+    ok = ok && WriteIslandFile(outDir, "data\\info.txt", InfoText());
+    return ok;
+}
