@@ -28,6 +28,7 @@ struct VisibilityState {
     StaticObjectType* type = nullptr;
     Vector3 objectPosition{0, 0, 0};
     bool inside = false;
+    const OctreeLeaf* loggedLeaf = nullptr; // the leaf of the last "inside" log line
 };
 VisibilityState s_vis;
 
@@ -123,6 +124,25 @@ void InstallOctreeHooks() {
 void SetSector(unsigned char* set, int k) {
     if (k >= 0 && k < kVisibilitySectors)
         set[k >> 3] = static_cast<unsigned char>(set[k >> 3] | (1 << (k & 7)));
+}
+
+int SectorCount(const unsigned char* set) {
+    int n = 0;
+    for (int i = 0; set && i < kVisibilitySetBytes; ++i) n += __builtin_popcount(set[i]);
+    return n;
+}
+
+// One log line whenever the viewer enters another leaf or leaves the objects.
+void LogLeafChange(const StaticObjectType* type, const OctreeLeaf* leaf, const unsigned char* set) {
+    if (leaf == s_vis.loggedLeaf) return;
+    s_vis.loggedLeaf = leaf;
+    if (!leaf) {
+        LogPrintf("Viewer outdoors");
+    } else if (set) {
+        LogPrintf("Viewer inside %s, leaf %d: %d of 1024 sectors drawn", type->modelName, leaf->id, SectorCount(set));
+    } else {
+        LogPrintf("Viewer inside %s, leaf %d: every sector drawn", type->modelName, leaf->id);
+    }
 }
 
 } // namespace
@@ -225,9 +245,11 @@ const unsigned char* FindIndoorVisibility(float x, float y, float z) {
         s_vis.type = type;
         s_vis.objectPosition = position;
         s_vis.inside = true;
-        if (type->cave || !g_run.usePVS) return nullptr;
-        return PrepareLeafVisibility(*leaf);
+        const unsigned char* set = type->cave || !g_run.usePVS ? nullptr : PrepareLeafVisibility(*leaf);
+        LogLeafChange(type, leaf, set);
+        return set;
     }
+    LogLeafChange(nullptr, nullptr, nullptr);
     return nullptr;
 }
 
