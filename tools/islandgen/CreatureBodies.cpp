@@ -29,7 +29,7 @@ int BoneOf(const CreatureBody& b, const char* name) {
     return b.rig.Find(name);
 }
 
-void BuildAxis(CreatureBody& b, const std::vector<AxisSpec>& axis) {
+void BuildAxis(CreatureBody& b, const std::vector<AxisSpec>& axis, int sides = 10) {
     int p = 0;
     while (std::strcmp(axis[size_t(p)].bone ? axis[size_t(p)].bone : "", "pelvis") != 0) p++;
     auto at = [&](int i) { return Vector3{0, axis[size_t(i)].y, axis[size_t(i)].z}; };
@@ -56,7 +56,7 @@ void BuildAxis(CreatureBody& b, const std::vector<AxisSpec>& axis) {
         owner[size_t(i)] = o;
     }
     Tube t;
-    t.sides = 10;
+    t.sides = sides;
     t.steps = 2;
     t.u0 = 0, t.u1 = 0.5f, t.v0 = 0, t.v1 = kBodyV;
     for (size_t i = 0; i < axis.size(); i++)
@@ -158,20 +158,22 @@ CreatureBody Theropod(CreatureKind kind, float k, bool longArms) {
     CreatureBody b;
     b.kind = kind;
     auto s = [k](float v) { return v * k; };
-    BuildAxis(b, {{s(7.0f), s(3.2f), s(0.08f), s(0.08f), nullptr},
-                  {s(5.5f), s(3.45f), s(0.26f), s(0.3f), "tail3"},
-                  {s(3.8f), s(3.75f), s(0.45f), s(0.52f), "tail2"},
-                  {s(2.2f), s(3.95f), s(0.66f), s(0.78f), "tail1"},
-                  {s(0.8f), s(4.1f), s(0.85f), s(1.0f), nullptr},
-                  {0, s(4.2f), s(0.95f), s(1.12f), "pelvis"},
-                  {s(-1.3f), s(4.1f), s(1.0f), s(1.25f), "spine"},
-                  {s(-2.5f), s(4.0f), s(0.85f), s(1.05f), "chest"},
-                  {s(-3.3f), s(4.4f), s(0.55f), s(0.68f), "neck"},
-                  {s(-3.9f), s(4.9f), s(0.5f), s(0.62f), nullptr},
-                  {s(-4.3f), s(5.1f), s(0.68f), s(0.8f), "head"},
-                  {s(-5.1f), s(5.05f), s(0.58f), s(0.58f), nullptr},
-                  {s(-5.8f), s(4.9f), s(0.36f), s(0.36f), nullptr},
-                  {s(-6.2f), s(4.85f), s(0.12f), s(0.14f), nullptr}});
+    BuildAxis(b,
+              {{s(7.0f), s(3.2f), s(0.08f), s(0.08f), nullptr},
+               {s(5.5f), s(3.45f), s(0.26f), s(0.3f), "tail3"},
+               {s(3.8f), s(3.75f), s(0.45f), s(0.52f), "tail2"},
+               {s(2.2f), s(3.95f), s(0.66f), s(0.78f), "tail1"},
+               {s(0.8f), s(4.1f), s(0.85f), s(1.0f), nullptr},
+               {0, s(4.2f), s(0.95f), s(1.12f), "pelvis"},
+               {s(-1.3f), s(4.1f), s(1.0f), s(1.25f), "spine"},
+               {s(-2.5f), s(4.0f), s(0.85f), s(1.05f), "chest"},
+               {s(-3.3f), s(4.4f), s(0.55f), s(0.68f), "neck"},
+               {s(-3.9f), s(4.9f), s(0.5f), s(0.62f), nullptr},
+               {s(-4.3f), s(5.1f), s(0.68f), s(0.8f), "head"},
+               {s(-5.1f), s(5.05f), s(0.58f), s(0.58f), nullptr},
+               {s(-5.8f), s(4.9f), s(0.36f), s(0.36f), nullptr},
+               {s(-6.2f), s(4.85f), s(0.12f), s(0.14f), nullptr}},
+              k < 0.5f ? 8 : 10); // the small hunter is small on screen and comes in pairs
     CollectAxisBones(b);
     AddJaw(b, {0, s(-4.4f), s(4.6f)}, {0, s(-6.0f), s(4.45f)}, s(0.5f), s(0.26f));
     AddEyes(b, {s(0.5f), s(-4.7f), s(5.5f)}, s(0.13f));
