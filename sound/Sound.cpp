@@ -105,7 +105,7 @@ void InitSound() {
         ConsolePrintf("%s Init Error!", kSoundPlayerName);
         ConsolePrintf("%s", SoundErrorText(SoundGetError()));
     }
-    ConsolePrintf("  Sound Driver: %s", SoundDriverName());
+    ConsolePrintf("  %s Driver: %s", kSoundPlayerName, SoundDriverName());
     s_sound.enabled = wanted;
 }
 
@@ -133,10 +133,8 @@ void PlayMusic(const char* file, int positionMs) {
         return;
     }
     SoundStreamGetLength(s_sound.stream);
-    if (positionMs != 0 && !SoundStreamSetTime(s_sound.stream, positionMs)) {
-        PrintPlayerError();
-        return;
-    }
+    // A position the stream cannot reach is reported; the music then plays from its start.
+    if (positionMs != 0 && !SoundStreamSetTime(s_sound.stream, positionMs)) PrintPlayerError();
     s_sound.musicChannel = SoundStreamPlay(s_sound.stream);
     if (s_sound.musicChannel == -1) {
         PrintPlayerError();

@@ -62,7 +62,7 @@ class SoundTest : public ::testing::Test {
 
 TEST_F(SoundTest, InitialisationNamesThePlayerAndItsDriver) {
     EXPECT_TRUE(ConsoleHas("  Amber Sound Version 1.00"));
-    EXPECT_TRUE(ConsoleHas("  Sound Driver: Loopback"));
+    EXPECT_TRUE(ConsoleHas("  Amber Sound Driver: Loopback"));
     EXPECT_EQ(ConsoleCount("Amber Sound Init Error!"), 0);
 }
 
@@ -237,6 +237,12 @@ TEST_F(SoundTest, MusicRestartsSeeksStopsAndKeepsItsVolume) {
     StopMusic();
     EXPECT_EQ(GetMusicTime(), -1);
     EXPECT_LT(Render(0.1f).Rms(), 1e-4f);
+    // Started beyond its end: reported, and played from the start.
+    ClearConsole();
+    PlayMusic("data\\sound\\music\\halvor.cmf", 9000);
+    EXPECT_TRUE(ConsoleHas("Amber Sound error: An invalid parameter was passed to this function"));
+    Render(0.2f);
+    EXPECT_NEAR(GetMusicTime(), 200, 30);
 }
 
 } // namespace

@@ -130,6 +130,10 @@ std::vector<float> Call(const Voice& v, Rng& rng) {
     const int n = Samples(v.seconds);
     std::vector<float> out(static_cast<size_t>(n));
     BandPass formants[3];
+    // Above the last formant the throat swallows the buzz: big kinds sound dark, small ones thin.
+    OnePole dark1, dark2;
+    dark1.SetCutoff(v.formant[2] * 1.3f, kRate);
+    dark2.SetCutoff(v.formant[2] * 1.3f, kRate);
     OnePole jitter;
     jitter.SetCutoff(8, kRate);
     float phase = 0;
@@ -147,7 +151,7 @@ std::vector<float> Call(const Voice& v, Rng& rng) {
         const float shaped = formants[0](source) + 0.6f * formants[1](source) + 0.3f * formants[2](source);
         const float growl =
             1 - v.growlDepth + v.growlDepth * (0.5f + 0.5f * std::sin(2 * kPi * v.growlHz * t));
-        out[size_t(i)] = shaped * growl * AttackRelease(t, v.attack, v.seconds, v.release);
+        out[size_t(i)] = dark2(dark1(shaped)) * growl * AttackRelease(t, v.attack, v.seconds, v.release);
     }
     Normalise(out, 0.9f);
     return out;
