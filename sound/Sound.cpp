@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/RunValues.h"
 #include "camera/Camera.h"
 #include "characters/Timeline.h"
 #include "foundation/Log.h"
 #include "foundation/Math.h"
+#include "foundation/RunValues.h"
 #include "platform/sound/SoundPlayer.h"
 
 namespace {
@@ -50,8 +50,11 @@ bool MusicOn() {
     return m_music && g_run.demoMode < 2;
 }
 
+// v x 255 truncated, within the player's 0..255 (a distance beyond the range, or none at all,
+// is silence).
 int Volume255(float v) {
-    return int(v * 255);
+    if (!(v > 0)) return 0;
+    return v >= 1 ? 255 : int(v * 255);
 }
 
 // The cache entry for a file: found by its name, or loaded into the next entry in turn.
@@ -186,7 +189,7 @@ void PlaySound3D(const char* name, float x, float y, float z) {
     char path[kNameBytes];
     std::snprintf(path, sizeof path, "data\\sound\\%s", name);
     const float g = Distance3(x, y, z) * kEffectRangeInverse;
-    if (g > 1) return;
+    if (!(g <= 1)) return; // farther, or nowhere
     const float dx = g_camera.x - x, dy = g_camera.y - y;
     float pan = 0;
     if (dx != 0 || dy != 0) pan = -std::sin(DegToRad(AngleDifference(HeadingOf(dx, dy), -g_camera.yaw)));

@@ -46,6 +46,13 @@ struct PlayerModule {
     std::vector<SoundSample*> samples;
     std::thread service;
     std::atomic<bool> serviceStop{false};
+    // A run that ends without closing the player (exit from deep inside) must not leave the
+    // streaming thread running into the library's teardown.
+    ~PlayerModule() {
+        if (!service.joinable()) return;
+        serviceStop = true;
+        service.join();
+    }
 };
 PlayerModule s_player;
 

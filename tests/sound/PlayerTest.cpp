@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -208,6 +209,20 @@ TEST_F(PlayerTest, DamagedFilesGiveClearErrors) {
     EXPECT_EQ(SoundGetError(), kSoundErrFileNotFound);
     EXPECT_EQ(SoundStreamOpen("missing.cmf"), nullptr);
     EXPECT_STREQ(SoundErrorText(SoundGetError()), "File not found");
+}
+
+// A process that exits with the device open and the music streaming ends cleanly.
+TEST(PlayerDeathTest, ExitWithoutClosingEndsCleanly) {
+    TempDir dir;
+    dir.Write("song.wav", WavBytes(Tone(440, 2.0f), 1, 44100));
+    EXPECT_EXIT(
+        {
+            SoundSetOutput(kSoundOutputDevice);
+            SoundInit(44100, 8);
+            SoundStreamPlay(SoundStreamOpen("song.wav"));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SoundErrorTexts, TableAndOutsideIt) {
