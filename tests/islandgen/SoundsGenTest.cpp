@@ -11,6 +11,8 @@
 #include "platform/sound/SoundDecoder.h"
 #include "platform/sound/SoundErrors.h"
 #include "support/TempDir.h"
+#include "foundation/Settings.h"
+#include "tools/islandgen/CreatureFiles.h"
 #include "tools/islandgen/Music.h"
 #include "tools/islandgen/SoundEffects.h"
 
@@ -44,7 +46,7 @@ class SoundsGroup : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir();
-        ok_ = GenerateSounds(dir_->Path(), 1);
+        ok_ = GenerateSounds(dir_->Path(), 1) && GenerateCreatures(dir_->Path(), 1);
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -79,6 +81,26 @@ TEST_F(SoundsGroup, EveryNamedFileDecodesThroughThePlayersDecoder) {
         EXPECT_EQ(path.find("loop") != std::string::npos, path.find("Ambient") != std::string::npos)
             << path << ": only the ambient sounds may loop";
     }
+}
+
+// Every sound a creature kind's property file names is there.
+TEST_F(SoundsGroup, KindsNameSoundsThatExist) {
+    int named = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(dir_->Path()) / "data" / "anim")) {
+        if (entry.path().extension() != ".qid") continue;
+        const std::string file = "data\\anim\\" + entry.path().filename().string();
+        for (const char* key : {"sound", "walk", "aggr"}) {
+            for (int i = 0; i < 4; ++i) {
+                const std::string name = GetIniString((key + std::to_string(i)).c_str(), file.c_str(), "");
+                if (name.empty()) continue;
+                DecodedSound s;
+                EXPECT_EQ(DecodeSoundFile(("data\\sound\\" + name).c_str(), &s), kSoundOk)
+                    << file << " " << name;
+                named++;
+            }
+        }
+    }
+    EXPECT_EQ(named, kCallKinds * kCallUses);
 }
 
 // A loop's end must run into its start as smoothly as any two neighbouring samples inside it,
@@ -138,7 +160,7 @@ TEST_F(SoundsGroup, SameSeedSameBytes) {
         EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(fs::path(dir_->Path()) / rel)) << rel;
         ++compared;
     }
-    EXPECT_EQ(compared, 3 + kCallKinds * kCallUses + 1);
+    EXPECT_EQ(compared, 3 + kCallKinds * kCallUses + 1); // loops, calls, music
 }
 
 } // namespace
