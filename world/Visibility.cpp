@@ -81,9 +81,20 @@ void RenderSectorView(StaticObjectType& type, const Vector3& objectPosition, con
         glDisable(GL_TEXTURE_2D);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glColor3f(0, 0, 0);
+        // Drawn from our own client array; the vertex array the pipeline aimed is put back.
+        GLint size = 0, type = 0, stride = 0, buffer = 0;
+        GLvoid* pointer = nullptr;
+        glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size);
+        glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &type);
+        glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &stride);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+        glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, sizeof(Vector3), occluders.data());
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(occluders.size()));
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(buffer));
+        glVertexPointer(size, GLenum(type), stride, pointer);
         glPolygonMode(GL_FRONT_AND_BACK, GLenum(g_polygonMode));
     }
 
@@ -139,7 +150,8 @@ void LogLeafChange(const StaticObjectType* type, const OctreeLeaf* leaf, const u
     if (!leaf) {
         LogPrintf("Viewer outdoors");
     } else if (set) {
-        LogPrintf("Viewer inside %s, leaf %d: %d of 1024 sectors drawn", type->modelName, leaf->id, SectorCount(set));
+        LogPrintf("Viewer inside %s, leaf %d: %d of 1024 sectors drawn", type->modelName, leaf->id,
+                  SectorCount(set));
     } else {
         LogPrintf("Viewer inside %s, leaf %d: every sector drawn", type->modelName, leaf->id);
     }

@@ -177,3 +177,29 @@ TEST_F(LeafRenderTest, FlatLeafRendersNoViewsAndTheViewIsGivenBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LeafRenderTest, OccluderDrawingGivesTheVertexArrayBack) {
+    StaticObjectType type;
+    type.mesh.positions = {{-5, -5, 0}, {5, -5, 0}, {0, 5, 3}};
+    type.mesh.faces.push_back({{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, 0, 0, 1});
+    type.mesh.materialCount = 1;
+    OctreeLeaf leaf;
+    SetBounds(leaf.box, {-2, -2, 0}, {2, 2, 2});
+    static float elsewhere[30];
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 40, elsewhere);
+    CreateLeafPVS(type, leaf, {0, 0, 0}); // no terrain: white around the black occluder
+    ASSERT_NE(leaf.visibility, nullptr);
+    EXPECT_EQ(Bits(leaf.visibility.get()), 0);
+    GLvoid* pointer = nullptr;
+    GLint stride = 0;
+    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+    glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &stride);
+    EXPECT_EQ(pointer, static_cast<GLvoid*>(elsewhere));
+    EXPECT_EQ(stride, 40);
+    EXPECT_EQ(type.visibilityOccluders.size(), 3u); // made once, kept with the type
+}
+
+} // namespace
