@@ -171,6 +171,8 @@ bool Orb_Pipeline::ReleasePointer(void* address) {
 
 void Orb_Pipeline::AimArrays() {
     const PipelineVertex* base = buffer_ + baseVertex_;
+    unitSet_[0] = 0;
+    unitSet_[1] = 1;
     glVertexPointer(3, GL_FLOAT, kStride, Offset(base, 0));
     glColorPointer(3, GL_FLOAT, kStride, Offset(base, 40));
     glNormalPointer(GL_FLOAT, kStride, Offset(base, 12));
@@ -182,6 +184,8 @@ void Orb_Pipeline::AimArrays() {
 
 void Orb_Pipeline::SetPointers() {
     const PipelineVertex* base = buffer_ + baseVertex_;
+    unitSet_[0] = 0;
+    unitSet_[1] = 1;
     SetClientTextureUnit(0);
     glVertexPointer(3, GL_FLOAT, kStride, Offset(base, 0));
     glColorPointer(3, GL_FLOAT, kStride, Offset(base, 40));
@@ -216,6 +220,8 @@ void Orb_Pipeline::SetStates(int state) {
     const PipelineVertex* base = buffer_ + baseVertex_;
     switch (state) {
     case -1:
+        unitSet_[0] = 0;
+        unitSet_[1] = 1;
         SetClientTextureUnit(0);
         glTexCoordPointer(2, GL_FLOAT, kStride, Offset(base, 24));
         SetClientTextureUnit(1);
@@ -223,6 +229,7 @@ void Orb_Pipeline::SetStates(int state) {
         SetClientTextureUnit(0);
         break;
     case 0:
+        unitSet_[1] = 1;
         glEnableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_COLOR_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -235,6 +242,8 @@ void Orb_Pipeline::SetStates(int state) {
         glDisableClientState(GL_NORMAL_ARRAY);
         break;
     case 2:
+        unitSet_[0] = 1;
+        unitSet_[1] = 0;
         glEnableClientState(GL_NORMAL_ARRAY);
         glColorPointer(3, GL_FLOAT, kStride, Offset(base, 40));
         SetClientTextureUnit(1);

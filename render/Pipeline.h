@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "foundation/List.h"
+#include "render/MaterialSlot.h"
 
 // 52 bytes, thirteen floats, no padding (also the record of the welded-mesh cache files).
 struct PipelineVertex {
@@ -43,6 +44,15 @@ class Orb_Pipeline {
     // -1 restore sets, 0 lit, 1 pre-lit, 2 swapped sets; others print an error.
     void SetStates(int state);
     void DisableArrays();
+    // Texture and fixed-function state for one batch of a static-object material: culling and
+    // alpha test from its flags, the animated frame (advanced on every call), and per surface
+    // kind the scrolled/rotated texture matrix, sphere-map generation or the two added water
+    // layers. The material goes on the unit that reads texture set 0 (unit 1 after SetStates 2,
+    // else unit 0); that unit is active afterwards. The vertex buffer argument is not read.
+    void BeginMaterial(int surfaceKind, int vertexBuffer, MaterialSlot& material);
+    // Undoes the texture state BeginMaterial set for the kind; the modelview matrix is current.
+    // After water, unit 0 is left untextured.
+    void EndMaterial(int surfaceKind);
     // "VAR: %.1f/%.1f %.1f/%.1f" (in-use blocks, all blocks, used, capacity; MB).
     const char* GetStats();
 
@@ -53,6 +63,8 @@ class Orb_Pipeline {
     int BaseVertex() const { return baseVertex_; }
     int Used() const { return used_; }
     int Capacity() const { return capacity_; }
+    // The texture-coordinate set (0 or 1) client unit 0 / 1 reads now.
+    int CoordinateSetOfUnit(int unit) const { return unitSet_[unit & 1]; }
 
     struct Block {
         void* address;
@@ -70,8 +82,10 @@ class Orb_Pipeline {
     int baseVertex_ = 0;
     int used_ = 0;
     int capacity_ = 0;
-    list<Block> blocks_;  // every block handed out by GetPointer
-    list<void*> outside_; // ordinary-memory blocks given out after an overflow
+    int unitSet_[2] = {0, 1};
+    bool waterMovedUnit_[2] = {false, false}; // client units a water material re-aimed at set 0
+    list<Block> blocks_;                      // every block handed out by GetPointer
+    list<void*> outside_;                     // ordinary-memory blocks given out after an overflow
     char stats_[64] = {};
 };
 
