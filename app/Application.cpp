@@ -139,6 +139,7 @@ int InitSubsystems() {
     InitOrbAnimationSubsystem(ConsolePrintf, hwSkinning, hwSkinning, LoadTextureForLibrary,
                               GenUnsignedNormalMap, GenBumpHILOForAnim);
 
+    InstallStaticObjectDrawing();
     PreloadStaticObjects();
     LoadGrass();
     LoadPlacedEffects();
@@ -173,6 +174,7 @@ void MainLoop(WinId window, const StartOptions& options) {
 
 void Shutdown(WinId window) {
     ReleaseGrass();
+    LogStaticObjectCosts();
     ReleaseStaticObjectTypes();
     ReleaseCreatures();
     ReleaseAnimModels();

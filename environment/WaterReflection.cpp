@@ -23,6 +23,8 @@ struct ReflectionState {
     double modelview[16] = {};
     double projection[16] = {};
     StaticObjectsCallbackFn objects = nullptr;
+    bool reflectFunctional = false; // reflect_func_obj
+    void (*functionalObjects)() = nullptr;
 };
 ReflectionState g_refl;
 
@@ -35,6 +37,7 @@ void ReadReflectionSettings() {
     if (g_refl.size < 1) g_refl.size = 1;
     if (g_refl.size > 2048) g_refl.size = 2048;
     g_refl.doubleClip = int(GetIniValue("nv20_refl_double_clip", "engine.ini", 0.0f)) != 0;
+    g_refl.reflectFunctional = int(GetIniValue("reflect_func_obj", "engine.ini", 0.0f)) != 0;
     g_refl.settingsRead = true;
 }
 
@@ -61,6 +64,11 @@ void DrawReflectedScene(bool aboveWater) {
         if (g_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE1);
         terrain.RenderReflections(c.x, c.y, c.z, aboveWater);
         if (bVeget && g_refl.objects) terrain.RenderStaticObjects(g_refl.objects, TerrainView::Reflection);
+    }
+    if (g_refl.reflectFunctional && g_refl.functionalObjects) {
+        ClipAboveWater(GL_CLIP_PLANE1);
+        if (g_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE0);
+        g_refl.functionalObjects();
     }
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_CLIP_PLANE1);
@@ -150,8 +158,13 @@ const double* WaterReflectionProjection() {
 void SetReflectionObjectsCallback(StaticObjectsCallbackFn callback) {
     g_refl.objects = callback;
 }
+void SetReflectedFunctionalObjectsCallback(void (*draw)()) {
+    g_refl.functionalObjects = draw;
+}
 void ResetWaterReflectionForTest() {
     const StaticObjectsCallbackFn objects = g_refl.objects;
+    void (*functional)() = g_refl.functionalObjects;
     g_refl = ReflectionState{};
     g_refl.objects = objects;
+    g_refl.functionalObjects = functional;
 }

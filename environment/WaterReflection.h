@@ -23,5 +23,8 @@ bool ReflectionDueThisFrame(bool* flag, bool moved);
 
 // The static-object callback of the reflection pass (null: no objects).
 void SetReflectionObjectsCallback(StaticObjectsCallbackFn callback);
+// What the reflection draws of the functional objects (and creatures) when reflect_func_obj
+// is set (null: nothing).
+void SetReflectedFunctionalObjectsCallback(void (*draw)());
 // Forgets the texture, the copy and the flag (tests).
 void ResetWaterReflectionForTest();
