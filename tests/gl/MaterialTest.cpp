@@ -29,6 +29,8 @@ class MaterialTest : public GlFixture {
         GLCaps.vertexArrayRange = false;
         CreateVertexPipeline();
         p_ = g_pipeline;
+        SetActiveTextureUnit(0);
+        glEnable(GL_TEXTURE_2D); // as the object state leaves it
         glGenTextures(1, &texture_);
         glBindTexture(GL_TEXTURE_2D, texture_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kTexels);
