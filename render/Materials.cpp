@@ -1,6 +1,6 @@
 // Material setup of the vertex pipeline: the texture and fixed-function state of one batch of a
 // static-object material, by surface kind, and its undoing.
-#include "app/FrameDriver.h"
+#include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 #include "render/Pipeline.h"
 #include "render/RenderState.h"

@@ -6,17 +6,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/Application.h"
-#include "app/FrameDriver.h"
-#include "app/Frustum.h"
-#include "app/RunSettings.h"
-#include "app/Switches.h"
+#include "foundation/RunValues.h"
+#include "render/Frustum.h"
 #include "camera/Camera.h"
 #include "environment/CubeMaps.h"
 #include "environment/Fog.h"
 #include "environment/Water.h"
 #include "foundation/Log.h"
-#include "foundation/TextDraw.h"
+#include "render/TextDraw.h"
 #include "platform/gl/Gl.h"
 #include "render/RenderState.h"
 #include "world/FarSprites.h"

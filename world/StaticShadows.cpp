@@ -5,8 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/MainWindow.h"
-#include "app/Switches.h"
+#include "foundation/RunValues.h"
 #include "foundation/Log.h"
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"

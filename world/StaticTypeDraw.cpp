@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/FrameDriver.h"
-#include "app/Switches.h"
+#include "foundation/RunValues.h"
 #include "camera/Camera.h"
 #include "environment/CubeMaps.h"
 #include "foundation/Settings.h"

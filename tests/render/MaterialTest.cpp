@@ -2,7 +2,7 @@
 // coordinates, sphere mapping and the two water layers, checked on the pixels they draw.
 #include <cstring>
 
-#include "app/FrameDriver.h"
+#include "foundation/RunValues.h"
 #include "foundation/Log.h"
 #include "render/Caps.h"
 #include "render/Pipeline.h"
