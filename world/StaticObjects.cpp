@@ -82,7 +82,8 @@ void CollectShadowCandidates(list<CStaticObject>* candidates) {
         if (!type) continue;
         c.distance = PlanarDistance(c);
         if (c.distance > type->maxDistance || c.distance >= type->shadowDistance) continue;
-        if (!SphereInFrustum(float(c.x), float(c.y) + 0.57f * type->size, c.z, 2.0f * type->shadowSize)) continue;
+        if (!SphereInFrustum(float(c.x), float(c.y) + 0.57f * type->size, c.z, 2.0f * type->shadowSize))
+            continue;
         AddShadow(&c, "Error: DrawStaticObjects: shadows_buffer overflow");
     }
 }
@@ -95,7 +96,8 @@ void DrawFarList() {
     // Farthest first; the list holds at most 128.
     for (int i = 0; i < s_pass.farCount; ++i) {
         for (int j = 0; j + 1 < s_pass.farCount - i; ++j) {
-            if (s_pass.far[j].distance < s_pass.far[j + 1].distance) std::swap(s_pass.far[j], s_pass.far[j + 1]);
+            if (s_pass.far[j].distance < s_pass.far[j + 1].distance)
+                std::swap(s_pass.far[j], s_pass.far[j + 1]);
         }
     }
     if (g_pipeline) g_pipeline->DisableArrays();
@@ -152,8 +154,9 @@ void FunctionalObjectState(const StaticObjectType& type) {
 }
 
 void SortFarthestFirst(list<CStaticObject*>& objects) {
-    std::stable_sort(objects.items, objects.items + objects.count,
-                     [](const CStaticObject* a, const CStaticObject* b) { return a->distance > b->distance; });
+    std::stable_sort(
+        objects.items, objects.items + objects.count,
+        [](const CStaticObject* a, const CStaticObject* b) { return a->distance > b->distance; });
 }
 
 void ReleaseStaticTypeDrawing(StaticObjectType& type) {
@@ -186,7 +189,8 @@ void DrawStaticObjects(list<CStaticObject>* objects, list<CStaticObject>* candid
         const float h = PlanarDistance(o);
         o.distance = h;
         if (h > type->maxDistance) continue;
-        if (!drawAll && !SphereInFrustum(float(o.x), float(o.y), o.z + type->lift, type->shadowSize)) continue;
+        if (!drawAll && !SphereInFrustum(float(o.x), float(o.y), o.z + type->lift, type->shadowSize))
+            continue;
         TestOcclusion(*type, o);
         if (!o.notHidden) continue;
         if (IsNear(*type, o, h))
@@ -299,7 +303,7 @@ StaticDrawAverages StaticDrawPerFrame() {
 
 void LogStaticObjectCosts() {
     const StaticDrawAverages a = StaticDrawPerFrame();
-    LogPrintf("Static objects per frame: %.0f triangles, %.1f draw calls, %.1f objects (%d frames)", a.triangles,
-              a.drawCalls, a.objects, a.frames);
+    LogPrintf("Static objects per frame: %.0f triangles, %.1f draw calls, %.1f objects (%d frames)",
+              a.triangles, a.drawCalls, a.objects, a.frames);
     ReleaseStaticWaterClient();
 }

@@ -21,8 +21,8 @@ void DrawFunctionalObjects(bool mainPass);
 
 // The sprite callbacks of the reflections: the reflection-texture pass, and the mirrored world
 // (also the environment cube maps).
-void DrawReflectionObjects(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates, float distance,
-                           unsigned char drawAll);
+void DrawReflectionObjects(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates,
+                           float distance, unsigned char drawAll);
 void DrawMirroredObjects(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates, float distance,
                          unsigned char drawAll);
 

@@ -73,7 +73,8 @@ unsigned int MakeShadowTexture(std::vector<unsigned char>& red, int n) {
 }
 
 // Texture coordinates of a terrain point under the instance in the type's shadow camera.
-bool ProjectShadowPoint(const StaticObjectType& type, const CStaticObject& o, int i, int j, float* s, float* t) {
+bool ProjectShadowPoint(const StaticObjectType& type, const CStaticObject& o, int i, int j, float* s,
+                        float* t) {
     static const GLint unitViewport[4] = {0, 0, 1, 1};
     double wx = 0, wy = 0, wz = 0;
     const double z = CTerrainDLL::GetZ(i, j) + 0.02;

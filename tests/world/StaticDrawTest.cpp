@@ -1,0 +1,297 @@
+// Static-object drawing: material batches and the detail batches, the distance rules of the
+// near meshes, the far list and the reflection sprites, shadows laid on the ground.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "QgfTestFile.h"
+#include "WorldTestSupport.h"
+#include "camera/Camera.h"
+#include "foundation/Log.h"
+#include "foundation/RunValues.h"
+#include "render/Caps.h"
+#include "render/Pipeline.h"
+#include "render/RenderState.h"
+#include "world/StaticBuffers.h"
+#include "world/StaticObjects.h"
+#include "world/StaticShadows.h"
+#include "world/StaticTypeDraw.h"
+
+namespace {
+
+int ConsoleCount(const char* text) {
+    int n = 0;
+    for (int i = 0; i < kConsoleSlots; ++i) n += strstr(ConsoleLine(i), text) != nullptr;
+    return n;
+}
+
+// Catalogues of small models written by each test, loaded with the drawing steps installed.
+class StaticDrawTest : public WorldGlTest {
+  protected:
+    void SetUp() override {
+        WorldGlTest::SetUp();
+        saved_ = g_run;
+        g_run.veget = 1;
+        g_run.shadows = 0;
+        g_run.useLMaps = false;
+        bShadows = 0;
+        g_windowWidth = kWidth;
+        g_windowHeight = kHeight;
+        dir_->Write("engine.ini", "pip_buff_size=4000\r\n");
+        GLCaps.vertexArrayRange = true;
+        CreateVertexPipeline();
+        InstallStaticObjectDrawing();
+        WriteJpeg("data\\models\\red.jpg", 230, 20, 20);
+        WriteJpeg("data\\models\\blue.jpg", 20, 20, 230);
+        StaticDrawCount() = StaticDrawCounters{};
+        g_camera = Camera{};
+    }
+    void TearDown() override {
+        ResetStaticCatalogue();
+        DestroyVertexPipeline();
+        ResetRenderState();
+        glDisableClientState(GL_VERTEX_ARRAY);
+        g_run = saved_;
+        bShadows = 1;
+        WorldGlTest::TearDown();
+    }
+    // A catalogue of one box model of size 10 (slot 1).
+    StaticObjectType& LoadBox() {
+        TestQgf q;
+        q.geometries = {BoxGeometry(1, 1, 1)};
+        q.materials = {{"red.jpg"}};
+        WriteFile("data\\models\\box.qgf", q.Build());
+        WriteFile("data\\static.dat", "data\\models\\box.qgf 10 0 0 0 0 0 0 0\n");
+        EXPECT_TRUE(LoadStaticObjectType(0));
+        StaticObjectType* type = GetStaticObjectType(1);
+        EXPECT_NE(type, nullptr);
+        return *type;
+    }
+    static CStaticObject Instance(int x, int y, float z, uint8_t type = 1) {
+        CStaticObject o{};
+        o.x = uint16_t(x);
+        o.y = uint16_t(y);
+        o.z = z;
+        o.type = type;
+        o.lit = 1;
+        return o;
+    }
+    RunSettings saved_;
+};
+
+// The second geometry's faces (red box, then a blue quad) come before the first geometry's
+// (a blue quad): batches by pass, then material.
+TEST_F(StaticDrawTest, BatchesFollowPassThenMaterialAndMarkTheDetailBatches) {
+    TestGeometry second = BoxGeometry(1, 1, 1, 0);
+    const TestGeometry quad = QuadGeometry(2, 0, 1, 1);
+    const int base = int(second.vertices.size());
+    second.vertices.insert(second.vertices.end(), quad.vertices.begin(), quad.vertices.end());
+    second.texCoords.insert(second.texCoords.end(), quad.texCoords.begin(), quad.texCoords.end());
+    for (auto f : quad.faces) second.faces.push_back({f[0] + base, f[1] + base, f[2] + base, f[3]});
+    TestQgf q;
+    q.geometries = {QuadGeometry(0, 0, 1, 1), second};
+    q.materials = {{"red.jpg"}, {"blue.jpg"}};
+    WriteFile("data\\models\\two.qgf", q.Build());
+    WriteFile("data\\static.dat", "data\\models\\two.qgf 4 0 0 0 0 0 0 0\n");
+    ASSERT_TRUE(LoadStaticObjectType(0));
+    StaticObjectType& type = *GetStaticObjectType(1);
+    const StaticTypeDrawing& d = type.drawing;
+    ASSERT_EQ(d.batchStart.count, 3);
+    const int materials[3] = {0, 1, 1};
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(d.batchMaterial[b], materials[b]) << b;
+    EXPECT_EQ(d.batchStart[0], 0);
+    EXPECT_EQ(d.batchEnd[2], int(d.indices.size()));
+    EXPECT_EQ(int(d.indices.size()), type.faceCount * 3);
+    EXPECT_EQ(d.firstDetailBatch, -1); // only lightmapped types have them
+    EXPECT_GE(d.vertexBuffer, 0);
+    for (int b = 0; b < 3; ++b) {
+        for (int i = d.batchStart[b]; i < d.batchEnd[b]; ++i) {
+            EXPECT_GE(d.indices[size_t(i)], d.batchLow[size_t(b)]);
+            EXPECT_LE(d.indices[size_t(i)], d.batchHigh[size_t(b)]);
+        }
+    }
+
+    // Lightmapped: the first batch of the first geometry starts the detail batches; a face
+    // without a lightmap takes its vertex colours in the drawn range.
+    std::vector<FaceLightmap> records(size_t(type.faceCount));
+    for (FaceLightmap& r : records) {
+        r = FaceLightmap{};
+        r.lightmapId = -1;
+        for (auto& c : r.colour) c[0] = c[1] = c[2] = 0.5f;
+    }
+    CreateBufferForPip(type, records.data());
+    EXPECT_EQ(type.drawing.batchStart.count, 3);
+    EXPECT_EQ(type.drawing.firstDetailBatch, 2);
+    EXPECT_NEAR(type.drawing.vertices[0].r, 0.5f * 0.6666f + 0.3333f, 1e-5);
+    char name[256];
+    StaticIndexCacheName(type, true, name, sizeof(name));
+    EXPECT_STREQ(name, "data\\models\\two4.00i.qgf");
+    StaticIndexCacheName(type, false, name, sizeof(name));
+    EXPECT_STREQ(name, "data\\models\\two4.00o.qgf");
+}
+
+// Size 10: nearDistance 83, maxDistance 300. The instance stands at (500, 500, 0); the viewer
+// is on its line, `distance` away and `above` higher.
+TEST_F(StaticDrawTest, DistanceRulesChooseMeshSpriteOrNothing) {
+    StaticObjectType& type = LoadBox();
+    for (unsigned int& t : type.spriteTextures) t = unsigned(type.materials[0].texture);
+    struct Case {
+        const char* name;
+        float distance, above;
+        int triangles; // 12: mesh, 2: sprite, 0: dropped
+    };
+    const Case cases[] = {
+        {"Near", 82, 0, 12},
+        {"JustFar", 85, 0, 2},
+        {"HigherViewerMovesTheSwitchOut", 85, 10, 12}, // 83 + 0.4 x 10 > 85
+        {"ExactlyAtMaxDistanceIsKept", 300, 0, 2},
+        {"BeyondMaxDistance", 301, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list<CStaticObject> objects;
+        objects.Add(Instance(500, 500, 0));
+        g_camera.x = 500.0f - c.distance;
+        g_camera.y = 500.0f;
+        g_camera.z = c.above;
+        StaticDrawCount() = StaticDrawCounters{};
+        DrawStaticObjects(&objects, &objects, 200.0f, 1);
+        EXPECT_EQ(StaticDrawCount().triangles, c.triangles);
+        EXPECT_FLOAT_EQ(objects[0].distance, c.distance);
+    }
+}
+
+TEST_F(StaticDrawTest, FarListOverflowIsReportedOncePerExcessObject) {
+    StaticObjectType& type = LoadBox();
+    for (unsigned int& t : type.spriteTextures) t = unsigned(type.materials[0].texture);
+    list<CStaticObject> objects;
+    for (int i = 0; i < kMaxFarObjects + 2; ++i) objects.Add(Instance(200 + i, 600, 0));
+    g_camera.x = 300;
+    g_camera.y = 400; // every instance about 200 away: far
+    DrawStaticObjects(&objects, &objects, 200.0f, 1);
+    EXPECT_EQ(ConsoleCount("Error: DrawStaticObjects: far_objects_count<MAX_FAR_OBJECTS"), 2);
+    EXPECT_EQ(StaticDrawCount().objects, kMaxFarObjects);
+}
+
+// Reflection sprites: the pass's distance limit, the stored or current distance, hidden ones out.
+TEST_F(StaticDrawTest, ReflectionSpritesKeepToTheirShareOfTheDrawDistance) {
+    StaticObjectType& type = LoadBox(); // lift 5, maxDistance 300
+    for (unsigned int& t : type.spriteTextures) t = unsigned(type.materials[0].texture);
+    struct Case {
+        const char* name;
+        bool mirrored; // second callback (measures the distance now)
+        float passDistance, storedDistance, viewerDistance;
+        uint8_t notHidden;
+        int sprites;
+    };
+    const Case cases[] = {
+        {"FirstWithinAThird", false, 100, 99, 150, 1, 1}, {"FirstBeyondAThird", false, 100, 100, 50, 1, 0},
+        {"FirstHidden", false, 100, 50, 50, 0, 0},        {"FirstFarSector", false, 129, 50, 50, 1, 0},
+        {"SecondWithinHalf", true, 200, 500, 149, 1, 1},  {"SecondBeyondHalf", true, 200, 10, 150, 1, 0},
+        {"SecondFarSector", true, 205, 10, 10, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list<CStaticObject> objects;
+        CStaticObject o = Instance(500, 500, 0);
+        o.distance = c.storedDistance;
+        o.notHidden = c.notHidden;
+        objects.Add(o);
+        g_camera.x = 500.0f - c.viewerDistance;
+        g_camera.y = 500.0f;
+        StaticDrawCount() = StaticDrawCounters{};
+        if (c.mirrored)
+            DrawMirroredObjects(&objects, &objects, c.passDistance, 0);
+        else
+            DrawReflectionObjects(&objects, &objects, c.passDistance, 0);
+        EXPECT_EQ(StaticDrawCount().objects, c.sprites);
+    }
+}
+
+TEST_F(StaticDrawTest, ShadowSizeAndFade) {
+    struct Case {
+        float spriteSize;
+        int window, size;
+    };
+    // 256 from 1.4 / 1.75 on, halved below 5 / 1.75, doubled above 10 / 1.75 in a big window.
+    for (const Case& c : {Case{0.5f, 1024, 64}, Case{1.0f, 1024, 128}, Case{4.0f, 1024, 256},
+                          Case{8.0f, 1024, 512}, Case{8.0f, 500, 256}, Case{8.0f, 64, 64}}) {
+        EXPECT_EQ(ShadowTextureSize(c.spriteSize, c.window, c.window), c.size)
+            << c.spriteSize << " " << c.window;
+    }
+    EXPECT_FLOAT_EQ(ShadowAlpha(0, 20), 0.4f);
+    EXPECT_FLOAT_EQ(ShadowAlpha(15, 20), 0.4f * 0.25f * 2.25f);
+}
+
+// A box seen from straight above on white ground: its shadow darkens the ground under it, and a
+// second frame calls the recorded mesh instead of building it again.
+TEST_F(StaticDrawTest, ShadowDarkensTheGroundUnderTheObject) {
+    bShadows = 1;
+    StaticObjectType& type = LoadBox();
+    CreateShadow(type);
+    ASSERT_NE(type.drawing.shadowTexture, 0u);
+    CStaticObject o = Instance(500, 500, 0);
+    o.distance = 0;
+
+    for (int frame = 0; frame < 2; ++frame) {
+        glViewport(0, 0, kWidth, kHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(480, 520, 480, 520, -100, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ResetRenderState();
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_DEPTH_TEST);
+        glColor4f(1, 1, 1, 1);
+        glBegin(GL_QUADS); // the ground, at the terrain's height 0
+        glVertex3f(480, 480, 0);
+        glVertex3f(520, 480, 0);
+        glVertex3f(520, 520, 0);
+        glVertex3f(480, 520, 0);
+        glEnd();
+        ClearShadowList();
+        ASSERT_TRUE(AddShadow(&o, "overflow"));
+        DrawShadowPass();
+        const uint16_t list = o.shadowList;
+        EXPECT_NE(list, 0);
+        const Rgba8 under = ReadPixel(kWidth / 2, kHeight / 2);
+        const Rgba8 away = ReadPixel(2, kHeight - 3);
+        EXPECT_LT(under[0], 200) << "frame " << frame;
+        EXPECT_GT(away[0], 250) << "frame " << frame;
+        if (frame == 1) EXPECT_EQ(o.shadowList, list);
+    }
+    EXPECT_GT(type.drawing.shadowTriangles, 0);
+}
+
+// A near box in front of the viewer shows its texture, lit by the sun.
+TEST_F(StaticDrawTest, NearObjectIsDrawnWithItsMaterial) {
+    LoadBox();
+    list<CStaticObject> objects;
+    objects.Add(Instance(500, 500, 0));
+    g_camera.x = 500;
+    g_camera.y = 480;
+    g_camera.z = 5;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 1, 0.2, 512);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(500, 480, 5, 500, 500, 5, 0, 0, 1);
+    glEnable(GL_DEPTH_TEST);
+    bDetailTex = 0;
+    EnableLights();
+    DrawStaticObjects(&objects, &objects, 200.0f, 1);
+    LightsOff();
+    bDetailTex = 1;
+    const Rgba8 centre = ReadPixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre[0], 60);
+    EXPECT_GT(centre[0], 3 * centre[2]);
+    EXPECT_EQ(StaticDrawCount().objects, 1);
+    EXPECT_EQ(StaticDrawCount().drawCalls, 1);
+}
+
+} // namespace
