@@ -262,7 +262,9 @@ TEST_F(StaticDrawTest, ShadowDarkensTheGroundUnderTheObject) {
         const Rgba8 away = ReadPixel(2, kHeight - 3);
         EXPECT_LT(under[0], 200) << "frame " << frame;
         EXPECT_GT(away[0], 250) << "frame " << frame;
-        if (frame == 1) EXPECT_EQ(o.shadowList, list);
+        if (frame == 1) {
+            EXPECT_EQ(o.shadowList, list);
+        }
     }
     EXPECT_GT(type.drawing.shadowTriangles, 0);
 }
