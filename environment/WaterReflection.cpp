@@ -8,6 +8,7 @@
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
+#include "render/Frustum.h"
 #include "render/RenderState.h"
 
 namespace {
@@ -56,6 +57,9 @@ void DrawReflectedScene(bool aboveWater) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(c.x, c.y, c.z, c.x + c.forward.x, c.y + c.forward.y, c.z + c.forward.z, 0, 0, 1);
+    // What is drawn here is culled against the mirrored view; the frame's view setup takes the
+    // frustum back for the main view.
+    ExtractFrustum();
 
     if (bSkyBox && !IsWireframe()) DrawSkyBox(false, true);
     ResetRenderState();
