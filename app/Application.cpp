@@ -1,3 +1,4 @@
+// The life of the program: start-up checks and steps in their order, the main loop, shutdown.
 #include "app/Application.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// The settings integrity sum over engine.ini, leaving out the lines the program writes itself.
 #include "app/IntegritySum.h"
 
 #include <cstring>

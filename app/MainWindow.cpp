@@ -1,3 +1,4 @@
+// The main window with its rendering context, the display mode and the window messages.
 #include "app/MainWindow.h"
 
 #include <cstdlib>

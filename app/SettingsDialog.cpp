@@ -1,3 +1,4 @@
+// The settings dialog before the window opens, in Dear ImGui, and its confirm without a screen.
 #include "app/SettingsDialog.h"
 
 #include <algorithm>

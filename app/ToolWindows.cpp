@@ -1,3 +1,4 @@
+// The editor's modeless tool windows, their placements in "wpos\" and their messages.
 #include "app/ToolWindows.h"
 
 #include <cstdio>

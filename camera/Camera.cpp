@@ -1,3 +1,4 @@
+// The viewer: momentum physics, mouse look, key movement and the stored camera.
 #include "camera/Camera.h"
 
 #include <cmath>

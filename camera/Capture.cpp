@@ -1,3 +1,4 @@
+// Screenshots and numbered frame capture, both copied from the back buffer before the swap.
 #include "camera/Capture.h"
 
 #include <cstdio>

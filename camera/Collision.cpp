@@ -1,3 +1,4 @@
+// The eye's sphere swept through the terrain's and the objects' triangles, sliding along them.
 #include "camera/Collision.h"
 
 #include <cmath>

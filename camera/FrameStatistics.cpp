@@ -1,3 +1,4 @@
+// Frames per second in one-second windows, the benchmark end, its results file and figures.
 #include "camera/FrameStatistics.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The view frustum taken from the GL matrices, sphere tests, and projection to the window.
 #include "render/Frustum.h"
 
 #include "foundation/RunValues.h"

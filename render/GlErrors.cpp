@@ -1,3 +1,4 @@
+// Draining and printing of pending OpenGL errors at the fixed places.
 #include "render/GlErrors.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,4 @@
+// The fixed textures of start-up, each loaded into its fixed texture name.
 #include "textures/BaseTextures.h"
 
 #include "foundation/Log.h"

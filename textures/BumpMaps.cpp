@@ -1,3 +1,4 @@
+// HILO bump maps, normal maps, the specular lookup and noise textures, with their caches.
 #include "textures/BumpMaps.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,4 @@
+// Reading and writing the ".cct" cache form in memory, every count checked against the bytes.
 #include "textures/CacheFormat.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Loaders for sky, clouds, map preview and caustics images with their own preparation.
 #include "textures/EffectImages.h"
 
 #include "foundation/Log.h"

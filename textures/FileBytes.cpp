@@ -1,3 +1,4 @@
+// Bounded whole-file reads for the image and cache parsers.
 #include "textures/FileBytes.h"
 
 #include "platform/fs/Fs.h"

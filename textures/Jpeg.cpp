@@ -1,3 +1,4 @@
+// JPEG files: decoding into power-of-two RGB for textures, encoding screenshots and frames.
 #include "textures/Jpeg.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,4 @@
+// The libjpeg-turbo codec in memory: header checks, decoding, the size limits.
 #include "textures/JpegCodec.h"
 
 #include <turbojpeg.h>

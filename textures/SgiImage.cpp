@@ -1,3 +1,4 @@
+// Parsing one-channel SGI images (verbatim and run-length rows) from memory.
 #include "textures/SgiImage.h"
 
 #include <cstdint>

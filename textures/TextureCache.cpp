@@ -1,3 +1,4 @@
+// The ".cct" compressed texture cache on disk: written from the driver, read back into textures.
 #include "textures/TextureCache.h"
 
 #include "foundation/Log.h"

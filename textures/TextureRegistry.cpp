@@ -1,3 +1,4 @@
+// The texture registry and LoadTexture: JPEG or cache, alpha companions, quality reloads.
 #include "textures/TextureRegistry.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,4 @@
+// The GL helpers the texture loaders share: mipmaps, compression choice, parameters.
 #include "textures/TexturesGl.h"
 
 #include "platform/gl/Gl.h"

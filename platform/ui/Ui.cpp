@@ -1,3 +1,4 @@
+// Dear ImGui on SDL2 and OpenGL 2: modal dialogs, message boxes, tool windows, the file dialog.
 #include "platform/ui/Ui.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// Window placement records: the 44-byte form, its checks and its files.
 #include "platform/window/Placement.h"
 
 #include <cstdio>

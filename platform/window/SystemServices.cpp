@@ -1,3 +1,4 @@
+// The high-resolution counter, sleep and message boxes (printed when headless).
 #include "platform/window/SystemServices.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// Windows, GL contexts, the message queue, display modes, keys and the cursor over SDL2.
 #include "platform/window/Window.h"
 
 #include <SDL.h>

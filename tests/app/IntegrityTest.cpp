@@ -1,3 +1,4 @@
+// The settings check sum: the build's sums, its rules, and which edits keep the file intact.
 #include <gtest/gtest.h>
 
 #include "IntegritySums.h"

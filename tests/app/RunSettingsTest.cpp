@@ -1,3 +1,4 @@
+// The dialog's keys, what confirming them makes of the run, and the dialog's layouts.
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>

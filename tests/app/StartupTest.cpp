@@ -1,3 +1,4 @@
+// Start-up options, the level and settings checks, and the bounded result text.
 #include <climits>
 #include <cstdlib>
 #include <gtest/gtest.h>

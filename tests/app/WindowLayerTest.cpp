@@ -1,3 +1,4 @@
+// The window layer: placements, the message queue, keys, display modes, dialogs, the cursor.
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <chrono>

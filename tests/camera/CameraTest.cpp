@@ -1,3 +1,4 @@
+// Camera physics, mouse look and key movement.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Camera collision against height fields and object triangles.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Frame statistics, benchmark results, screenshot names and captured frames.
 #include <gtest/gtest.h>
 
 #include <cstring>

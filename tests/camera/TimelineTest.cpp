@@ -1,3 +1,4 @@
+// Key-point paths, camera paths, the time window and the waypoint files.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The view's projection and its under-water wobble.
 #include <gtest/gtest.h>
 
 #include "app/FrameDriver.h"

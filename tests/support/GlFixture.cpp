@@ -1,3 +1,4 @@
+// The shared offscreen GL context of the GL tests and its pixel helpers.
 #include "support/GlFixture.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// A fresh working directory per test.
 #include "support/TempDir.h"
 
 #include <cstdlib>

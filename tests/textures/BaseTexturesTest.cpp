@@ -1,3 +1,4 @@
+// The fixed textures of start-up in their names.
 #include "TextureFiles.h"
 #include "support/TempDir.h"
 

@@ -1,3 +1,4 @@
+// HILO and normal maps, their caches and the animated bump sequences.
 #include "TextureFiles.h"
 #include "support/TempDir.h"
 

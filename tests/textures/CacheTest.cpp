@@ -1,3 +1,4 @@
+// The compressed texture cache: round trips, stale and damaged files.
 #include "TextureFiles.h"
 #include "support/TempDir.h"
 

@@ -1,3 +1,4 @@
+// The effect image loaders: sky, clouds, map preview, SGI caustics.
 #include "TextureFiles.h"
 #include "support/TempDir.h"
 

@@ -1,3 +1,4 @@
+// JPEG decoding, resizing, limits and encoding.
 #include "TextureFiles.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"

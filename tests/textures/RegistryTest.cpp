@@ -1,3 +1,4 @@
+// The texture registry: loading once, alpha companions, reloads and statistics.
 #include "TextureFiles.h"
 #include "support/TempDir.h"
 

@@ -1,3 +1,4 @@
+// Image and cache files written by the texture tests, and their GL fixture.
 #include "TextureFiles.h"
 
 #include "platform/gl/Gl.h"

@@ -1,3 +1,4 @@
+// The generated camera paths: the fly-through's route and the shader demos' views.
 #include "tools/islandgen/CameraPaths.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The console font's glyph grid, drawn from DejaVu Sans Mono with FreeType.
 #include "tools/islandgen/FontImage.h"
 
 #include "foundation/FontLayout.h"

@@ -1,3 +1,4 @@
+// The overlay pictures: crosshair, loading picture, minimap frame, hint symbol and logos.
 #include "tools/islandgen/HudImages.h"
 
 #include "tools/islandgen/ImageKit.h"

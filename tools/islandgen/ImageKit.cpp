@@ -1,3 +1,4 @@
+// The generator's image toolkit: noise, shapes, resampling and the JPEG and SGI writers.
 #include "tools/islandgen/ImageKit.h"
 
 #include "tools/islandgen/IslandFiles.h"

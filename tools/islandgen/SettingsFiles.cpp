@@ -1,3 +1,4 @@
+// The settings files of the working directory, from the repository's engine.ini on.
 #include "tools/islandgen/SettingsFiles.h"
 
 #include "tools/islandgen/IslandFiles.h"

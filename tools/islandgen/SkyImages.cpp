@@ -1,3 +1,4 @@
+// The sky box faces, the clouds, the sun, its glow and the lens flares.
 #include "tools/islandgen/SkyImages.h"
 
 #include "tools/islandgen/ImageKit.h"

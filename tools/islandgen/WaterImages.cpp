@@ -1,3 +1,4 @@
+// Water surface, sea floor, terrain detail and the caustics animation frames.
 #include "tools/islandgen/WaterImages.h"
 
 #include "tools/islandgen/ImageKit.h"
