@@ -203,13 +203,12 @@ int RunModalLoop(const char* title, int width, int height, UiDialogFrame frame, 
         return kUiNoWindow;
     }
     WinShowWindow(window, true);
-    const int closeSignals = WinCloseSignalCount();
     int result = kUiContinue;
     while (result == kUiContinue) {
         WinMessage m;
         while (WinGetMessage(window, &m))
             if (m.type == WinMessageType::Close) result = kUiCancel;
-        if (WinCloseSignalCount() != closeSignals) result = kUiCancel;
+        if (WinCloseSignalled()) result = kUiCancel;
         if (m.type == WinMessageType::Quit) {
             // The quit belongs to the main loop; leave the dialog and hand it on.
             WinPostQuitMessage();

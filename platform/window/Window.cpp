@@ -209,9 +209,13 @@ void WinShutdownVideo() {
     g_win.queue.clear();
 }
 
-int WinCloseSignalCount() {
+bool WinCloseSignalled() {
     Drain();
-    return g_win.signalCloses;
+    return g_win.signalCloses > 0;
+}
+
+void WinForgetCloseSignals() {
+    g_win.signalCloses = 0;
 }
 
 bool WinIsHeadless() {

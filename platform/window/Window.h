@@ -36,9 +36,11 @@ void WinShutdownVideo();
 // True when there is no screen to show anything on (offscreen or dummy video driver, or no
 // DISPLAY / WAYLAND_DISPLAY): message boxes then go to the standard streams and the log.
 bool WinIsHeadless();
-// Close requests that SIGINT / SIGTERM have made so far. A modal loop ends when it sees the
-// count grow: the program is being asked to close, and the request stays queued for its target.
-int WinCloseSignalCount();
+// True once SIGINT / SIGTERM asked the program to close. From then on no modal dialog waits
+// for the user (the request itself stays queued for its target, so the shutdown goes on).
+bool WinCloseSignalled();
+// Forgets the close signals (tests that raise one).
+void WinForgetCloseSignals();
 
 // Creates a window whose client area is width x height at (x, y); `popup` gives a borderless
 // window, `fullScreen` switches to the display mode chosen by WinSetDisplayMode. With `gl` the

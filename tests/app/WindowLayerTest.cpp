@@ -207,6 +207,9 @@ TEST(Ui, MessageBoxEndsOnACloseSignal) {
     WinMessage m;
     EXPECT_TRUE(WinGetMessage(main, &m));
     EXPECT_EQ(m.type, WinMessageType::Close);
+    // Once asked to close, no later box waits either.
+    UiMessageBox("Amber Reach", "Warning", WinBoxKind::Warning);
+    WinForgetCloseSignals();
     WinSetSignalTarget(0);
     WinDestroyWindow(main);
 }
