@@ -2,6 +2,7 @@
 // Private to platform/gl: the state of the vendor-extension emulation, shared by its modules.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gl/Gl.h"
 
@@ -42,6 +43,8 @@ struct TextureShaderUnit {
     GLenum previousInput = GL_TEXTURE0;
     GLenum unsignedDotMapping = GL_UNSIGNED_IDENTITY_NV;
     float offsetMatrix[4] = {1, 0, 0, 1};
+    float offsetScale = 1.0f, offsetBias = 0.0f;
+    float constEye[3] = {0, 0, -1};
 };
 
 struct TextureShaderState {
@@ -67,7 +70,9 @@ struct EmulationState {
     const void* rangePointer = nullptr;
     GLsizei rangeLength = 0;
 
-    unsigned uniformVersion = 0; // bumped when constant colours or offset matrices change
+    unsigned uniformVersion = 0; // bumped when constant colours, offset matrices or the eye change
+
+    unsigned vertexStage = 0; // the program's own vertex stage in use (0 fixed function)
 
     GLuint appProgram = 0;    // the program the application bound itself
     GLuint boundEmulated = 0; // our program currently bound (0 none)
@@ -96,3 +101,21 @@ TexKind GetTextureKind(GLuint name);
 // Called before every draw: binds the generated program for the current vendor state, or
 // restores the application's own program when no vendor state is on.
 void PrepareDraw();
+
+// --- vertex stages of the program's own (VertexStage.cpp) ---------------------------------
+constexpr size_t kMaxStageUniforms = 16;
+struct StageUniform {
+    std::string name;
+    int count = 0;             // vec4 elements
+    std::vector<float> values; // count * 4
+    unsigned version = 1;
+};
+struct VertexStageData {
+    unsigned id = 0;
+    GLuint shader = 0;
+    std::vector<std::string> attributes; // bound to locations 1, 2, ...
+    std::vector<StageUniform> uniforms;
+};
+VertexStageData* FindVertexStage(unsigned id);
+// Drops the linked programs of a stage being deleted (FragmentProgram.cpp).
+void ForgetProgramsOfStage(unsigned stage);

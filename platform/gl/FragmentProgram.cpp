@@ -1,11 +1,13 @@
-// The generated fragment program standing in for register combiners and texture shaders.
+// The generated fragment program standing in for register combiners and texture shaders, and
+// its pairing with the program's own vertex stages.
 //
 // At each draw with combiners or texture shaders on, the structural state (operations,
 // registers, mappings, texture targets and formats, fog mode) is gathered into a key; one
 // GLSL 1.20 fragment shader is generated, compiled and linked per distinct key and kept.
-// Values that change often (constant colours, offset matrices) are uniforms. The vertex
-// stage stays fixed-function: the shader reads gl_TexCoord, gl_Color, gl_SecondaryColor and
-// gl_FogFragCoord.
+// Values that change often (constant colours, offset matrices, the constant eye) are
+// uniforms. The shader reads gl_TexCoord, gl_Color, gl_SecondaryColor and gl_FogFragCoord,
+// which the fixed-function vertex stage or a vertex stage of ours (VertexStage.h) writes; the
+// key names that vertex stage, so each pair of vertex stage and fragment state is one program.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,8 @@ enum UnitSource : uint8_t {
     kSrcDot,
     kSrcDotTex2D,
     kSrcReflectCube,
+    kSrcDotTexCube,
+    kSrcConstEyeReflectCube,
 };
 
 struct UnitKey {
@@ -50,6 +54,7 @@ struct ProgramKey {
     uint8_t numGeneral;
     uint8_t colorSumClamp;
     uint8_t pad[2];
+    uint32_t vertexStage; // 0: fixed-function vertex stage
     UnitKey unit[kShaderUnits];
     GeneralCombiner general[kMaxGeneralCombiners];
     CombinerInput final[7];
@@ -61,7 +66,11 @@ struct Program {
     GLuint program;
     GLint cc0, cc1;
     GLint offset[kShaderUnits];
+    GLint eye[kShaderUnits];
     unsigned uploadedVersion;
+    // The vertex stage's uniform slots: locations (looked up on first use) and uploaded versions.
+    std::vector<GLint> stageLocation;
+    std::vector<unsigned> stageVersion;
 };
 
 struct ProgramModule {
@@ -133,7 +142,37 @@ void GatherConventionalUnits(ProgramKey& k) {
 }
 
 bool UsesPrevious(uint8_t s) {
-    return s == kSrcOffset2D || s == kSrcDot || s == kSrcDotTex2D || s == kSrcReflectCube;
+    return s == kSrcOffset2D || s == kSrcDot || s == kSrcDotTex2D || s == kSrcReflectCube ||
+           s == kSrcDotTexCube || s == kSrcConstEyeReflectCube;
+}
+
+bool IsCubeSource(uint8_t s) {
+    return s == kSrcCube || s == kSrcReflectCube || s == kSrcDotTexCube || s == kSrcConstEyeReflectCube;
+}
+
+uint8_t ShaderSourceOf(GLenum operation) {
+    switch (operation) {
+    case GL_TEXTURE_1D:
+        return kSrc1D;
+    case GL_TEXTURE_2D:
+        return kSrc2D;
+    case GL_TEXTURE_CUBE_MAP:
+        return kSrcCube;
+    case GL_OFFSET_TEXTURE_2D_NV:
+        return kSrcOffset2D;
+    case GL_DOT_PRODUCT_NV:
+        return kSrcDot;
+    case GL_DOT_PRODUCT_TEXTURE_2D_NV:
+        return kSrcDotTex2D;
+    case GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV:
+        return kSrcReflectCube;
+    case GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV:
+        return kSrcDotTexCube;
+    case GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV:
+        return kSrcConstEyeReflectCube;
+    default:
+        return kSrcNone;
+    }
 }
 
 // Texture-shader stages, with the consistency rules: an inconsistent stage acts as NONE.
@@ -142,32 +181,7 @@ void GatherShaderUnits(ProgramKey& k, const TextureShaderState& ts, bool applyEn
         const TextureShaderUnit& s = ts.unit[i];
         UnitKey& u = k.unit[i];
         epoxy_glActiveTexture(GL_TEXTURE0 + GLenum(i));
-        switch (s.operation) {
-        case GL_TEXTURE_1D:
-            u.source = kSrc1D;
-            break;
-        case GL_TEXTURE_2D:
-            u.source = kSrc2D;
-            break;
-        case GL_TEXTURE_CUBE_MAP:
-            u.source = kSrcCube;
-            break;
-        case GL_OFFSET_TEXTURE_2D_NV:
-            u.source = kSrcOffset2D;
-            break;
-        case GL_DOT_PRODUCT_NV:
-            u.source = kSrcDot;
-            break;
-        case GL_DOT_PRODUCT_TEXTURE_2D_NV:
-            u.source = kSrcDotTex2D;
-            break;
-        case GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV:
-            u.source = kSrcReflectCube;
-            break;
-        default:
-            u.source = kSrcNone;
-            break;
-        }
+        u.source = ShaderSourceOf(s.operation);
         if (u.source == kSrc2D || u.source == kSrcOffset2D || u.source == kSrcDotTex2D)
             u.kind = KindOfBound2D();
         u.expandDot = s.unsignedDotMapping == GL_EXPAND_NORMAL_NV;
@@ -186,17 +200,19 @@ void GatherShaderUnits(ProgramKey& k, const TextureShaderState& ts, bool applyEn
                     ok = ok && prev.kind != uint8_t(TexKind::Dsdt);
             }
             if (ok && u.source == kSrcDotTex2D) ok = i >= 1 && k.unit[i - 1].source == kSrcDot;
-            if (ok && u.source == kSrcReflectCube) {
+            if (ok && (u.source == kSrcReflectCube || u.source == kSrcConstEyeReflectCube)) {
                 ok = i >= 2 && k.unit[i - 1].source == kSrcDot && k.unit[i - 2].source == kSrcDot &&
                      p != i - 1 && p != i - 2;
             }
+            if (ok && u.source == kSrcDotTexCube)
+                ok = i >= 2 && k.unit[i - 1].source == kSrcDot && k.unit[i - 2].source == kSrcDot;
             if (!ok) u = UnitKey{};
         }
         if (applyEnv) {
             GLint mode = GL_MODULATE;
             epoxy_glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
             u.envMode = EnvModeOf(mode);
-            if (u.source == kSrcCube || u.source == kSrcReflectCube)
+            if (IsCubeSource(u.source))
                 u.hasAlpha = HasAlpha(GL_TEXTURE_CUBE_MAP_POSITIVE_X);
             else if (u.source == kSrc1D)
                 u.hasAlpha = HasAlpha(GL_TEXTURE_1D);
@@ -424,13 +440,20 @@ void EmitUnit(std::string& s, const UnitKey& u, int i) {
     case kSrcDot:
     case kSrcDotTex2D:
     case kSrcReflectCube:
+    case kSrcDotTexCube:
+    case kSrcConstEyeReflectCube:
         Append(s, "  dot%d = dot(gl_TexCoord[%d].xyz, %s);\n", i, i, DotOperand(u).c_str());
         if (u.source == kSrcDotTex2D)
             Append(s, "  res%d = texture2D(tex%d, vec2(dot%d, dot%d));\n", i, i, i - 1, i);
-        if (u.source == kSrcReflectCube) {
+        if (u.source == kSrcDotTexCube)
+            Append(s, "  res%d = textureCube(tex%d, vec3(dot%d, dot%d, dot%d));\n", i, i, i - 2, i - 1, i);
+        if (u.source == kSrcReflectCube || u.source == kSrcConstEyeReflectCube) {
             Append(s, "  vec3 N%d = vec3(dot%d, dot%d, dot%d);\n", i, i - 2, i - 1, i);
-            Append(s, "  vec3 E%d = vec3(gl_TexCoord[%d].w, gl_TexCoord[%d].w, gl_TexCoord[%d].w);\n", i,
-                   i - 2, i - 1, i);
+            if (u.source == kSrcConstEyeReflectCube)
+                Append(s, "  vec3 E%d = eye%d;\n", i, i);
+            else
+                Append(s, "  vec3 E%d = vec3(gl_TexCoord[%d].w, gl_TexCoord[%d].w, gl_TexCoord[%d].w);\n", i,
+                       i - 2, i - 1, i);
             Append(s, "  res%d = textureCube(tex%d, 2.0 * dot(N%d, E%d) / dot(N%d, N%d) * N%d - E%d);\n", i,
                    i, i, i, i, i, i, i);
         }
@@ -484,6 +507,8 @@ const char* SamplerType(uint8_t source) {
         return "sampler3D";
     case kSrcCube:
     case kSrcReflectCube:
+    case kSrcDotTexCube:
+    case kSrcConstEyeReflectCube:
         return "samplerCube";
     case kSrc2D:
     case kSrcOffset2D:
@@ -499,6 +524,7 @@ std::string GenerateSource(const ProgramKey& k) {
     for (int i = 0; i < kShaderUnits; ++i) {
         if (const char* type = SamplerType(k.unit[i].source)) Append(s, "uniform %s tex%d;\n", type, i);
         if (k.unit[i].source == kSrcOffset2D) Append(s, "uniform vec4 offm%d;\n", i);
+        if (k.unit[i].source == kSrcConstEyeReflectCube) Append(s, "uniform vec3 eye%d;\n", i);
     }
     s += "uniform vec4 cc0;\nuniform vec4 cc1;\n"
          "vec3 mapIdentity(vec3 e) { return max(e, 0.0); }\n"
@@ -541,26 +567,39 @@ std::string GenerateSource(const ProgramKey& k) {
     return s;
 }
 
-GLuint CompileAndLink(const std::string& source) {
+// The fragment shader of a key; 0 (reported) when it does not compile.
+GLuint CompileFragment(const std::string& source) {
     GLuint shader = epoxy_glCreateShader(GL_FRAGMENT_SHADER);
     const char* text = source.c_str();
     epoxy_glShaderSource(shader, 1, &text, nullptr);
     epoxy_glCompileShader(shader);
     GLint ok = 0;
     epoxy_glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    char log[1024] = {};
     if (!ok) {
+        char log[1024] = {};
         epoxy_glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
         fprintf(stderr, "Error: vendor state program does not compile: %s\n", log);
         epoxy_glDeleteShader(shader);
         return 0;
     }
+    return shader;
+}
+
+// Links the fragment shader (0: fixed-function fragment stage) with the vertex stage (null:
+// fixed-function vertex stage), the stage's attributes at their fixed locations.
+GLuint Link(GLuint fragment, const VertexStageData* stage) {
     GLuint program = epoxy_glCreateProgram();
-    epoxy_glAttachShader(program, shader);
+    if (fragment) epoxy_glAttachShader(program, fragment);
+    if (stage) {
+        epoxy_glAttachShader(program, stage->shader);
+        for (size_t i = 0; i < stage->attributes.size(); ++i)
+            epoxy_glBindAttribLocation(program, GLuint(i + 1), stage->attributes[i].c_str());
+    }
     epoxy_glLinkProgram(program);
-    epoxy_glDeleteShader(shader);
+    GLint ok = 0;
     epoxy_glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
+        char log[1024] = {};
         epoxy_glGetProgramInfoLog(program, sizeof(log), nullptr, log);
         fprintf(stderr, "Error: vendor state program does not link: %s\n", log);
         epoxy_glDeleteProgram(program);
@@ -569,30 +608,40 @@ GLuint CompileAndLink(const std::string& source) {
     return program;
 }
 
+void FindUniforms(Program& p) {
+    GLint previous = 0;
+    epoxy_glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    epoxy_glUseProgram(p.program);
+    for (int i = 0; i < kShaderUnits; ++i) {
+        char name[16];
+        snprintf(name, sizeof(name), "tex%d", i);
+        GLint loc = epoxy_glGetUniformLocation(p.program, name);
+        if (loc >= 0) epoxy_glUniform1i(loc, i);
+        snprintf(name, sizeof(name), "offm%d", i);
+        p.offset[i] = epoxy_glGetUniformLocation(p.program, name);
+        snprintf(name, sizeof(name), "eye%d", i);
+        p.eye[i] = epoxy_glGetUniformLocation(p.program, name);
+    }
+    p.cc0 = epoxy_glGetUniformLocation(p.program, "cc0");
+    p.cc1 = epoxy_glGetUniformLocation(p.program, "cc1");
+    epoxy_glUseProgram(GLuint(previous));
+}
+
 Program* BuildProgram(const ProgramKey& k, uint64_t hash) {
     auto p = std::make_unique<Program>();
     p->key = k;
     p->hash = hash;
-    g_programs.lastSource = GenerateSource(k);
-    p->program = CompileAndLink(g_programs.lastSource);
-    ++g_programs.stats.programsBuilt;
     p->uploadedVersion = ~0u;
-    if (p->program) {
-        GLint previous = 0;
-        epoxy_glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-        epoxy_glUseProgram(p->program);
-        for (int i = 0; i < kShaderUnits; ++i) {
-            char name[16];
-            snprintf(name, sizeof(name), "tex%d", i);
-            GLint loc = epoxy_glGetUniformLocation(p->program, name);
-            if (loc >= 0) epoxy_glUniform1i(loc, i);
-            snprintf(name, sizeof(name), "offm%d", i);
-            p->offset[i] = epoxy_glGetUniformLocation(p->program, name);
-        }
-        p->cc0 = epoxy_glGetUniformLocation(p->program, "cc0");
-        p->cc1 = epoxy_glGetUniformLocation(p->program, "cc1");
-        epoxy_glUseProgram(GLuint(previous));
+    ++g_programs.stats.programsBuilt;
+    GLuint fragment = 0;
+    bool emulatedFragment = k.combiners || k.shaders;
+    if (emulatedFragment) {
+        g_programs.lastSource = GenerateSource(k);
+        fragment = CompileFragment(g_programs.lastSource);
     }
+    if (fragment || !emulatedFragment) p->program = Link(fragment, FindVertexStage(k.vertexStage));
+    if (fragment) epoxy_glDeleteShader(fragment); // the program keeps it
+    if (p->program) FindUniforms(*p);
     g_programs.programs.push_back(std::move(p));
     g_programs.stats.cachedPrograms = unsigned(g_programs.programs.size());
     return g_programs.programs.back().get();
@@ -615,8 +664,23 @@ void UploadUniforms(Program& p) {
     if (p.cc1 >= 0) epoxy_glUniform4fv(p.cc1, 1, e.combiners.constant1);
     for (int i = 0; i < kShaderUnits; ++i) {
         if (p.offset[i] >= 0) epoxy_glUniform4fv(p.offset[i], 1, e.shaders.unit[i].offsetMatrix);
+        if (p.eye[i] >= 0) epoxy_glUniform3fv(p.eye[i], 1, e.shaders.unit[i].constEye);
     }
     p.uploadedVersion = e.uniformVersion;
+}
+
+// The vertex stage's uniforms whose values changed since this program last had them.
+void UploadStageUniforms(Program& p, const VertexStageData& stage) {
+    for (size_t i = 0; i < stage.uniforms.size(); ++i) {
+        const StageUniform& u = stage.uniforms[i];
+        if (i >= p.stageLocation.size()) {
+            p.stageLocation.push_back(epoxy_glGetUniformLocation(p.program, u.name.c_str()));
+            p.stageVersion.push_back(0);
+        }
+        if (p.stageVersion[i] == u.version) continue;
+        if (p.stageLocation[i] >= 0) epoxy_glUniform4fv(p.stageLocation[i], u.count, u.values.data());
+        p.stageVersion[i] = u.version;
+    }
 }
 
 } // namespace
@@ -626,7 +690,10 @@ void PrepareDraw() {
     // A list being compiled would record our program calls; its geometry takes the program
     // of the state current when it is called instead.
     if (e.compilingList) return;
-    if (!EmuVisible() || (!e.combiners.enabled && !e.shaders.enabled)) {
+    bool vendorState = EmuVisible() && (e.combiners.enabled || e.shaders.enabled);
+    // The application's own program, when it binds one, has the vertex stage too.
+    const VertexStageData* stage = e.appProgram ? nullptr : FindVertexStage(e.vertexStage);
+    if (!vendorState && !stage) {
         if (e.boundEmulated) {
             epoxy_glUseProgram(e.appProgram);
             e.boundEmulated = 0;
@@ -634,7 +701,11 @@ void PrepareDraw() {
         return;
     }
     ProgramKey& k = g_programs.scratch;
-    GatherKey(k);
+    if (vendorState)
+        GatherKey(k);
+    else
+        memset(&k, 0, sizeof(k));
+    k.vertexStage = stage ? stage->id : 0;
     Program* p = FindProgram(k);
     g_programs.last = p;
     if (!p->program) return; // reported once when it failed; fixed function draws instead
@@ -643,7 +714,24 @@ void PrepareDraw() {
         e.boundEmulated = p->program;
     }
     UploadUniforms(*p);
+    if (stage) UploadStageUniforms(*p, *stage);
     ++g_programs.stats.programBinds;
+}
+
+void ForgetProgramsOfStage(unsigned stage) {
+    auto& list = g_programs.programs;
+    EmulationState& e = Emu();
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i]->key.vertexStage != stage) continue;
+        if (e.boundEmulated && e.boundEmulated == list[i]->program) {
+            epoxy_glUseProgram(e.appProgram);
+            e.boundEmulated = 0;
+        }
+        if (list[i]->program) epoxy_glDeleteProgram(list[i]->program);
+        if (g_programs.last == list[i].get()) g_programs.last = nullptr;
+        list.erase(list.begin() + long(i));
+    }
+    g_programs.stats.cachedPrograms = unsigned(list.size());
 }
 
 GlEmulationStats GlEmulationGetStats() {

@@ -4,7 +4,7 @@
 //
 // The emulation (GlEmulation.h) covers GL_NV_vertex_array_range, GL_NV_fence,
 // GL_NV_register_combiners, GL_NV_texture_shader (with the HILO and DSDT texture formats),
-// GL_NV_vertex_program (as a name: the driver runs our own GLSL vertex shaders) and
+// GL_NV_vertex_program (as a name: the driver runs our own GLSL vertex shaders, VertexStage.h) and
 // WGL_EXT_swap_control. The names below route the calls the program makes through the
 // emulation: the vendor functions themselves, and the core calls whose meaning the vendor
 // state changes (enables, queries, texture environment, HILO/DSDT uploads, draws, which bind

@@ -61,6 +61,8 @@ bool EmulatedShaderOperation(GLenum op) {
     case GL_DOT_PRODUCT_NV:
     case GL_DOT_PRODUCT_TEXTURE_2D_NV:
     case GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV:
+    case GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV:
+    case GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV:
         return true;
     default:
         return false;
@@ -94,7 +96,7 @@ struct GlEmulationModule {
     std::unordered_map<GLuint, TexKind> textureKinds;
     AttribFrame attribStack[32];
     int attribDepth = 0;
-    int untrackedPushes = 0; // frames beyond our depth, popped without a restore
+    int untrackedPushes = 0;                      // frames beyond our depth, popped without a restore
     std::unordered_set<GLuint> listsWithPrograms; // lists that bind an application program
 };
 GlEmulationModule g_emu;
@@ -503,11 +505,22 @@ void SetShaderParam(GLenum pname, const GLint* ivalue, const GLfloat* fvalue, bo
         for (int i = 0; i < 4; ++i) u.offsetMatrix[i] = fvalue ? fvalue[i] : float(ivalue[i]);
         ++g_emu.state.uniformVersion;
         break;
-    case GL_CULL_MODES_NV:
-    case GL_OFFSET_TEXTURE_SCALE_NV:
-    case GL_OFFSET_TEXTURE_BIAS_NV:
     case GL_CONST_EYE_NV:
-        break; // accepted; the program's setups do not use them
+        if (!vector) { // three values: only the vector forms carry them
+            EmuSetError(GL_INVALID_ENUM);
+            return;
+        }
+        for (int i = 0; i < 3; ++i) u.constEye[i] = fvalue ? fvalue[i] : float(ivalue[i]);
+        ++g_emu.state.uniformVersion;
+        break;
+    case GL_OFFSET_TEXTURE_SCALE_NV:
+        u.offsetScale = fvalue ? *fvalue : float(*ivalue);
+        break;
+    case GL_OFFSET_TEXTURE_BIAS_NV:
+        u.offsetBias = fvalue ? *fvalue : float(*ivalue);
+        break;
+    case GL_CULL_MODES_NV:
+        break; // accepted; the program's setups do not use it
     default:
         EmuSetError(GL_INVALID_ENUM);
     }
@@ -573,10 +586,14 @@ void GLAPIENTRY amberGetTexEnviv(GLenum target, GLenum pname, GLint* params) {
 }
 
 void GLAPIENTRY amberGetTexEnvfv(GLenum target, GLenum pname, GLfloat* params) {
-    if (ShaderTarget(target) && pname == GL_OFFSET_TEXTURE_MATRIX_NV) {
+    if (ShaderTarget(target) && (pname == GL_OFFSET_TEXTURE_MATRIX_NV || pname == GL_CONST_EYE_NV)) {
         int unit = ActiveTextureUnit();
         if (unit >= 0 && unit < kShaderUnits) {
-            memcpy(params, g_emu.state.shaders.unit[unit].offsetMatrix, 4 * sizeof(float));
+            const TextureShaderUnit& u = g_emu.state.shaders.unit[unit];
+            if (pname == GL_CONST_EYE_NV)
+                memcpy(params, u.constEye, 3 * sizeof(float));
+            else
+                memcpy(params, u.offsetMatrix, 4 * sizeof(float));
         } else {
             EmuSetError(GL_INVALID_OPERATION);
         }

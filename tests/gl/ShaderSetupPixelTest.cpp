@@ -252,18 +252,42 @@ TEST_P(BumpShaderTest, DotProductLookupMatchesEquation) {
 INSTANTIATE_TEST_SUITE_P(Setups, BumpShaderTest, ::testing::ValuesIn(kBumpCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- bump water: reflect the eye about the bumped normal into a cube map --------------------
-struct ReflectCase {
+// --- cube-map stages: three dot products with the bumped normal, then a cube-map lookup ------
+// Bump water reflects the eye (the q coordinates, or the constant eye) about the normal; the
+// texture cube map looks up the transformed normal itself.
+struct CubeStageCase {
     const char* name;
-    Vec3 eye;
+    GLenum op;
+    Vec3 rows[3]; // texture coordinates of units 1..3 (s, t, r)
+    Vec3 eye;     // q of units 1..3, or the constant eye
 };
-const ReflectCase kReflectCases[] = {
-    {"EyeAbove", {0, 0, 1}},
-    {"EyeLow", {0.9f, -0.1f, 0.3f}},
-    {"EyeSide", {-0.2f, 0.95f, 0.1f}},
+const CubeStageCase kCubeStageCases[] = {
+    {"ReflectEyeAbove", GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 1}},
+    {"ReflectEyeLow",
+     GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV,
+     {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+     {0.9f, -0.1f, 0.3f}},
+    {"ReflectEyeSide",
+     GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV,
+     {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+     {-0.2f, 0.95f, 0.1f}},
+    {"ConstEyeReflectLow",
+     GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV,
+     {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+     {0.9f, -0.1f, 0.3f}},
+    {"ConstEyeReflectTurned",
+     GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV,
+     {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+     {-0.2f, 0.95f, 0.1f}},
+    {"TextureCubeIdentity", GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {}},
+    {"TextureCubeTurned", GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {}},
+    {"TextureCubeSheared",
+     GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV,
+     {{4, 0, 0.1f}, {0, -3, 0.2f}, {0, 0, 0.5f}},
+     {}},
 };
-class BumpWaterTest : public ShaderSetupTest, public ::testing::WithParamInterface<ReflectCase> {};
-void PrintTo(const ReflectCase& c, std::ostream* os) {
+class CubeStageTest : public ShaderSetupTest, public ::testing::WithParamInterface<CubeStageCase> {};
+void PrintTo(const CubeStageCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -277,10 +301,12 @@ int CubeFace(Vec3 r) {
     return r.z > 0 ? 4 : 5;
 }
 
-TEST_P(BumpWaterTest, ReflectCubeMapMatchesEquation) {
-    Vec3 e = GetParam().eye;
+TEST_P(CubeStageTest, LookupMatchesEquation) {
+    const CubeStageCase& c = GetParam();
+    Vec3 e = c.eye;
     float len = std::sqrt(Dot(e, e));
-    e = {e.x / len, e.y / len, e.z / len};
+    if (len > 0) e = {e.x / len, e.y / len, e.z / len};
+    bool constEye = c.op == GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV;
     const int16_t signedHilo[2] = {9830, -6554};
     glEnable(GL_TEXTURE_SHADER_NV);
     Unit(0);
@@ -300,22 +326,39 @@ TEST_P(BumpWaterTest, ReflectCubeMapMatchesEquation) {
                      GL_UNSIGNED_BYTE, kFaceColours[f]);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    Op(GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV, GL_TEXTURE0);
+    Op(c.op, GL_TEXTURE0);
+    const float eyeValues[3] = {e.x, e.y, e.z};
+    if (constEye) glTexEnvfv(GL_TEXTURE_SHADER_NV, GL_CONST_EYE_NV, eyeValues);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     Unit(0);
     glColor4f(1, 1, 1, 1);
-    const float coords[4][4] = {{}, {1, 0, 0, e.x}, {0, 1, 0, e.y}, {0, 0, 1, e.z}};
+    // With the constant eye the q coordinates point the other way: they must not be used.
+    Vec3 q = constEye ? Vec3{-e.x, -e.y, -e.z} : e;
+    const float coords[4][4] = {{},
+                                {c.rows[0].x, c.rows[0].y, c.rows[0].z, q.x},
+                                {c.rows[1].x, c.rows[1].y, c.rows[1].z, q.y},
+                                {c.rows[2].x, c.rows[2].y, c.rows[2].z, q.z}};
     DrawWithCoords(coords, 4);
+    if (constEye) {
+        const float back[3] = {0, 0, -1};
+        Unit(3);
+        glTexEnvfv(GL_TEXTURE_SHADER_NV, GL_CONST_EYE_NV, back);
+        Unit(0);
+    }
 
     Vec3 n{9830 / 32767.0f, -6554 / 32767.0f, 0};
     n.z = std::sqrt(std::max(0.0f, 1 - n.x * n.x - n.y * n.y));
-    float k = 2 * Dot(n, e) / Dot(n, n);
-    Vec3 r{k * n.x - e.x, k * n.y - e.y, k * n.z - e.z};
+    Vec3 d{Dot(c.rows[0], n), Dot(c.rows[1], n), Dot(c.rows[2], n)};
+    Vec3 r = d;
+    if (c.op != GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV) {
+        float k = 2 * Dot(d, e) / Dot(d, d);
+        r = {k * d.x - e.x, k * d.y - e.y, k * d.z - e.z};
+    }
     const uint8_t* face = kFaceColours[CubeFace(r)];
     Rgba8 want{face[0], face[1], face[2], 255};
     EXPECT_TRUE(AllPixelsMatch([&](int, int) { return want; })) << GlEmulationLastShaderSource();
 }
-INSTANTIATE_TEST_SUITE_P(Setups, BumpWaterTest, ::testing::ValuesIn(kReflectCases),
+INSTANTIATE_TEST_SUITE_P(Setups, CubeStageTest, ::testing::ValuesIn(kCubeStageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- fog: the initial final combiner applies fog as the fixed pipeline does -----------------
