@@ -14,7 +14,8 @@ struct AnimLibrary {
     AnimTextureLoader loadTexture = nullptr;
     AnimNormalMapGenerator normalMap = nullptr;
     AnimHiloMapGenerator hiloMap = nullptr;
-    bool hwAllowed = false; // both init flags
+    bool hwSkinning = false;        // first init flag: hardware skinning of the shaded modes
+    bool hwSkinningShadows = false; // second flag: of the shadow silhouettes
     float cubeMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float cubeMatrix2[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int testInt = 0;
@@ -33,7 +34,7 @@ struct DrawBatch {
     int alphaKind = 0;
     unsigned normalMap = 0; // made on first use by the bump modes
     unsigned hiloMap = 0;
-    bool bumpTried = false;
+    bool normalTried = false, hiloTried = false;
 };
 
 struct Lighting {
@@ -72,9 +73,8 @@ struct OrbModelData {
     Lighting light;
     unsigned skinCalls = 0; // CPU skinning runs (for tests of the pose cache)
 
-    // Hardware skinning: bind-pose buffer (0 until made).
+    // Hardware skinning: bind-pose buffer (0 until made); set when the stages failed.
     unsigned hwBuffer = 0;
-    unsigned hwIndexBuffer = 0;
     bool hwFailed = false;
 };
 
@@ -84,6 +84,8 @@ void ApplyPose(OrbModelData& d, const PoseRequest& request);
 void SkinIntoMemory(OrbModelData& d, bool tangents);
 // Whether a render mode reads tangents.
 bool ModeNeedsTangents(int mode);
+// Whether the mode's vertices are skinned by a vertex stage (else on the CPU into the memory).
+bool UsesHardwareSkinning(const OrbModelData& d, int mode);
 // The render modes (RenderModes.cpp).
 int DrawModel(OrbModelData& d, int mode, int value);
 // Releases the GL objects of a model (RenderModes.cpp).

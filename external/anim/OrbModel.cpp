@@ -130,7 +130,7 @@ void AnimPrint(const char* format, ...) {
 }
 
 bool ModeNeedsTangents(int mode) {
-    return mode == ORB_BUMP || mode == ORB_BUMP_TS;
+    return mode == ORB_BUMP || mode == ORB_BUMP_TS || mode == ORB_PREDATOR;
 }
 
 void ApplyPose(OrbModelData& d, const PoseRequest& request) {
@@ -282,7 +282,7 @@ void OrbModel::Calculate(float, const float modelMatrix[16], int renderMode) {
     if (!data) return;
     if (modelMatrix) std::memcpy(data->modelMatrix, modelMatrix, sizeof data->modelMatrix);
     if (!data->posed && rootBone) rootBone->PoseFirstTime();
-    SkinIntoMemory(*data, ModeNeedsTangents(renderMode));
+    if (!UsesHardwareSkinning(*data, renderMode)) SkinIntoMemory(*data, ModeNeedsTangents(renderMode));
 }
 
 int OrbModel::Draw(int renderMode, int value) {
@@ -299,7 +299,8 @@ bool InitOrbAnimationSubsystem(AnimPrintf print, bool hwSkinning, bool hwSkinnin
     s_lib.loadTexture = loadTexture;
     s_lib.normalMap = normalMap;
     s_lib.hiloMap = hiloMap;
-    s_lib.hwAllowed = hwSkinning && hwSkinningShadows;
+    s_lib.hwSkinning = hwSkinning;
+    s_lib.hwSkinningShadows = hwSkinningShadows;
     return true;
 }
 
