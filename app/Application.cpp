@@ -175,7 +175,7 @@ void MainLoop(WinId window, const StartOptions& options) {
 
 void Shutdown(WinId window) {
     ReleaseGrass();
-    LogStaticObjectCosts();
+    ReleaseStaticObjectDrawing();
     ReleaseStaticObjectTypes();
     ReleaseCreatures();
     ReleaseAnimModels();

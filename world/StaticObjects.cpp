@@ -301,7 +301,7 @@ StaticDrawAverages StaticDrawPerFrame() {
     return a;
 }
 
-void LogStaticObjectCosts() {
+void ReleaseStaticObjectDrawing() {
     const StaticDrawAverages a = StaticDrawPerFrame();
     LogPrintf("Static objects per frame: %.0f triangles, %.1f draw calls, %.1f objects (%d frames)",
               a.triangles, a.drawCalls, a.objects, a.frames);

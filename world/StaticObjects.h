@@ -36,6 +36,6 @@ struct StaticDrawAverages {
     int frames;
 };
 StaticDrawAverages StaticDrawPerFrame();
-// Shutdown: "Static objects per frame: ..." into the log, and the reflective water's client
-// given back.
-void LogStaticObjectCosts();
+// Shutdown, before the types are released: "Static objects per frame: ..." into the log, and the
+// reflective water's cube-map client given back.
+void ReleaseStaticObjectDrawing();

@@ -8,6 +8,7 @@
 #include "camera/Camera.h"
 #include "environment/CubeMaps.h"
 #include "environment/SkyBox.h"
+#include "environment/WaterReflection.h"
 #include "foundation/RunValues.h"
 #include "render/Caps.h"
 #include "render/Frustum.h"
@@ -208,4 +209,55 @@ TEST_F(EnvironmentGl, CubeMapClientsFollowTheFaceSchedule) {
     bShowGround = ground;
 }
 
+} // namespace
+
+namespace {
+struct ReflectedObjectsProbe {
+    int calls = 0;
+    bool plane0 = false, plane1 = false;
+};
+ReflectedObjectsProbe g_probe;
+void ProbeReflectedObjects() {
+    ++g_probe.calls;
+    g_probe.plane0 = glIsEnabled(GL_CLIP_PLANE0);
+    g_probe.plane1 = glIsEnabled(GL_CLIP_PLANE1);
+}
+
+// reflect_func_obj draws the buildings into the water reflection, clipped at the water plane.
+TEST_F(EnvironmentGl, ReflectionDrawsTheBuildingsOnlyWhenAskedAndClipsThem) {
+    struct Case {
+        const char* ini;
+        int calls;
+        bool plane0, plane1;
+    };
+    const Case cases[] = {
+        {"reflect_func_obj=0\r\n", 0, false, false},
+        {"reflect_func_obj=1\r\n", 1, false, true},
+        {"reflect_func_obj=1\r\nnv20_refl_double_clip=1\r\n", 1, true, true},
+    };
+    const RunSettings saved = g_run;
+    const int savedGround = bShowGround, savedSky = bSkyBox;
+    g_run.advancedMode = true;
+    g_run.demoMode = 1;
+    bShowGround = 0; // no terrain in this test
+    bSkyBox = 0;
+    SetReflectedFunctionalObjectsCallback(ProbeReflectedObjects);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        TempDir dir;
+        dir.Write("engine.ini", c.ini);
+        ResetWaterReflectionForTest();
+        g_probe = ReflectedObjectsProbe{};
+        RenderWaterReflectionTexture();
+        EXPECT_EQ(g_probe.calls, c.calls);
+        EXPECT_EQ(g_probe.plane0, c.plane0);
+        EXPECT_EQ(g_probe.plane1, c.plane1);
+        EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE1)); // switched off after the scene
+    }
+    SetReflectedFunctionalObjectsCallback(nullptr);
+    ResetWaterReflectionForTest();
+    g_run = saved;
+    bShowGround = savedGround;
+    bSkyBox = savedSky;
+}
 } // namespace

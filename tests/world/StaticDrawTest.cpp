@@ -10,6 +10,7 @@
 #include "camera/Camera.h"
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
+#include "environment/CubeMaps.h"
 #include "render/Caps.h"
 #include "render/Pipeline.h"
 #include "render/RenderState.h"
@@ -294,6 +295,32 @@ TEST_F(StaticDrawTest, NearObjectIsDrawnWithItsMaterial) {
     EXPECT_GT(centre[0], 3 * centre[2]);
     EXPECT_EQ(StaticDrawCount().objects, 1);
     EXPECT_EQ(StaticDrawCount().drawCalls, 1);
+}
+
+// Reflective water materials share one cube-map client, placed where the water was last drawn.
+TEST_F(StaticDrawTest, ReflectiveWaterSharesOneCubeMapClient) {
+    WriteJpeg("data\\models\\seawater_water.jpg", 20, 60, 120);
+    TestQgf q;
+    q.geometries = {BoxGeometry(1, 1, 1, 0)};
+    q.materials = {{"seawater_water.jpg"}};
+    WriteFile("data\\models\\pool.qgf", q.Build());
+    WriteFile("data\\static.dat", "data\\models\\pool.qgf 4 0 0 0 0 0 0 0\n");
+    ASSERT_TRUE(LoadStaticObjectType(0));
+    StaticObjectType& type = *GetStaticObjectType(1);
+    ASSERT_EQ(type.materials[0].surfaceKind, kSurfaceBumpWater);
+    ReleaseCubeMapClients();
+    list<CStaticObject> objects;
+    objects.Add(Instance(500, 500, 3));
+    objects.Add(Instance(504, 500, 3));
+    g_camera.x = 500;
+    g_camera.y = 490;
+    DrawStaticObjects(&objects, &objects, 200.0f, 1);
+    EXPECT_EQ(CubeMapClientCount(), 1);
+    EXPECT_FLOAT_EQ(type.drawing.lastDrawn[0], 504);
+    EXPECT_FLOAT_EQ(type.drawing.lastDrawn[2], 3);
+    EXPECT_EQ(StaticDrawCount().drawCalls, 2); // unrefreshed maps draw the water plainly
+    ReleaseStaticObjectDrawing();              // gives the client back
+    EXPECT_EQ(CubeMapClientCount(), 0);
 }
 
 } // namespace
