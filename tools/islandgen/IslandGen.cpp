@@ -5,6 +5,7 @@
 #include "tools/islandgen/EffectFiles.h"
 #include "tools/islandgen/FontImage.h"
 #include "tools/islandgen/HudImages.h"
+#include "tools/islandgen/Objects.h"
 #include "tools/islandgen/SettingsFiles.h"
 #include "tools/islandgen/SkyImages.h"
 #include "tools/islandgen/SoundEffects.h"
@@ -22,7 +23,7 @@ static const IslandGroup kGroups[] = {
     {"settings", GenerateSettingsFiles}, {"terrain", GenerateTerrain}, {"camera", GenerateCameraPaths},
     {"sky", GenerateSkyImages},          {"water", GenerateWaterImages}, {"font", GenerateFontImage},
     {"hud", GenerateHudImages},          {"effects", GenerateEffectFiles}, {"sounds", GenerateSounds},
-    {"creatures", GenerateCreatures},
+    {"creatures", GenerateCreatures},    {"objects", GenerateObjects},
 };
 
 const IslandGroup* IslandGroups(int* count) {

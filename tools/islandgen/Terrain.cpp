@@ -1,5 +1,5 @@
-// GenerateTerrain: the island's height grid, land-cover texture, map preview and empty
-// placement grids.
+// GenerateTerrain: the island's height grid (with the cave's trench), land-cover texture, map
+// preview and empty placement grids.
 #include "tools/islandgen/Terrain.h"
 
 #include <cmath>
@@ -55,10 +55,19 @@ bool Report(bool ok, const std::string& path) {
 
 } // namespace
 
+IslandShape IslandGround(uint32_t seed, IslandShape* uncarved, CaveSite* cave) {
+    IslandShape shape = MakeIslandShape(seed, kTerrainSize);
+    CaveSite site = FindCaveSite(shape);
+    if (uncarved) *uncarved = shape;
+    if (cave) *cave = site;
+    CarveCave(shape, site);
+    return FromHeightGrid(ToHeightGrid(shape));
+}
+
 bool GenerateTerrain(const std::string& outDir, uint32_t seed) {
     std::string data = DataFolder(outDir);
-    HeightGrid grid = ToHeightGrid(MakeIslandShape(seed, kTerrainSize));
-    IslandShape shape = FromHeightGrid(grid);
+    IslandShape shape = IslandGround(seed);
+    HeightGrid grid = ToHeightGrid(shape);
 
     std::string heights = data + "/" + kHeightFileName;
     if (!Report(WriteHeightFile(heights.c_str(), grid), heights)) return false;

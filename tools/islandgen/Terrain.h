@@ -4,7 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/islandgen/ObjectSites.h"
+#include "tools/islandgen/TerrainShape.h"
+
 // Writes the terrain files into the data folder under outDir (an existing "data" folder is
 // reused whatever its case, otherwise "data" is created). Deterministic for a seed. False, with
 // a line on stderr, when a file could not be written.
 bool GenerateTerrain(const std::string& outDir, uint32_t seed);
+
+// The ground as the program sees it: the landform with the cave's trench carved in, rounded to
+// the stored heights. `uncarved` (optional) gets the landform before carving; `cave` the site.
+IslandShape IslandGround(uint32_t seed, IslandShape* uncarved = nullptr, CaveSite* cave = nullptr);

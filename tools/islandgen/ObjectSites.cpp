@@ -1,0 +1,368 @@
+// The site-fitted objects: the cave with its carved trench, the crater's lava lake and the
+// stream down a gully.
+#include "tools/islandgen/ObjectSites.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/islandgen/ImageKit.h"
+#include "tools/islandgen/ObjectModels.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+Vector3 V(float x, float y, float z) {
+    return Vector3{x, y, z};
+}
+
+float H(const IslandShape& s, int x, int y) {
+    return s.At(std::clamp(x, 0, s.size - 1), std::clamp(y, 0, s.size - 1));
+}
+
+// The tunnel's cross-section (x across, z up from the floor), counter-clockwise seen from the
+// mouth: the flat floor first.
+const Vec2 kSection[] = {{-2.2f, 0.0f}, {2.2f, 0.0f},  {2.7f, 1.3f},  {2.1f, 2.9f},
+                         {0.8f, 3.6f},  {-0.8f, 3.6f}, {-2.1f, 2.9f}, {-2.7f, 1.3f}};
+constexpr int kSectionPoints = 8;
+
+struct Station {
+    float y, scale;
+};
+// Along the cave: the tunnel, then the chamber swelling to twice the tunnel's size.
+const Station kStations[] = {{0, 1},      {2.5f, 1},  {5, 1.05f}, {7.5f, 1},     {10, 1.1f},   {12, 1.5f},
+                             {14, 1.85f}, {16, 2.0f}, {18, 1.9f}, {19.5f, 1.5f}, {20.5f, 0.9f}};
+constexpr int kStationCount = int(sizeof(kStations) / sizeof(kStations[0]));
+
+// Interior of the cave: rings of the section along y, faces turned inwards, walls roughened.
+void CaveInterior(KitMesh& m, int stone, uint32_t seed) {
+    std::vector<std::vector<int>> rings;
+    for (int k = 0; k < kStationCount; k++) {
+        const Station& st = kStations[k];
+        float floor = CaveFloor(st.y);
+        std::vector<int> ring;
+        for (int i = 0; i <= kSectionPoints; i++) {
+            Vec2 p = kSection[i % kSectionPoints];
+            float x = p.x * st.scale, z = p.y * st.scale;
+            // The mouth stays clean so it meets the facade; floor points stay flat to walk on.
+            if (k > 0 && p.y > 0.1f) {
+                float n = TileNoise3(x * 0.6f + 4, st.y * 0.6f + 4, z * 0.6f + 4, 16, seed);
+                x += n * 0.35f * (x > 0 ? 1 : -1);
+                z += n * 0.25f;
+            }
+            Vector3 pos = V(x, st.y, floor + z);
+            Vector3 inward = Normalized(V(-p.x, 0, 1.6f - p.y));
+            ring.push_back(m.Vertex(pos, inward, float(i) / 2.0f, st.y / 3.0f));
+        }
+        rings.push_back(ring);
+    }
+    for (int k = 0; k + 1 < kStationCount; k++)
+        for (int i = 0; i < kSectionPoints; i++)
+            m.Quad(rings[k][i], rings[k][i + 1], rings[k + 1][i + 1], rings[k + 1][i], stone);
+    // The far end closed with a fan.
+    const Station& last = kStations[kStationCount - 1];
+    int tip = m.Vertex(V(0, last.y + 1.0f, CaveFloor(last.y) + 1.2f), V(0, -1, 0), 0.5f, 0);
+    for (int i = 0; i < kSectionPoints; i++) m.Tri(rings.back()[i], rings.back()[i + 1], tip, stone);
+}
+
+// Height of the rock lid over the cave at (x, y) from the mouth: the hillside raised a little,
+// and a hood over the part of the tunnel that stands above the hillside.
+float LidHeight(const IslandShape& orig, const CaveSite& site, float x, float y, uint32_t seed) {
+    float ground = GroundAt(orig, float(site.mouthX) + x, float(site.mouthY) + y) - site.floorZ;
+    float n = TileNoise(x * 0.5f + 8, y * 0.5f + 8, 16, seed);
+    float lid = ground + 0.8f + 0.4f * n;
+    // The tunnel's outer size near y: its half width and the height of its roof.
+    float half = 3.2f, roof = CaveFloor(y) + 4.4f;
+    for (const Station& st : kStations)
+        if (std::fabs(st.y - y) < 2.6f) {
+            half = std::max(half, 2.7f * st.scale + 0.6f);
+            roof = std::max(roof, CaveFloor(st.y) + 3.6f * st.scale + 0.9f);
+        }
+    float across = Clamp01((kCaveHalfWidth - std::fabs(x)) / (kCaveHalfWidth - half + 0.01f));
+    float hood = roof + 0.3f * n;
+    return std::max(lid, ground + (hood - ground) * SmoothStep(0.0f, 1.0f, across));
+}
+
+} // namespace
+
+float GroundAt(const IslandShape& s, float x, float y) {
+    x = std::clamp(x, 0.0f, float(s.size - 1));
+    y = std::clamp(y, 0.0f, float(s.size - 1));
+    int ix = std::min(int(x), s.size - 1), iy = std::min(int(y), s.size - 1);
+    int jx = std::min(ix + 1, s.size - 1), jy = std::min(iy + 1, s.size - 1);
+    float fx = x - float(ix), fy = y - float(iy);
+    float z00 = s.At(ix, iy), z10 = s.At(jx, iy), z01 = s.At(ix, jy), z11 = s.At(jx, jy);
+    if (fx + fy <= 1.0f) return z00 + fx * (z10 - z00) + fy * (z01 - z00);
+    return z11 + (1.0f - fx) * (z01 - z11) + (1.0f - fy) * (z10 - z11);
+}
+
+float CaveFloor(float y) {
+    return y <= 0 ? 0.1f : 0.1f - 2.6f * std::min(1.0f, y / 11.0f);
+}
+
+CaveSite FindCaveSite(const IslandShape& s) {
+    // The summit: the cave lies on the flank below it, on the side facing the sun (-y).
+    int sx = s.size / 2, sy = s.size / 2;
+    float top = -1e9f;
+    for (int y = 0; y < s.size; y += 4)
+        for (int x = 0; x < s.size; x += 4)
+            if (s.At(x, y) > top) top = s.At(x, y), sx = x, sy = y;
+    CaveSite best;
+    float bestScore = 1e9f;
+    for (int y = sy - 260; y < sy - 60; y += 2) {
+        for (int x = sx - 80; x <= sx + 80; x += 2) {
+            if (x < 20 || y < 20 || x > s.size - 20 || y > s.size - 40) continue;
+            float e = H(s, x, y) - kIslandWaterLevel;
+            if (e < 8 || e > 40) continue;
+            // Rising steadily into the hill, level across, falling away in front.
+            float rise = (H(s, x, y + 20) - H(s, x, y)) / 20.0f;
+            float across = std::fabs(H(s, x + 7, y + 10) - H(s, x - 7, y + 10));
+            float front = H(s, x, y) - H(s, x, y - 6);
+            if (rise < 0.3f || rise > 0.9f || across > 3.0f || front < 0.3f) continue;
+            float score = std::fabs(rise - 0.5f) * 4 + across * 0.5f + std::fabs(float(x - sx)) * 0.01f;
+            if (score < bestScore) bestScore = score, best.mouthX = x, best.mouthY = y;
+        }
+    }
+    if (bestScore == 1e9f) best.mouthX = sx, best.mouthY = sy - 150; // a featureless island still gets one
+    best.floorZ = H(s, best.mouthX, best.mouthY);
+    return best;
+}
+
+void CarveCave(IslandShape& s, const CaveSite& site) {
+    // The entrance row is levelled to the floor beside the mouth, so no ground pokes through.
+    for (int dx = -3; dx <= 3; dx++) {
+        int x = site.mouthX + dx;
+        if (dx == 0 || x < 0 || x >= s.size) continue;
+        float& h = s.height[size_t(site.mouthY) * s.size + x];
+        h = std::min(h, site.floorZ);
+    }
+    for (int dy = kCaveCarveFrom; dy <= kCaveCarveTo; dy++)
+        for (int dx = -kCaveCarveHalf; dx <= kCaveCarveHalf; dx++) {
+            int x = site.mouthX + dx, y = site.mouthY + dy;
+            if (x < 0 || y < 0 || x >= s.size || y >= s.size) continue;
+            float& h = s.height[size_t(y) * s.size + x];
+            h = std::min(h, site.floorZ + CaveFloor(float(dy)) - 1.5f);
+        }
+}
+
+QgfOutModel MakeCave(const IslandShape& orig, const CaveSite& site, uint32_t seed) {
+    ModelMaker mk;
+    int stone = mk.Material("stone.jpg");
+    KitMesh& m = mk.Part(0);
+    CaveInterior(m, stone, seed);
+
+    // The lid on a grid over the footprint, with skirts down below the carved ground.
+    const int nx = 8, ny = 11;
+    const float skirt = CaveFloor(kCaveLength) - 3.0f;
+    std::vector<int> grid;
+    auto px = [&](int i) { return -float(kCaveHalfWidth) + 2.0f * kCaveHalfWidth * i / nx; };
+    auto py = [&](int j) { return float(kCaveLength) * j / ny; };
+    for (int j = 0; j <= ny; j++)
+        for (int i = 0; i <= nx; i++) {
+            float x = px(i), y = py(j);
+            grid.push_back(
+                m.Vertex(V(x, y, LidHeight(orig, site, x, y, seed + 1)), V(0, 0, 1), x * 0.2f, y * 0.2f));
+        }
+    for (int j = 0; j < ny; j++)
+        for (int i = 0; i < nx; i++) {
+            int a = grid[j * (nx + 1) + i], b = grid[j * (nx + 1) + i + 1];
+            int c = grid[(j + 1) * (nx + 1) + i + 1], d = grid[(j + 1) * (nx + 1) + i];
+            m.Quad(a, b, c, d, stone);
+        }
+    // Skirts: left, right and back edges of the lid straight down.
+    auto edge = [&](Vector3 a, Vector3 b) {
+        FlatQuad(m, V(a.x, a.y, skirt), V(b.x, b.y, skirt), b, a, stone, 0.2f);
+    };
+    auto lid = [&](int i, int j) { return m.vertices[grid[j * (nx + 1) + i]].p; };
+    for (int j = 0; j < ny; j++) {
+        edge(lid(0, j + 1), lid(0, j));
+        edge(lid(nx, j), lid(nx, j + 1));
+    }
+    for (int i = 0; i < nx; i++) edge(lid(i + 1, ny), lid(i, ny));
+
+    // The facade: from the mouth's ring out to the lid's front edge, zipped between the two.
+    std::vector<Vector3> inner, outer;
+    inner.push_back(V(kSection[0].x, 0, skirt));
+    for (int i : {0, 7, 6, 5, 4, 3, 2, 1}) inner.push_back(V(kSection[i].x, 0, CaveFloor(0) + kSection[i].y));
+    inner.push_back(V(kSection[1].x, 0, skirt));
+    outer.push_back(V(px(0), 0, skirt));
+    for (int i = 0; i <= nx; i++) outer.push_back(lid(i, 0));
+    outer.push_back(V(px(nx), 0, skirt));
+    auto along = [](const std::vector<Vector3>& l) {
+        std::vector<float> t(l.size(), 0);
+        for (size_t i = 1; i < l.size(); i++) t[i] = t[i - 1] + Length(l[i] - l[i - 1]);
+        for (float& v : t) v /= t.back();
+        return t;
+    };
+    std::vector<float> ti = along(inner), to = along(outer);
+    // Every facade triangle faces out of the hill (-y).
+    auto front = [&](Vector3 p, Vector3 q, Vector3 r) {
+        if (Cross(q - p, r - p).y > 0) std::swap(q, r);
+        FlatTri(m, p, q, r, stone, 0.2f);
+    };
+    size_t a = 0, b = 0;
+    while (a + 1 < inner.size() || b + 1 < outer.size()) {
+        bool stepInner = b + 1 >= outer.size() || (a + 1 < inner.size() && ti[a + 1] <= to[b + 1]);
+        if (stepInner) {
+            front(outer[b], inner[a], inner[a + 1]);
+            a++;
+        } else {
+            front(outer[b], outer[b + 1], inner[a]);
+            b++;
+        }
+    }
+    // Torchlight inside the chamber and at the bend.
+    mk.qgf.lights.push_back({-3.0f, 15.0f, CaveFloor(15) + 3.0f, 255, 170, 90, 2.5f, 12.0f});
+    mk.qgf.lights.push_back({3.2f, 17.5f, CaveFloor(17) + 2.5f, 255, 150, 70, 2.0f, 10.0f});
+    mk.qgf.lights.push_back({0.0f, 5.0f, CaveFloor(5) + 3.0f, 255, 190, 120, 1.5f, 7.0f});
+    return mk.Finish();
+}
+
+FlatSite FindLavaSite(const IslandShape& s) {
+    int sx = 0, sy = 0;
+    float top = -1e9f;
+    for (int y = 0; y < s.size; y += 2)
+        for (int x = 0; x < s.size; x += 2)
+            if (s.At(x, y) > top) top = s.At(x, y), sx = x, sy = y;
+    // The crater floor: the point near the summit lying deepest below the ring round it.
+    FlatSite f{sx, sy, top, 0};
+    float deepest = -1e9f;
+    for (int y = sy - 36; y <= sy + 36; y++)
+        for (int x = sx - 36; x <= sx + 36; x++) {
+            if (std::hypot(float(x - sx), float(y - sy)) > 36) continue;
+            float ring = 1e9f;
+            for (int k = 0; k < 16; k++) {
+                float a = 2 * kPi * k / 16;
+                ring = std::min(ring, GroundAt(s, x + std::cos(a) * 8, y + std::sin(a) * 8));
+            }
+            if (ring - H(s, x, y) > deepest) deepest = ring - H(s, x, y), f.x = x, f.y = y;
+        }
+    f.z = H(s, f.x, f.y);
+    f.radius = 8;
+    return f;
+}
+
+namespace {
+
+// Builds a site model twice: once about the world origin to measure it, then with its points
+// moved by less than a unit so that its centre falls on a grid point exactly (the program
+// centres every model on its instance's grid point). build(dx, dy, ox, oy) moves the world
+// points by (dx, dy) and writes them relative to (ox, oy).
+template <typename Build> QgfOutModel CentredOnGrid(Build build, int* cx, int* cy, float* minZ) {
+    Bounds3 b = ModelBounds(build(0.0f, 0.0f, 0.0f, 0.0f));
+    *cx = int(std::lround(b.Centre(0)));
+    *cy = int(std::lround(b.Centre(1)));
+    float dx = float(*cx) - b.Centre(0), dy = float(*cy) - b.Centre(1);
+    QgfOutModel model = build(dx, dy, float(*cx), float(*cy));
+    *minZ = ModelBounds(model).lo[2];
+    return model;
+}
+
+} // namespace
+
+QgfOutModel MakeLava(const IslandShape& s, FlatSite& site) {
+    // A lava field lying on the crater floor, ragged at its edge.
+    const float cx0 = float(site.x), cy0 = float(site.y);
+    const uint32_t edgeSeed = uint32_t(site.x * 31 + site.y);
+    auto build = [&](float dx, float dy, float ox, float oy) {
+        ModelMaker mk;
+        int lava = mk.Material("crater_lava.jpg");
+        KitMesh& m = mk.Part(0);
+        const int n = 16, rings = 4;
+        auto at = [&](float x, float y) {
+            x += dx, y += dy;
+            return V(x - ox, y - oy, GroundAt(s, x, y) + 0.12f);
+        };
+        int centre = m.Vertex(at(cx0, cy0), V(0, 0, 1), cx0 / 6.0f, cy0 / 6.0f);
+        std::vector<std::vector<int>> ring(rings + 1);
+        for (int r = 1; r <= rings; r++)
+            for (int k = 0; k <= n; k++) {
+                float a = 2 * kPi * float(k % n) / n;
+                float edge = site.radius * (0.75f + 0.35f * HashUnit(k % n, 0, 0, edgeSeed));
+                float rr = edge * float(r) / rings;
+                float x = cx0 + std::cos(a) * rr, y = cy0 + std::sin(a) * rr;
+                ring[r].push_back(m.Vertex(at(x, y), V(0, 0, 1), x / 6.0f, y / 6.0f));
+            }
+        for (int k = 0; k < n; k++) {
+            m.Tri(centre, ring[1][k], ring[1][k + 1], lava);
+            for (int r = 1; r < rings; r++)
+                m.Quad(ring[r][k], ring[r + 1][k], ring[r + 1][k + 1], ring[r][k + 1], lava);
+        }
+        return mk.Finish();
+    };
+    return CentredOnGrid(build, &site.x, &site.y, &site.z);
+}
+
+StreamSite FindStreamSite(const IslandShape& s, const CaveSite& cave) {
+    // The spring sits up the flank beside the cave; the water follows the steepest way down.
+    StreamSite site;
+    float x = float(cave.mouthX - 45), y = float(cave.mouthY + 25);
+    for (int step = 0; step < 140; step++) {
+        float z = GroundAt(s, x, y);
+        site.path.push_back(V(x, y, z));
+        if (z - kIslandWaterLevel < 3.0f) break;
+        float gx = GroundAt(s, x + 1, y) - GroundAt(s, x - 1, y),
+              gy = GroundAt(s, x, y + 1) - GroundAt(s, x, y - 1);
+        float g = std::hypot(gx, gy);
+        if (g < 1e-4f) break;
+        // Downhill, with a pull south so the stream does not stall in a hollow.
+        float dx = -gx / g, dy = -gy / g - 0.35f;
+        float len = std::hypot(dx, dy);
+        x += 1.5f * dx / len;
+        y += 1.5f * dy / len;
+    }
+    return site;
+}
+
+namespace {
+
+QgfOutModel StreamModel(const IslandShape& s, const StreamSite& site) {
+    ModelMaker mk;
+    int fall = mk.Material("fall_uvanim.jpg"), pool = mk.Material("pool_water.jpg");
+    KitMesh& m = mk.Part(0);
+    const float half = 1.1f, above = 0.18f;
+    int prev[2] = {-1, -1};
+    float v = 0;
+    const size_t n = site.path.size();
+    for (size_t i = 0; i < n; i++) {
+        Vector3 p = site.path[i];
+        Vector3 d = site.path[std::min(i + 1, n - 1)] - site.path[i > 0 ? i - 1 : 0];
+        Vector3 side = Normalized(V(d.y, -d.x, 0)) * half; // to the right looking downstream
+        if (i > 0) v += Length(site.path[i] - site.path[i - 1]) / 3.0f;
+        Vector3 l = p - side, r = p + side;
+        l.z = GroundAt(s, l.x, l.y) + above;
+        r.z = GroundAt(s, r.x, r.y) + above;
+        Vector3 cx = V(float(site.centreX), float(site.centreY), 0);
+        int cur[2] = {m.Vertex(l - cx, V(0, 0, 1), 0, v), m.Vertex(r - cx, V(0, 0, 1), 1, v)};
+        // v grows downstream, so the scrolling texture flows down.
+        if (i > 0) m.Quad(prev[1], cur[1], cur[0], prev[0], fall);
+        prev[0] = cur[0], prev[1] = cur[1];
+    }
+    // The pool where the water comes to rest.
+    Vector3 end = site.path.back() - V(float(site.centreX), float(site.centreY), 0);
+    float zPool = GroundAt(s, site.path.back().x, site.path.back().y) + 0.25f;
+    int c = m.Vertex(V(end.x, end.y, zPool), V(0, 0, 1), 0.5f, 0.5f);
+    std::vector<int> rim;
+    for (int k = 0; k <= 12; k++) {
+        float a = 2 * kPi * k / 12;
+        rim.push_back(m.Vertex(V(end.x + 2.4f * std::cos(a), end.y + 2.4f * std::sin(a), zPool), V(0, 0, 1),
+                               0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)));
+    }
+    for (int k = 0; k < 12; k++) m.Tri(c, rim[k], rim[k + 1], pool);
+    return mk.Finish();
+}
+
+} // namespace
+
+QgfOutModel MakeStream(const IslandShape& s, StreamSite& site) {
+    std::vector<Vector3> path = site.path;
+    auto build = [&](float dx, float dy, float ox, float oy) {
+        site.path = path;
+        for (Vector3& p : site.path) p.x += dx, p.y += dy;
+        site.centreX = int(ox), site.centreY = int(oy);
+        return StreamModel(s, site);
+    };
+    int cx = 0, cy = 0;
+    QgfOutModel model = CentredOnGrid(build, &cx, &cy, &site.minZ);
+    return model;
+}

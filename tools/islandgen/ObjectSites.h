@@ -1,0 +1,59 @@
+#pragma once
+// Objects fitted to one place of the island: the cave dug into the southern flank of the
+// volcano, the lava lake in the crater and the stream running down a gully. The cave also
+// shapes the terrain: its trench is carved before the heights are written, so the viewer can
+// walk in below the hillside.
+#include <cstdint>
+#include <vector>
+
+#include "foundation/Math.h"
+
+#include "tools/islandgen/QgfWriter.h"
+#include "tools/islandgen/TerrainShape.h"
+
+struct CaveSite {
+    int mouthX = 0, mouthY = 0; // grid point at the middle of the entrance; the cave runs +y
+    float floorZ = 0;           // world height of the entrance floor
+};
+
+// Cave dimensions in world units from the mouth: the footprint it covers and what it carves.
+constexpr int kCaveHalfWidth = 7; // covered x: mouth ± 7
+constexpr int kCaveLength = 22;   // covered y: mouth ... mouth + 22
+constexpr int kCaveCarveHalf = 6; // carved and hole-tagged grid points: |dx| <= 6
+constexpr int kCaveCarveFrom = 1, kCaveCarveTo = 21;
+
+// The entrance site on the southern flank (a slope rising towards +y). Deterministic.
+CaveSite FindCaveSite(const IslandShape& shape);
+// Lowers the ground under the cave below its floor.
+void CarveCave(IslandShape& shape, const CaveSite& site);
+// Height of the cave's floor at y metres in from the mouth, relative to the entrance.
+float CaveFloor(float y);
+// The cave model in coordinates relative to the mouth floor (x, y from the mouth, z from the
+// entrance floor), fitted to the uncarved ground `original`.
+QgfOutModel MakeCave(const IslandShape& original, const CaveSite& site, uint32_t seed);
+
+struct FlatSite {
+    int x = 0, y = 0; // the model's centre
+    float z = 0;      // world height of the model's lowest point
+    float radius = 0;
+};
+// The lava field: the crater floor's deepest point (the summit on an island without a crater).
+FlatSite FindLavaSite(const IslandShape& shape);
+// The lava lying on the ground round the site; moves the site's x, y to the model's centre and
+// sets z to its lowest point (world height).
+QgfOutModel MakeLava(const IslandShape& shape, FlatSite& site);
+
+// The stream: world points from its spring down to its pool, and the model built along them
+// (coordinates relative to `centreX`, `centreY`, world heights).
+struct StreamSite {
+    std::vector<Vector3> path;
+    int centreX = 0, centreY = 0;
+    float minZ = 0;
+};
+StreamSite FindStreamSite(const IslandShape& shape, const CaveSite& cave);
+// Builds the stream and moves its path so that the model's centre is the grid point
+// (centreX, centreY); sets those and minZ.
+QgfOutModel MakeStream(const IslandShape& shape, StreamSite& site);
+
+// Bilinear ground height, as the terrain library interpolates it.
+float GroundAt(const IslandShape& shape, float x, float y);

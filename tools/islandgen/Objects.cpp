@@ -1,0 +1,156 @@
+// GenerateObjects: models, catalogue and placement of the island's static objects.
+#include "tools/islandgen/Objects.h"
+
+#include <cstdio>
+
+#include "external/terrain/TerrainFiles.h"
+#include "tools/islandgen/CameraPaths.h"
+#include "tools/islandgen/IslandFiles.h"
+#include "tools/islandgen/ObjectModels.h"
+#include "tools/islandgen/ObjectPlacement.h"
+#include "tools/islandgen/ObjectSites.h"
+#include "tools/islandgen/ObjectTextures.h"
+#include "tools/islandgen/Terrain.h"
+
+namespace {
+
+// The walk mode's start (engine.ini's camera_x, camera_y): the path to the cave begins there.
+constexpr float kWalkStartX = 492, kWalkStartY = 240;
+// Catalogue slots: vegetation fills 1 ... 27, functional objects begin at 28.
+constexpr int kVegetationSlots = 27;
+
+struct Entry {
+    std::string file; // "-unused" for a disabled slot
+    float size;
+    bool lightmapped;
+};
+
+// Scaled variants per vegetation model: consecutive entries of one model at these fractions
+// of its natural size, with the steepest ground each may stand on.
+struct Variants {
+    const char* file;
+    float scales[2];
+    float maxSlope;
+};
+const Variants kVariants[] = {
+    {"data\\models\\palm.qgf", {1.0f, 0.8f}, 0.45f},
+    {"data\\models\\palm_lean.qgf", {1.0f, 0.85f}, 0.45f},
+    {"data\\models\\palm_tall.qgf", {1.0f, 0.85f}, 0.4f},
+    {"data\\models\\treefern.qgf", {1.0f, 0.75f}, 0.55f},
+    {"data\\models\\broadleaf.qgf", {1.0f, 0.8f}, 0.45f},
+    {"data\\models\\broadleaf_wide.qgf", {1.0f, 0.8f}, 0.4f},
+    {"data\\models\\conifer.qgf", {1.0f, 0.75f}, 0.55f},
+    {"data\\models\\bush.qgf", {1.0f, 0.75f}, 0.6f},
+    {"data\\models\\shrub.qgf", {1.0f, 0.75f}, 0.6f},
+    {"data\\models\\reeds.qgf", {1.0f, 0.8f}, 0.3f},
+    {"data\\models\\rock.qgf", {1.0f, 0.65f}, 2.0f},
+    {"data\\models\\boulder.qgf", {1.0f, 0.7f}, 2.0f},
+    {"data\\models\\rock_flat.qgf", {1.0f, 0.7f}, 1.0f},
+};
+
+bool WriteModel(const std::string& outDir, const std::string& file, const QgfOutModel& model) {
+    std::string bytes = EncodeQgf(model);
+    if (bytes.empty()) {
+        std::fprintf(stderr, "islandgen: model %s cannot be stored\n", file.c_str());
+        return false;
+    }
+    return WriteIslandFile(outDir, file.c_str(), bytes);
+}
+
+std::string CatalogueText(const std::vector<Entry>& entries) {
+    std::string text =
+        "// Static objects: model, size (its largest extent), six unused numbers, lightmap flag.\r\n"
+        "// Slots 1-27 vegetation, 28-63 buildings and caves; repeated names are scaled variants.\r\n";
+    char line[256];
+    for (const Entry& e : entries) {
+        std::snprintf(line, sizeof line, "%s %.4f 0 0 0 0 0 0 %d\r\n", e.file.c_str(), e.size,
+                      e.lightmapped ? 1 : 0);
+        text += line;
+    }
+    return text;
+}
+
+std::string StaticListBytes(const std::vector<PlacedInstance>& placed) {
+    std::string out;
+    auto u16 = [&](int v) { out.push_back(char(v & 0xff)), out.push_back(char((v >> 8) & 0xff)); };
+    u16(6), u16(0); // the record size, a 32-bit 6
+    for (const PlacedInstance& p : placed) {
+        u16(p.x), u16(p.y);
+        out.push_back(char(p.type));
+        out.push_back(0);
+    }
+    return out;
+}
+
+} // namespace
+
+bool GenerateObjects(const std::string& outDir, uint32_t seed) {
+    IslandShape uncarved;
+    CaveSite cave;
+    IslandShape ground = IslandGround(seed, &uncarved, &cave);
+
+    std::vector<Entry> entries;
+    std::vector<SlotRule> rules;
+    bool ok = WriteObjectTextures(outDir, seed);
+    std::vector<VegetationModel> vegetation = MakeVegetationModels(seed);
+    for (const VegetationModel& v : vegetation) {
+        ok = ok && WriteModel(outDir, v.file, v.qgf);
+        Bounds3 b = ModelBounds(v.qgf);
+        for (const Variants& var : kVariants) {
+            if (v.file != var.file) continue;
+            for (float k : var.scales) {
+                entries.push_back({v.file, b.Extent() * k, false});
+                rules.push_back({int(entries.size()), v.kind, var.maxSlope, -b.lo[2] * k});
+            }
+        }
+    }
+    while (entries.size() < size_t(kVegetationSlots)) entries.push_back({"-unused", 1.0f, false});
+
+    FunctionalSlots fs;
+    fs.caveSite = cave;
+    fs.lavaSite = FindLavaSite(ground);
+    fs.streamSite = FindStreamSite(ground, cave);
+    struct Made {
+        const char* file;
+        QgfOutModel model;
+        bool lightmapped;
+        FunctionalType* type;
+    };
+    std::vector<Made> made = {
+        {"data\\models\\hut.qgf", MakeHut(seed), true, &fs.hut},
+        {"data\\models\\hut_stilts.qgf", MakeStiltHut(seed), true, &fs.stiltHut},
+        {"data\\models\\cave.qgf", MakeCave(uncarved, cave, seed), true, &fs.cave},
+        {"data\\models\\station.qgf", MakeStation(seed), true, &fs.station},
+        {"data\\models\\crater_lava.qgf", MakeLava(ground, fs.lavaSite), false, &fs.lava},
+        {"data\\models\\stream.qgf", MakeStream(ground, fs.streamSite), false, &fs.stream},
+        {"data\\models\\torch.qgf", MakeTorch(seed), false, &fs.torch},
+    };
+    for (Made& m : made) {
+        ok = ok && WriteModel(outDir, m.file, m.model);
+        Bounds3 b = ModelBounds(m.model);
+        entries.push_back({m.file, b.Extent(), m.lightmapped});
+        m.type->slot = int(entries.size());
+        m.type->bounds = b;
+    }
+    for (int i = 1; i <= 4 && ok; i++) {
+        char name[64];
+        std::snprintf(name, sizeof name, "data\\models\\grass\\g%d.qgf", i);
+        ok = WriteModel(outDir, name, MakeGrassTuft(i, seed));
+    }
+    if (!ok) return false;
+
+    std::vector<PlacedInstance> placed =
+        PlaceObjects(ground, rules, fs, FlyThroughRoute(seed, 2.0f), kWalkStartX, kWalkStartY, seed);
+    PlacementFile grid;
+    for (const PlacedInstance& p : placed)
+        grid.objects.push_back({uint16_t(p.x), uint16_t(p.y), uint8_t(p.type), p.dz});
+    // The cave's cells are holes, so the walk's collision meets the cave floor, not the ground.
+    for (int dy = kCaveCarveFrom; dy <= kCaveCarveTo; dy++)
+        for (int dx = -kCaveCarveHalf; dx <= kCaveCarveHalf; dx++)
+            grid.holes.push_back(uint32_t(cave.mouthY + dy) * kTerrainSize + uint32_t(cave.mouthX + dx));
+
+    ok = WriteIslandFile(outDir, "data\\static.dat", CatalogueText(entries));
+    std::string gridPath = IslandPath(outDir, "data\\statobj.grd");
+    ok = ok && !gridPath.empty() && WritePlacementFile(gridPath.c_str(), grid);
+    return ok && WriteIslandFile(outDir, "data\\static.lst", StaticListBytes(placed));
+}
