@@ -322,8 +322,8 @@ void LeafCard(KitMesh& mesh, Vector3 base, Vector3 dir, float length, float widt
         // The spine arches down towards the tip.
         Vector3 spine = base + dir * (length * t) - V(0, 0, droop * length * t * t);
         Vector3 tangent = SafeNormal(dir * length - V(0, 0, 2 * droop * length * t), dir);
-        Vector3 normal = SafeNormal(Cross(tangent, side) * -1.0f, up);
-        if (Dot(normal, up) < 0) normal = normal * -1.0f;
+        // Follows the card as it curls over, on the side its winding faces.
+        Vector3 normal = SafeNormal(Cross(tangent, side), up);
         float w = 0.5f * width * shape(t);
         float vv = uv.v0 + (uv.v1 - uv.v0) * t;
         Vector3 lift = normal * (fold * w);

@@ -21,7 +21,7 @@ Vector3 Heading(float degrees, float up) {
 
 // Frond outline: narrow at the stalk, widest past the middle, pointed tip.
 float FrondShape(float t) {
-    return std::sin(kPi * std::min(1.0f, 0.15f + 0.9f * t)) * (0.35f + 0.65f * std::sqrt(t));
+    return std::max(0.06f, std::sin(kPi * std::min(1.0f, 0.15f + 0.9f * t)) * (0.35f + 0.65f * std::sqrt(t)));
 }
 float LeafShape(float t) {
     return std::sin(kPi * t) + 0.15f;
