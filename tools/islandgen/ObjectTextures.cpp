@@ -223,11 +223,13 @@ Painted Blades(uint32_t s, int count, bool heads, Rgb dark, Rgb light) {
 Image Stone(uint32_t s) {
     return Paint(256, 256, [&](float u, float v) {
         float n = UvFbm(u, v, 6, 6, 5, s);
-        float crack = std::fabs(UvNoise(u, v, 10, 10, s + 1));
-        float lichen = SmoothStep(0.25f, 0.45f, UvFbm(u, v, 12, 12, 3, s + 2));
-        Rgb c = Mix({0.36f, 0.34f, 0.31f}, {0.58f, 0.55f, 0.50f}, Clamp01(0.5f + 0.7f * n));
-        c = Mix(c, {0.42f, 0.45f, 0.30f}, lichen * 0.35f);
-        return Scale(c, 0.7f + 0.3f * SmoothStep(0.0f, 0.08f, crack));
+        // Fine cracks: thin dark seams where a sharper noise crosses zero, broken up by another.
+        float seam = std::fabs(UvFbm(u, v, 12, 12, 3, s + 1));
+        float crack = (1 - SmoothStep(0.0f, 0.035f, seam)) * SmoothStep(0.0f, 0.3f, UvNoise(u, v, 5, 5, s + 3));
+        float lichen = SmoothStep(0.2f, 0.5f, UvFbm(u, v, 10, 10, 3, s + 2));
+        Rgb c = Mix({0.38f, 0.35f, 0.32f}, {0.60f, 0.57f, 0.52f}, Clamp01(0.5f + 0.8f * n));
+        c = Mix(c, {0.44f, 0.47f, 0.32f}, lichen * 0.3f);
+        return Scale(c, 1.0f - 0.35f * crack);
     });
 }
 

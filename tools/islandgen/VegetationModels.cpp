@@ -55,8 +55,8 @@ VegetationModel Palm(const char* file, uint32_t seed, float height, float lean, 
         float heading = 360.0f * float(i) / float(fronds) + rng.Range(-12, 12);
         // A few young fronds stand up, the old ones hang.
         float up = (i % 3 == 0) ? rng.Range(0.5f, 0.9f) : rng.Range(-0.05f, 0.35f);
-        float len = rng.Range(3.3f, 4.1f) * (height / 8.5f > 1 ? 1.0f : 0.9f);
-        LeafCard(m, top, Heading(heading, up), len, 1.7f, rng.Range(0.45f, 0.7f), 0.35f, 4, UvRect{}, leaf,
+        float len = rng.Range(4.0f, 4.8f);
+        LeafCard(m, top, Heading(heading, up), len, 2.1f, rng.Range(0.5f, 0.75f), 0.3f, 4, UvRect{}, leaf,
                  FrondShape);
     }
     // Coconuts under the crown.
@@ -210,9 +210,9 @@ VegetationModel Rock(const char* file, uint32_t seed, float width, float height,
 std::vector<VegetationModel> MakeVegetationModels(uint32_t seed) {
     uint32_t s = seed * 747796405u + 2891336453u;
     std::vector<VegetationModel> out;
-    out.push_back(Palm("data\\models\\palm.qgf", s + 1, 8.6f, 1.6f, 0, 9));
-    out.push_back(Palm("data\\models\\palm_lean.qgf", s + 2, 7.8f, 3.2f, 250, 8));
-    out.push_back(Palm("data\\models\\palm_tall.qgf", s + 3, 10.5f, 1.2f, 110, 10));
+    out.push_back(Palm("data\\models\\palm.qgf", s + 1, 8.6f, 1.6f, 0, 11));
+    out.push_back(Palm("data\\models\\palm_lean.qgf", s + 2, 7.8f, 3.2f, 250, 10));
+    out.push_back(Palm("data\\models\\palm_tall.qgf", s + 3, 10.5f, 1.2f, 110, 12));
     out.push_back(TreeFern("data\\models\\treefern.qgf", s + 4));
     out.push_back(BroadLeaf("data\\models\\broadleaf.qgf", s + 5, 9.5f, 5.5f, 4));
     out.push_back(BroadLeaf("data\\models\\broadleaf_wide.qgf", s + 6, 8.0f, 6.5f, 5));
