@@ -136,7 +136,7 @@ int InitSubsystems() {
 
     UpdateLoadingScreen("Initializing character animation . . . ");
     bool hwSkinning = GLCaps.vertexProgram && GLCaps.textureShader &&
-                      GetIniValue("anim_allow_hw_skinning", kSettingsFile, 1.0f) > 0.0f;
+                      GetIniValue("anim_allow_hw_skinning", kSettingsFile, 0.0f) > 0.0f;
     InitOrbAnimationSubsystem(ConsolePrintf, hwSkinning, hwSkinning, LoadTextureForLibrary,
                               GenUnsignedNormalMap, GenBumpHILOForAnim);
 

@@ -107,6 +107,7 @@ constexpr size_t kMaxStageUniforms = 16;
 struct StageUniform {
     std::string name;
     int count = 0;             // vec4 elements
+    int setCount = 0;          // elements given by the last set (uploaded)
     std::vector<float> values; // count * 4
     unsigned version = 1;
 };

@@ -678,7 +678,9 @@ void UploadStageUniforms(Program& p, const VertexStageData& stage) {
             p.stageVersion.push_back(0);
         }
         if (p.stageVersion[i] == u.version) continue;
-        if (p.stageLocation[i] >= 0) epoxy_glUniform4fv(p.stageLocation[i], u.count, u.values.data());
+        // Only what was set: a bone array is sized for the largest skeleton.
+        if (p.stageLocation[i] >= 0 && u.setCount > 0)
+            epoxy_glUniform4fv(p.stageLocation[i], u.setCount, u.values.data());
         p.stageVersion[i] = u.version;
     }
 }

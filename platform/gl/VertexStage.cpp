@@ -96,5 +96,6 @@ void GlSetVertexStageUniform(unsigned stage, int slot, const float* values, int 
     StageUniform& u = s->uniforms[size_t(slot)];
     if (count > u.count) count = u.count;
     std::memcpy(u.values.data(), values, size_t(count) * 4 * sizeof(float));
+    u.setCount = count;
     ++u.version;
 }

@@ -19,7 +19,8 @@ void GlUseVertexStage(unsigned stage);
 unsigned GlCurrentVertexStage();
 // Slot of a vec4-array uniform of `count` elements; -1 for an unknown stage or too many slots.
 int GlVertexStageUniform(unsigned stage, const char* name, int count);
-// New values for a slot (`count` vec4s, at most the slot's size); uploaded at the next draw.
+// New values for a slot (`count` vec4s, at most the slot's size); the first `count` elements
+// are uploaded at the next draw, the rest keep what the program had.
 void GlSetVertexStageUniform(unsigned stage, int slot, const float* values, int count);
 // Location of the stage's i-th attribute (for glVertexAttribPointer).
 inline GLuint GlVertexStageAttribute(int index) {
