@@ -10,6 +10,7 @@
 #include "app/LoadingScreen.h"
 #include "app/RunSettings.h"
 #include "camera/Camera.h"
+#include "characters/InfoOverlay.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
@@ -50,7 +51,6 @@ struct OverlayState {
     LazyTexture makerLogo{"data\\Textures\\logos\\dudodazoro.jpg"};
 };
 OverlayState g_overlay;
-
 
 // A quad from (x0, y0) to (x1, y1) with the texture's (0, 0) at the lower left.
 void TexturedQuad(float x0, float y0, float x1, float y1) {
@@ -97,8 +97,11 @@ bool HasLodBias() {
 }
 
 void StepHint() {
-    // The information spot and pages belong to the information overlay; none is targeted here.
-    const bool wanted = !g_run.flyMode && g_run.advancedMode && g_camera.z < g_waterLevel;
+    // The information overlay of the previous frame tells whether a spot is targeted.
+    const bool spot = InfoSpotTargeted();
+    const bool wanted =
+        !g_run.flyMode && ((spot && InfoPage() == 0) ||
+                           (!spot && g_run.advancedMode && g_camera.z < g_waterLevel + kInfoSpotHeight));
     g_overlay.hintOpacity += (wanted ? 0.2f : -0.2f) * g_frameTimeFactor;
     if (g_overlay.hintOpacity < 0.0f) g_overlay.hintOpacity = 0.0f;
     if (g_overlay.hintOpacity > 1.0f) g_overlay.hintOpacity = 1.0f;

@@ -209,8 +209,25 @@ void Orb_AnimMesh::UpdateAnimations(AnimState& state) {
     UpdateAnimationsIn(animations, state, g_frameTimeFactor, animSpeed);
 }
 
+// Same frames, same weights, same animations: the pose would come out the same.
+static bool SamePose(const AnimState& a, const AnimState& b) {
+    for (int k = 0; k < 2; ++k) {
+        const AnimChannel &x = a.channel[k], &y = b.channel[k];
+        if (x.frame != y.frame || x.prevFrame != y.prevFrame || x.blend != y.blend || x.anim != y.anim ||
+            x.prevAnim != y.prevAnim)
+            return false;
+    }
+    return true;
+}
+
 void Orb_AnimMesh::PoseSkeleton(const AnimState& state, bool firstTime) {
     if (!model || !model->rootBone) return;
+    // A creature drawn again in the same frame (reflection, shadow texture) keeps its pose, and
+    // the library then skips the skinning too.
+    if (!firstTime && posedState_ == &state && SamePose(state, posedCopy_)) return;
+    posedState_ = firstTime ? nullptr : &state;
+    posedCopy_ = state;
+    poseCount_++;
     OrbBone* root = model->rootBone;
     float timeScale = float(boneHeader[3]);
     if (firstTime)
@@ -222,7 +239,7 @@ void Orb_AnimMesh::PoseSkeleton(const AnimState& state, bool firstTime) {
 }
 
 void Orb_AnimMesh::Render(float x, float y, float z, float heading, float pitch, float roll, AnimState& state,
-                          CreatureDrawState& draw, bool mainPass, int shade) {
+                          CreatureDrawState& draw, bool mainPass, float shade) {
     if (!model || !model->rootBone || model->numGeoms == 0 || !model->geoms[0]) {
         ConsolePrintf("Error: Orb_AnimMesh::Render: model not ready");
         return;
@@ -343,7 +360,7 @@ void Orb_AnimMesh::Render(float x, float y, float z, float heading, float pitch,
     if (mainPass && lifeLevel == 0 && draw.distance < 50 &&
         (draw.renderMode == ORB_DECAL || draw.renderMode == ORB_BUMP || draw.renderMode == ORB_BUMP_TS)) {
         if (g_run.shadows && draw.shadowTexture)
-            DrawProjectedShadow(x, y, draw);
+            DrawProjectedShadow(x, y, radius, draw);
         else
             DrawBlobShadow(x, y, 1.0f, std::min(1.0f, (1 - draw.distance * 0.02f) * 3) * 0.35f);
     }

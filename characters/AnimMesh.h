@@ -53,9 +53,15 @@ class Orb_AnimMesh {
     void UpdateAnimations(AnimState& state);
     void PoseSkeleton(const AnimState& state, bool firstTime);
     void Render(float x, float y, float z, float heading, float pitch, float roll, AnimState& state,
-                CreatureDrawState& draw, bool mainPass, int shade);
+                CreatureDrawState& draw, bool mainPass, float shade);
+
+    // Skeleton posings so far (a creature drawn twice with the same pose is posed once).
+    int PoseCount() const { return poseCount_; }
 
   private:
+    const AnimState* posedState_ = nullptr; // the state the skeleton was last posed for
+    AnimState posedCopy_{};
+    int poseCount_ = 0;
     void* memory_ = nullptr; // heap block when not from the vertex pipeline
     bool memoryFromPipeline_ = false;
     friend Orb_AnimMesh* CreateAnimMesh(const char*, const char*, const char*, float, float, float, int, int);

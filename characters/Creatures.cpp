@@ -1,15 +1,36 @@
+// The frame's creature pass: every creature simulated, then drawn.
 #include "characters/Creatures.h"
 
-#include "characters/Timeline.h"
-#include "characters/Waypoints.h"
+#include "characters/CreatureBehaviour.h"
 #include "foundation/RunValues.h"
+#include "platform/gl/Gl.h"
+#include "render/Pipeline.h"
+#include "render/RenderState.h"
 
-// No creature kinds yet: the roster is empty, but the level's camera paths load and the
-// timeline runs, so the fly-through works.
-void LoadCreatureKinds() { LoadRoster(); }
-void LoadRoster() { SpawnCreatures(); }
-void SpawnCreatures() { LoadCameraPaths(g_run.demoMode); }
-void DrawAnimations() {}
-void ReleaseCreatures() {}
-void ReleaseAnimModels() {}
-void JumpToCreature(const char*) {}
+void DrawAnimations() {
+    if (!bAnimObj) return;
+    const float dt = g_frameTimeFactor;
+    ResetRenderState();
+    glShadeModel(GL_SMOOTH);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glColor4f(1, 1, 1, 1);
+    if (bStopAll) g_frameTimeFactor = 0;
+    for (int i = 0; i < kMaxCreatures; ++i)
+        if (Creature* c = GetCreature(i)) UpdateCreature(*c);
+    DrawCreatures(true);
+    g_frameTimeFactor = dt;
+    if (g_pipeline) g_pipeline->SetPointers();
+}
+
+void DrawCreatures(bool mainPass) {
+    for (int i = 0; i < kMaxCreatures; ++i) {
+        Creature* c = GetCreature(i);
+        if (!c || !c->kind) continue;
+        if (!mainPass && !(c->z < g_waterLevel + 4.0f)) continue;
+        c->draw.envTexture = c->cubeMap.facesRendered >= 6 ? int(c->cubeMap.texture) : 0;
+        c->kind->Render(c->x, c->y, c->z, c->heading, c->pitch, c->roll, c->anim, c->draw, mainPass, -1);
+    }
+}

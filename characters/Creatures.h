@@ -1,13 +1,97 @@
 #pragma once
-// Creature kinds, the roster, simulation and drawing.
+// The world's creatures: the kind table, the roster of the level with its creature records and
+// key points, the editing operations, and the frame's creature pass.
+#include <cstdint>
 
+#include "characters/AnimMesh.h"
+#include "characters/Waypoints.h"
+#include "environment/CubeMaps.h"
+#include "foundation/Math.h"
+
+constexpr int kMaxCreatureKinds = 16;
+constexpr int kMaxCreatures = 64;
+
+// One creature of the level (a roster slot that holds a creature).
+struct Creature {
+    WaypointPath waypoints; // its key points on the timeline
+    float x = 0, y = 0, z = 0;
+    float baseHeight = 0; // the steering's reference height: water level + 2, or -8 for swimmers
+    float heading = 0, pitch = 0, roll = 0;
+    float steering = 0; // -1 .. 1
+    float spawnX = 0, spawnY = 0;
+    Orb_AnimMesh* kind = nullptr; // not owned
+    CreatureDrawState draw;
+    CubeMapClient cubeMap; // environment texture for the cube-map render modes
+    int renderMode = 0;    // from the roster
+    AnimState anim{};
+    Vector3 target{0, 0, 0}, threat{0, 0, 0}, home{0, 0, 0};
+    float decisionTimer = 0, huntTimer = 0;
+    int lastReplayed[2] = {-1, -1};
+    char lastKeyAnimation[256] = {};
+    int lastKeyIndex = -1;
+};
+
+// The roster file "anim.lst": element size 20, then records of five int32.
+struct RosterRecord {
+    int32_t x, y, heading, renderMode, kind;
+};
+constexpr int kRosterRecordBytes = 20;
+
+// ---- kinds ---------------------------------------------------------------------------------
+
+// Loads every kind of the monster0 .. monster15 keys, then the roster (once, at start-up).
 void LoadCreatureKinds();
-void LoadRoster();
-void SpawnCreatures();
-// Simulation and drawing of every creature, the timeline first.
-void DrawAnimations();
-void ReleaseCreatures();
+// The kind table: the property-file path (empty when unset) and the loaded mesh (or null).
+const char* CreatureKindPath(int kind);
+Orb_AnimMesh* CreatureKindMesh(int kind);
 // Releases the animated models of every creature kind.
 void ReleaseAnimModels();
-// Moves the camera to the next creature whose model name contains the text.
+
+// ---- roster and creatures ------------------------------------------------------------------
+
+// Reads "anim.lst" of the level, logs the count, then SpawnCreatures.
+void LoadRoster();
+// Recreates every creature from the roster and reloads the waypoint and camera path files.
+void SpawnCreatures();
+// Deletes every creature (and, with ReleaseAnimModels, the kinds) at shutdown.
+void ReleaseCreatures();
+// Writes the waypoint and camera path files / the roster (with the waypoints).
+void SaveWaypoints();
+void SaveRoster();
+// Editor operations.
+void AddCreature(int x, int y, int heading, int renderMode, int kind);
+void DeleteCreature(const Creature* creature);
+void StoreRenderMode(const Creature* creature);
+// The question DeleteCreature asks (OK: true). Without one installed the answer is OK.
+void SetCreatureQuestion(bool (*ask)(const char* text));
+// Moves the camera next to the next creature whose geometry path contains the text.
 void JumpToCreature(const char* text);
+
+// The slot's creature (null when empty or out of range) and the slot of a creature (-1).
+Creature* GetCreature(int slot);
+int CreatureSlot(const Creature* creature);
+// The roster as read or edited.
+int RosterCount();
+const RosterRecord& RosterEntry(int index);
+// The editor's selected creature (none: -1); it gets two red markers.
+void SetSelectedCreature(int slot);
+int SelectedCreature();
+
+// The roster file form: the records of a file, with bad ones dropped or clamped (log lines).
+bool ParseRoster(const uint8_t* data, size_t size, list<RosterRecord>* out);
+
+// ---- behaviour and drawing -------------------------------------------------------------------
+
+// The frame's creature pass: simulation and drawing of every creature (the timeline clock has
+// been advanced by the frame driver before the view was set up).
+void DrawAnimations();
+// Draws every creature; the reflection passes call it with mainPass false.
+void DrawCreatures(bool mainPass);
+// The first creature whose sphere the ray from `from` towards `to` enters: it flinches and
+// flees from the viewer. Null when none.
+Creature* HitCreature(float fromX, float fromY, float fromZ, float toX, float toY, float toZ);
+
+// ---- obstacle map --------------------------------------------------------------------------
+
+// Bilinear reading of the obstacle map (0 off the map).
+float ObstacleValue(float x, float y);

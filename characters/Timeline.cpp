@@ -43,7 +43,9 @@ struct TimelineModule {
 };
 TimelineModule g_timeline;
 
-bool TimingWindowExists() { return g_timeline.timingWindowExists && g_timeline.timingWindowExists(); }
+bool TimingWindowExists() {
+    return g_timeline.timingWindowExists && g_timeline.timingWindowExists();
+}
 
 void ReadTimeWindow() {
     if (g_timeline.windowRead) return;
@@ -61,7 +63,9 @@ void ReadTimeWindow() {
     }
 }
 
-Vector3 KeyPosition(const WaypointPath& path, int i) { return {path[i].x, path[i].y, path[i].z}; }
+Vector3 KeyPosition(const WaypointPath& path, int i) {
+    return {path[i].x, path[i].y, path[i].z};
+}
 
 // Tangent from `from` to `to`, scaled to the key's curve weight (a zero tangent stays zero).
 Vector3 ScaledTangent(const Vector3& from, const Vector3& to, float weight) {
@@ -83,7 +87,8 @@ Vector3 CurveSegment(const WaypointPath& path, int prev, int a, int b, int next,
 }
 
 void DrawCube(float half) {
-    static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                    {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     glBegin(GL_QUADS);
     for (const auto& face : faces)
         for (int corner : face)
@@ -93,7 +98,8 @@ void DrawCube(float half) {
 
 // The editor's view of a stopped camera path: the eye as a cube with its view pyramid, a line
 // to the target and the target as a small sphere.
-void DrawCameraMarker(const Vector3& p, const Vector3* q, float heading, float elevation, float roll, float d) {
+void DrawCameraMarker(const Vector3& p, const Vector3* q, float heading, float elevation, float roll,
+                      float d) {
     glDisable(GL_TEXTURE_2D);
     glColor3fv(kOrange);
     glPushMatrix();
@@ -142,10 +148,16 @@ bool TimelineModeOn() {
     return g_timeline.modeDecided == 2;
 }
 
-bool TimelinePlaying() { return !TimingWindowExists() || g_timeline.editorPlaying; }
-void SetTimingWindowTest(bool (*exists)()) { g_timeline.timingWindowExists = exists; }
+bool TimelinePlaying() {
+    return !TimingWindowExists() || g_timeline.editorPlaying;
+}
+void SetTimingWindowTest(bool (*exists)()) {
+    g_timeline.timingWindowExists = exists;
+}
 
-void SetTimelinePlaying(bool playing) { g_timeline.editorPlaying = playing; }
+void SetTimelinePlaying(bool playing) {
+    g_timeline.editorPlaying = playing;
+}
 
 float TimeWindowStart() {
     ReadTimeWindow();
@@ -248,7 +260,8 @@ float HeadingOf(float dx, float dy) {
     return degrees + 90;
 }
 
-Vector3 ProcessKeyPoints(const WaypointPath& path, float t, float* heading, float* pitch, float* roll, int* keyIndex) {
+Vector3 ProcessKeyPoints(const WaypointPath& path, float t, float* heading, float* pitch, float* roll,
+                         int* keyIndex) {
     const int n = path.count;
     if (n == 0) {
         ConsolePrintf("Error: ProcessKeyPoints: wayPoints.Count()==0");

@@ -1,8 +1,11 @@
+// The waypoint record in its file form, the waypoint list files and the four camera paths.
 #include "characters/Waypoints.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/Log.h"
 #include "platform/fs/Fs.h"
 
 WaypointPath g_cameraPaths[kCameraPathCount];
@@ -76,6 +79,28 @@ Waypoint DecodeWaypoint(const uint8_t in[kWaypointRecordBytes]) {
     return key;
 }
 
+bool CheckWaypoint(Waypoint& key, const char* path, int index) {
+    if (!std::isfinite(key.x) || !std::isfinite(key.y) || !std::isfinite(key.z) || !std::isfinite(key.time)) {
+        LogPrintf("Warning: %s: key %d skipped: its place or time is not a number", path, index);
+        return false;
+    }
+    if (std::memchr(key.animation, 0, sizeof key.animation - 1) == nullptr)
+        LogPrintf("Warning: %s: key %d: animation name cut to %d characters", path, index,
+                  int(sizeof key.animation - 1));
+    float* place[3] = {&key.x, &key.y, &key.z};
+    for (float* v : place)
+        if (std::fabs(*v) > kWaypointCoordinateLimit) {
+            const float clamped = *v < 0 ? -kWaypointCoordinateLimit : kWaypointCoordinateLimit;
+            LogPrintf("Warning: %s: key %d: coordinate %g clamped to %g", path, index, double(*v),
+                      double(clamped));
+            *v = clamped;
+        }
+    float* angles[3] = {&key.pitch, &key.roll, &key.curve};
+    for (float* v : angles)
+        if (!std::isfinite(*v)) *v = 0;
+    return true;
+}
+
 bool LoadWaypointFile(const char* path, WaypointPath& out) {
     out.count = 0;
     FILE* f = FsOpen(path, "rb");
@@ -84,7 +109,10 @@ bool LoadWaypointFile(const char* path, WaypointPath& out) {
     bool ok = fread(head, 1, 4, f) == 4 && GetU32(head) == uint32_t(kWaypointRecordBytes);
     if (ok) {
         uint8_t record[kWaypointRecordBytes];
-        while (fread(record, 1, sizeof record, f) == sizeof record) out.Add(DecodeWaypoint(record));
+        for (int index = 0; fread(record, 1, sizeof record, f) == sizeof record; ++index) {
+            Waypoint key = DecodeWaypoint(record);
+            if (CheckWaypoint(key, path, index)) out.Add(key);
+        }
     }
     fclose(f);
     return ok;
@@ -144,9 +172,12 @@ int InsertWaypoint(WaypointPath& path, const Waypoint& key) {
     while (at < path.count && path[at].time <= key.time) at++;
     path.Add(key);
     // Move the new key from the end to its place.
-    memmove(static_cast<void*>(&path.items[at + 1]), &path.items[at], sizeof(Waypoint) * size_t(path.count - 1 - at));
+    memmove(static_cast<void*>(&path.items[at + 1]), &path.items[at],
+            sizeof(Waypoint) * size_t(path.count - 1 - at));
     path.items[at] = key;
     return at;
 }
 
-void RemoveWaypoint(WaypointPath& path, int index) { path.Delete(index); }
+void RemoveWaypoint(WaypointPath& path, int index) {
+    path.Delete(index);
+}

@@ -25,7 +25,13 @@ static_assert(sizeof(Waypoint) == 80, "the waypoint record is 80 bytes on disk")
 using WaypointPath = list<Waypoint>;
 
 // The four camera paths: positions and targets of camera 0 and camera 1.
-enum CameraPathIndex { kCamera0Positions, kCamera1Positions, kCamera0Targets, kCamera1Targets, kCameraPathCount };
+enum CameraPathIndex {
+    kCamera0Positions,
+    kCamera1Positions,
+    kCamera0Targets,
+    kCamera1Targets,
+    kCameraPathCount
+};
 extern WaypointPath g_cameraPaths[kCameraPathCount];
 WaypointPath& CameraPositionPath(int camera);
 WaypointPath& CameraTargetPath(int camera);
@@ -41,6 +47,11 @@ constexpr int kWaypointRecordBytes = 80;
 void EncodeWaypoint(const Waypoint& key, uint8_t out[kWaypointRecordBytes]);
 Waypoint DecodeWaypoint(const uint8_t in[kWaypointRecordBytes]);
 
+// Keys farther out than this on any axis are clamped to it (the map is 0 .. 1024).
+constexpr float kWaypointCoordinateLimit = 4096.0f;
+// A key from a file: false (with a log line) when its place or time is not a number; huge
+// coordinates are clamped, bad angles and curves zeroed, a name without its terminator noted.
+bool CheckWaypoint(Waypoint& key, const char* path, int index);
 // Reads a waypoint list file (element size 80, records until the end or a short record);
 // a missing file or a wrong element size gives an empty path. Byte order is little-endian.
 bool LoadWaypointFile(const char* path, WaypointPath& out);

@@ -1,0 +1,28 @@
+#pragma once
+// What a free creature decides and how it moves: prey, enemies, flight, hunt, idling near its
+// home, and the steering around steep ground and obstacles.
+#include "characters/Creatures.h"
+
+// The idle animations a resting walker picks from.
+constexpr int kIdleAnimations = 7;
+extern const char* const kIdleTable[kIdleAnimations];
+
+// a - b brought into [-180, 180]; an invalid difference prints a line and gives 0.
+float AngleDifference(float a, float b);
+// The heading of the ground direction (dx, dy): atan2 in degrees plus 90.
+float DirectionOf(float dx, float dy);
+
+// One frame of a creature: its key points on the timeline, or its own decisions and steps.
+void UpdateCreature(Creature& c);
+void Think(Creature& c);
+void Move(Creature& c);
+// Plays one of the kind's sounds at the place, at most once a second per kind.
+void PlayRandomSound(Orb_AnimMesh& kind, const char (*sounds)[128], float x, float y, float z);
+
+// The ground the creatures stand on and probe (the terrain library's GetAprZ; tests give
+// their own, null restores it).
+void SetCreatureGround(float (*height)(float x, float y));
+
+// The random numbers of the decisions: 0 .. 32767, from a seed of our own (tests set it).
+int CreatureRandom();
+void SeedCreatureRandom(unsigned seed);

@@ -1,0 +1,274 @@
+// The level's roster "anim.lst", the creature records made from it, their waypoint files, and
+// the editing operations on both.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "camera/Camera.h"
+#include "characters/CreatureKinds.h"
+#include "characters/Creatures.h"
+#include "characters/ObstacleMap.h"
+#include "external/terrain/TerrainDLL.h"
+#include "foundation/Log.h"
+#include "foundation/RunValues.h"
+#include "platform/fs/Fs.h"
+
+namespace {
+
+struct RosterState {
+    list<RosterRecord> roster;
+    Creature* slots[kMaxCreatures] = {};
+    int lastJump = -1;
+    int selected = -1;
+    bool (*ask)(const char* text) = nullptr;
+};
+RosterState s_roster;
+
+uint32_t GetU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+void PutU32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
+}
+
+std::string WaypointFile(int index) {
+    char name[64];
+    std::snprintf(name, sizeof name, "waypoint\\anim_wp_%d.lst", index);
+    return LevelPath(g_run.demoMode, name);
+}
+
+void DeleteSlot(int i) {
+    delete s_roster.slots[i];
+    s_roster.slots[i] = nullptr;
+}
+
+void DeleteAllCreatures() {
+    for (int i = 0; i < kMaxCreatures; ++i) DeleteSlot(i);
+}
+
+// The creature of roster record i, with its kind's first animations and its key points.
+Creature* MakeCreature(int i, const RosterRecord& r) {
+    Orb_AnimMesh* kind = CreatureKindMesh(r.kind);
+    if (!kind || !kind->model) {
+        LogPrintf("Warning: creature %d skipped: its kind %d is not loaded", i, r.kind);
+        return nullptr;
+    }
+    if (bShowGround) BuildObstacleMapOnce();
+    Creature* c = new Creature;
+    c->x = c->spawnX = float(r.x);
+    c->y = c->spawnY = float(r.y);
+    c->z = CTerrainDLL::GetAprZ(c->x, c->y);
+    c->heading = float(r.heading);
+    c->kind = kind;
+    c->renderMode = c->draw.renderMode = r.renderMode;
+    c->baseHeight = kind->lifeLevel < 0 ? -8.0f : g_waterLevel + 2.0f;
+    c->draw.distance = 512;
+    for (AnimChannel& ch : c->anim.channel) ch.frame = ch.prevFrame = -1.0f;
+    switch (kind->lifeLevel) {
+    case 0:
+        kind->StartAnimation(c->anim, "BreathLoop", 0);
+        kind->StartAnimation(c->anim, "Blink", 1);
+        break;
+    case 1:
+        kind->StartAnimation(c->anim, "FlyLoop", 0);
+        c->renderMode = c->draw.renderMode = ORB_DECAL;
+        break;
+    case -1:
+        kind->StartAnimation(c->anim, "SwimLoop", 0);
+        c->renderMode = c->draw.renderMode = ORB_DECAL;
+        break;
+    default:
+        ConsolePrintf("unknown life level");
+    }
+    c->home = {c->x, c->y, 0};
+    LoadWaypointFile(WaypointFile(i).c_str(), c->waypoints);
+    return c;
+}
+
+bool WriteRosterFile(const char* path) {
+    std::vector<uint8_t> bytes(4 + size_t(s_roster.roster.Count()) * kRosterRecordBytes);
+    PutU32(bytes.data(), kRosterRecordBytes);
+    for (int i = 0; i < s_roster.roster.Count(); ++i) {
+        const RosterRecord& r = s_roster.roster[i];
+        uint8_t* p = bytes.data() + 4 + size_t(i) * kRosterRecordBytes;
+        PutU32(p, uint32_t(r.x));
+        PutU32(p + 4, uint32_t(r.y));
+        PutU32(p + 8, uint32_t(r.heading));
+        PutU32(p + 12, uint32_t(r.renderMode));
+        PutU32(p + 16, uint32_t(r.kind));
+    }
+    if (FsReplaceFile(path, bytes.data(), bytes.size())) return true;
+    ListSaveFailed();
+    return false;
+}
+
+// Keeps a roster coordinate on the map.
+int32_t ClampCoordinate(int32_t v, int index, const char* what) {
+    if (v >= 0 && v < 1024) return v;
+    const int32_t c = v < 0 ? 0 : 1023;
+    LogPrintf("Warning: roster record %d: %s %d moved to %d", index, what, int(v), int(c));
+    return c;
+}
+
+} // namespace
+
+bool ParseRoster(const uint8_t* data, size_t size, list<RosterRecord>* out) {
+    out->Clear();
+    if (size < 4 || GetU32(data) != uint32_t(kRosterRecordBytes)) return false;
+    const size_t records = (size - 4) / kRosterRecordBytes;
+    for (size_t i = 0; i < records; ++i) {
+        const uint8_t* p = data + 4 + i * kRosterRecordBytes;
+        if (out->Count() == kMaxCreatures) {
+            LogPrintf("Warning: roster holds %d records; those after %d are ignored", int(records),
+                      kMaxCreatures);
+            break;
+        }
+        RosterRecord r;
+        r.x = int32_t(GetU32(p));
+        r.y = int32_t(GetU32(p + 4));
+        r.heading = int32_t(GetU32(p + 8));
+        r.renderMode = int32_t(GetU32(p + 12));
+        r.kind = int32_t(GetU32(p + 16));
+        if (r.kind < 0 || r.kind >= kMaxCreatureKinds) {
+            LogPrintf("Warning: roster record %d skipped: kind %d is not 0 to 15", int(i), int(r.kind));
+            continue;
+        }
+        r.x = ClampCoordinate(r.x, int(i), "x");
+        r.y = ClampCoordinate(r.y, int(i), "y");
+        r.heading %= 360;
+        out->Add(r);
+    }
+    return true;
+}
+
+bool ReadRosterFile(const char* path, list<RosterRecord>* out) {
+    out->Clear();
+    FILE* f = FsOpen(path, "rb");
+    if (!f) return false;
+    // At most a header and one record more than the roster holds is worth reading.
+    std::vector<uint8_t> bytes(4 + size_t(kMaxCreatures + 1) * kRosterRecordBytes);
+    const size_t got = fread(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    return ParseRoster(bytes.data(), got, out);
+}
+
+Creature* GetCreature(int slot) {
+    return slot >= 0 && slot < kMaxCreatures ? s_roster.slots[slot] : nullptr;
+}
+
+int CreatureSlot(const Creature* creature) {
+    for (int i = 0; creature && i < kMaxCreatures; ++i)
+        if (s_roster.slots[i] == creature) return i;
+    return -1;
+}
+
+int RosterCount() {
+    return s_roster.roster.Count();
+}
+
+const RosterRecord& RosterEntry(int index) {
+    return s_roster.roster[index];
+}
+
+void SetSelectedCreature(int slot) {
+    s_roster.selected = slot;
+}
+
+int SelectedCreature() {
+    return s_roster.selected;
+}
+
+void SetCreatureQuestion(bool (*ask)(const char* text)) {
+    s_roster.ask = ask;
+}
+
+void LoadRoster() {
+    ReadRosterFile(LevelPath(g_run.demoMode, "anim.lst").c_str(), &s_roster.roster);
+    LogPrintf("%d monster(s) in level", s_roster.roster.Count());
+    SpawnCreatures();
+}
+
+void SpawnCreatures() {
+    DeleteAllCreatures();
+    for (int i = 0; i < s_roster.roster.Count(); ++i) s_roster.slots[i] = MakeCreature(i, s_roster.roster[i]);
+    LoadCameraPaths(g_run.demoMode);
+}
+
+void PlaceCreature(int slot, Creature* creature) {
+    if (slot < 0 || slot >= kMaxCreatures) return;
+    DeleteSlot(slot);
+    s_roster.slots[slot] = creature;
+}
+
+void DropCreaturesWithoutKind() {
+    for (int i = 0; i < kMaxCreatures; ++i)
+        if (s_roster.slots[i] && !s_roster.slots[i]->kind) DeleteSlot(i);
+}
+
+void ReleaseCreatures() {
+    DeleteAllCreatures();
+    s_roster.roster.Clear();
+    s_roster.lastJump = -1;
+    s_roster.selected = -1;
+}
+
+void SaveWaypoints() {
+    FsCreateDirectories(LevelPath(g_run.demoMode, "waypoint").c_str());
+    for (int i = 0; i < kMaxCreatures; ++i) FsDelete(WaypointFile(i).c_str());
+    for (int i = 0; i < s_roster.roster.Count(); ++i) {
+        const Creature* c = s_roster.slots[i];
+        if (c && c->kind) SaveWaypointFile(WaypointFile(i).c_str(), c->waypoints);
+    }
+    SaveCameraPaths(g_run.demoMode);
+}
+
+void SaveRoster() {
+    FsCreateDirectories(LevelPath(g_run.demoMode, "").c_str());
+    SaveWaypoints();
+    WriteRosterFile(LevelPath(g_run.demoMode, "anim.lst").c_str());
+    ConsolePrintf("Save successful");
+}
+
+void AddCreature(int x, int y, int heading, int renderMode, int kind) {
+    if (kind < 0 || kind >= kMaxCreatureKinds) return;
+    if (s_roster.roster.Count() < kMaxCreatures) {
+        RosterRecord r{x, y, heading, renderMode, kind};
+        s_roster.roster.Add(r);
+    }
+    SpawnCreatures();
+}
+
+void DeleteCreature(const Creature* creature) {
+    const int slot = CreatureSlot(creature);
+    if (slot < 0 || slot >= s_roster.roster.Count()) return;
+    const char* question = "Deleting of monster will save all data to disk. Continue?";
+    if (s_roster.ask && !s_roster.ask(question)) return;
+    s_roster.roster.Delete(slot);
+    DeleteSlot(slot);
+    for (int i = slot; i + 1 < kMaxCreatures; ++i) s_roster.slots[i] = s_roster.slots[i + 1];
+    s_roster.slots[kMaxCreatures - 1] = nullptr;
+    if (s_roster.selected == slot) s_roster.selected = -1;
+    SaveRoster();
+    SpawnCreatures();
+}
+
+void StoreRenderMode(const Creature* creature) {
+    const int slot = CreatureSlot(creature);
+    if (slot >= 0 && slot < s_roster.roster.Count()) s_roster.roster[slot].renderMode = creature->renderMode;
+}
+
+void JumpToCreature(const char* text) {
+    for (int step = 1; step <= kMaxCreatures; ++step) {
+        const int i = (s_roster.lastJump + step + kMaxCreatures) % kMaxCreatures;
+        const Creature* c = s_roster.slots[i];
+        if (!c || !c->kind || !std::strstr(c->kind->path, text)) continue;
+        s_roster.lastJump = i;
+        g_camera.x = c->x;
+        g_camera.y = c->y - c->kind->radius * 1.2f;
+        g_camera.z = CTerrainDLL::GetAprZ(g_camera.x, g_camera.y) + 2.0f;
+        ResetCameraMotion();
+        SetAngles(g_camera, 0, 0);
+        return;
+    }
+}
