@@ -117,7 +117,8 @@ void FormatInfoLine(const char* line, int page, char* out, size_t outSize) {
         specEnd = q;
         p = q;
     }
-    if (conversions != 1 || !PlainIntegerSpec(spec, specEnd) || specEnd - spec > 16) {
+    // A page number needs no more than a few characters of flags and width.
+    if (conversions != 1 || !PlainIntegerSpec(spec, specEnd) || specEnd - spec > 5) {
         std::snprintf(out, outSize, "%s", line);
         return;
     }

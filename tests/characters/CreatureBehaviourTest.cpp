@@ -142,7 +142,9 @@ TEST_F(Behaviour, DecisionsOverScriptedSituations) {
         }
         EXPECT_EQ(h.target.x != 0, k.wantTarget) << k.what;
         EXPECT_EQ(h.threat.x != 0, k.wantThreat) << k.what;
-        if (k.wantThreat) EXPECT_EQ(h.huntTimer, 0.0f) << k.what << ": fleeing stops the hunt";
+        if (k.wantThreat) {
+            EXPECT_EQ(h.huntTimer, 0.0f) << k.what << ": fleeing stops the hunt";
+        }
     }
 }
 
