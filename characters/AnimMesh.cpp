@@ -327,7 +327,11 @@ void Orb_AnimMesh::Render(float x, float y, float z, float heading, float pitch,
     if (rangeOff) glDisableClientState(GL_VERTEX_ARRAY_RANGE_NV);
     if (anim_polygon_mode == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (anim_polygon_mode == 2) glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
-    if (GLCaps.fence) {
+    // The wait matters only when the driver reads the vertex memory after the call returns (the
+    // pipeline's range); heap arrays are taken in at the draw call, and waiting there would drain
+    // the whole frame's rendering once per creature.
+    const bool fenced = GLCaps.fence && memoryFromPipeline_;
+    if (fenced) {
         if (!fence) {
             glGenFencesNV(1, &fence);
             glSetFenceNV(fence, GL_ALL_COMPLETED_NV);
@@ -345,7 +349,7 @@ void Orb_AnimMesh::Render(float x, float y, float z, float heading, float pitch,
         if (!skip) g_framePolygons += model->Draw(mode, value);
     }
     glPopAttrib();
-    if (GLCaps.fence && fence) glSetFenceNV(fence, GL_ALL_COMPLETED_NV);
+    if (fenced && fence) glSetFenceNV(fence, GL_ALL_COMPLETED_NV);
     if (anim_polygon_mode == 1 || anim_polygon_mode == 2) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     if (rangeOff) glEnableClientState(GL_VERTEX_ARRAY_RANGE_NV);
 

@@ -38,7 +38,7 @@ float Chebyshev(float ax, float ay, float bx, float by) {
 }
 
 bool Invalid(float d) {
-    return d < -1000000.0f || std::isnan(d);
+    return d < -1000000.0f || !std::isfinite(d);
 }
 
 // The nearest other creature of the kind within the range (the lower slot wins ties).
@@ -126,18 +126,6 @@ int CreatureRandom() {
 
 void SeedCreatureRandom(unsigned seed) {
     s_behaviour.random = seed;
-}
-
-float AngleDifference(float a, float b) {
-    float d = a - b;
-    if (Invalid(d)) {
-        ConsolePrintf("CompareAngels: invalid value");
-        return 0;
-    }
-    d = std::fmod(d, 360.0f); // a huge difference is folded at once, not 360 at a time
-    while (d > 180) d -= 360;
-    while (d < -180) d += 360;
-    return d;
 }
 
 float DirectionOf(float dx, float dy) {

@@ -2,13 +2,12 @@
 // What a free creature decides and how it moves: prey, enemies, flight, hunt, idling near its
 // home, and the steering around steep ground and obstacles.
 #include "characters/Creatures.h"
+#include "foundation/Math.h" // AngleDifference
 
 // The idle animations a resting walker picks from.
 constexpr int kIdleAnimations = 7;
 extern const char* const kIdleTable[kIdleAnimations];
 
-// a - b brought into [-180, 180]; an invalid difference prints a line and gives 0.
-float AngleDifference(float a, float b);
 // The heading of the ground direction (dx, dy): atan2 in degrees plus 90.
 float DirectionOf(float dx, float dy);
 
