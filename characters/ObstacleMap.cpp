@@ -2,14 +2,12 @@
 #include "characters/ObstacleMap.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "characters/Creatures.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
-#include "platform/fs/Fs.h"
+#include "world/StaticCatalogue.h"
 
 namespace {
 
@@ -28,49 +26,21 @@ float& Cell(int x, int y) {
     return s_obstacles.map[size_t(x) * N + size_t(y)];
 }
 
-// "data\static.lst": element size 6, then x, y (16 bits), type (8 bits) and a free byte.
+// The type byte of every cell of "data\static.lst".
 std::vector<uint8_t> ReadPlacementGrid() {
     std::vector<uint8_t> grid(size_t(N) * N, 0);
-    FILE* f = FsOpen("data\\static.lst", "rb");
-    if (!f) return grid;
-    uint8_t head[4], r[6];
-    if (fread(head, 1, 4, f) == 4 && (head[0] | head[1] << 8 | head[2] << 16 | uint32_t(head[3]) << 24) == 6)
-        while (fread(r, 1, 6, f) == 6) {
-            const int x = r[0] | r[1] << 8, y = r[2] | r[3] << 8;
-            if (x < N && y < N) grid[size_t(x) * N + size_t(y)] = r[4];
-        }
-    fclose(f);
+    for (const StaticPlacement& p : ReadStaticPlacementList(kStaticPlacementFile))
+        if (p.x < N && p.y < N) grid[size_t(p.x) * N + size_t(p.y)] = p.type;
     return grid;
 }
 
-// The size (first number) of each catalogue slot of "data\static.dat"; an unread catalogue
-// leaves every size 0.
+// The catalogue size of each slot; an unread catalogue counts every size as 0.
 void ReadCatalogueSizes(float sizes[64]) {
-    for (int i = 0; i < 64; ++i) sizes[i] = 0;
-    FILE* f = FsOpen("data\\static.dat", "r");
-    if (!f) {
-        LogAppendText("Error: data\\static.dat not found\n");
-        return;
+    ReadStaticCatalogue();
+    for (int i = 0; i < 64; ++i) {
+        const StaticCatalogueEntry* e = GetCatalogueEntry(i);
+        sizes[i] = e && std::isfinite(e->Size()) ? e->Size() : 0.0f;
     }
-    char line[1024];
-    int slot = 1;
-    while (slot < 64 && fgets(line, sizeof line, f)) {
-        const char c = line[0];
-        if (c == '\\' || c == '/' || c == '\n' || c == '\r' || c == ' ' || c == 0) continue;
-        char name[1024];
-        float n[8];
-        char rest[2];
-        if (std::sscanf(line, "%1023s %f %f %f %f %f %f %f %f %1s", name, &n[0], &n[1], &n[2], &n[3], &n[4],
-                        &n[5], &n[6], &n[7], rest) != 9) {
-            LogAppendText("Error in data\\static.dat: \n");
-            LogAppendText(line);
-            LogAppendText("\n");
-            for (int i = 0; i < 64; ++i) sizes[i] = 0;
-            break;
-        }
-        sizes[slot++] = std::isfinite(n[0]) ? n[0] : 0.0f;
-    }
-    fclose(f);
 }
 
 void Smooth() {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "characters/Creatures.h"
 #include "environment/SkyBox.h"
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
@@ -69,10 +70,12 @@ void DrawReflectedScene(bool aboveWater) {
         terrain.RenderReflections(c.x, c.y, c.z, aboveWater);
         if (bVeget && g_refl.objects) terrain.RenderStaticObjects(g_refl.objects, TerrainView::Reflection);
     }
-    if (g_refl.reflectFunctional && g_refl.functionalObjects) {
+    if (g_refl.reflectFunctional) {
         ClipAboveWater(GL_CLIP_PLANE1);
         if (g_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE0);
-        g_refl.functionalObjects();
+        if (g_refl.functionalObjects) g_refl.functionalObjects();
+        // The creatures the main view saw last frame, those close above the water.
+        DrawCreatures(false);
     }
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_CLIP_PLANE1);

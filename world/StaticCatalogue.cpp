@@ -300,6 +300,10 @@ StaticObjectType* GetStaticObjectType(int slot) {
     return s_cat.types[slot].get();
 }
 
+bool ReadStaticCatalogue() {
+    return ReadCatalogue();
+}
+
 const StaticCatalogueEntry* GetCatalogueEntry(int slot) {
     if (!s_cat.read || slot < 0 || slot >= kCatalogueSlots) return nullptr;
     return &s_cat.entries[slot];

@@ -86,6 +86,9 @@ inline StaticObjectType* GetStaticObjectType(const CStaticObject& object) {
 // The catalogue as read (null when it was not read or the slot is out of range), and the
 // number of slots used plus one (for the editor's list).
 const StaticCatalogueEntry* GetCatalogueEntry(int slot);
+// Reads the catalogue now when it has not been read (the creatures' obstacle map needs the
+// sizes before the first type loads); false when it cannot be read.
+bool ReadStaticCatalogue();
 int GetCatalogueSlotCount();
 
 // Building blocks, also used by tests.

@@ -10,6 +10,7 @@
 #include "camera/Camera.h"
 #include "characters/CreatureKinds.h"
 #include "characters/Creatures.h"
+#include "characters/ObstacleMap.h"
 #include "external/anim/OrbAnim.h"
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
@@ -18,6 +19,7 @@
 #include "support/TempDir.h"
 #include "tests/anim/AnimTestFiles.h"
 #include "tests/characters/CreatureFiles.h"
+#include "world/StaticCatalogue.h"
 
 namespace {
 
@@ -235,6 +237,32 @@ TEST_F(RosterTest, JumpingAlternatesBetweenTheMatchingCreatures) {
     const float before = g_camera.x;
     JumpToCreature("nothing.");
     EXPECT_EQ(g_camera.x, before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ObstacleMapFiles, LargeStaticObjectsAreObstaclesSmallOnesAreNot) {
+    TempDir dir;
+    ResetStaticCatalogue();
+    ResetObstacleMap();
+    g_run.veget = 1;
+    dir.Write("data/static.dat", "// types\r\ndata\\models\\rock.qgf 5 0 0 0 0 0 0 0\r\n"
+                                 "data\\models\\fern.qgf 2 0 0 0 0 0 0 0\r\n");
+    // Element size 6, then a rock (type 1) at (300, 300) and a fern (type 2) at (600, 600).
+    const std::string list = std::string("\x06\0\0\0", 4) + std::string("\x2c\x01\x2c\x01\x01\0", 6) +
+                             std::string("\x58\x02\x58\x02\x02\0", 6);
+    dir.Write("data/static.lst", list);
+    BuildObstacleMapOnce();
+    EXPECT_GT(ObstacleMapCell(300, 300), 1.0f);
+    EXPECT_GT(ObstacleValue(300.5f, 300.5f), 1.0f);
+    EXPECT_EQ(ObstacleMapCell(600, 600), 0.0f);
+    EXPECT_EQ(ObstacleValue(0.5f, 300), 0.0f) << "off the map's inner part";
+    EXPECT_EQ(ObstacleValue(1023.5f, 300), ObstacleMapCell(1023, 300))
+        << "the far edge reads no cell beyond it";
+    ResetStaticCatalogue();
+    ResetObstacleMap();
 }
 
 } // namespace
