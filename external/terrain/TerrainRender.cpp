@@ -1,6 +1,7 @@
 // Drawing the terrain: one level-of-detail mesh per pass, drawn in one call with the land
 // cover on unit 0 (coordinates generated from the position) and the detail texture on unit 1.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -87,6 +88,41 @@ void SetTexGen(float s[4], float t[4]) {
     glTexGenfv(GL_T, GL_OBJECT_PLANE, t);
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
+}
+
+// True when the view reaches the water plane outside the map (the open sea, which has no
+// sectors). The part of the plane inside the frustum is a convex polygon; it reaches beyond the
+// map when one of its corners lies outside the map's square.
+bool ViewReachesOpenSea(const TerrainLodView& view, float waterLevel) {
+    // A square at the water level around the viewer, larger than the far plane's reach.
+    const float r = 4.0f * kTerrainSize;
+    std::vector<std::array<float, 2>> poly = {{view.eye[0] - r, view.eye[1] - r},
+                                              {view.eye[0] + r, view.eye[1] - r},
+                                              {view.eye[0] + r, view.eye[1] + r},
+                                              {view.eye[0] - r, view.eye[1] + r}};
+    std::vector<std::array<float, 2>> next;
+    for (const float* pl : view.planes) {
+        auto side = [&](const std::array<float, 2>& v) {
+            return pl[0] * v[0] + pl[1] * v[1] + pl[2] * waterLevel + pl[3];
+        };
+        next.clear();
+        for (size_t i = 0; i < poly.size(); i++) {
+            const std::array<float, 2>& a = poly[i];
+            const std::array<float, 2>& b = poly[(i + 1) % poly.size()];
+            const float da = side(a), db = side(b);
+            if (da >= 0) next.push_back(a);
+            if ((da >= 0) != (db >= 0)) {
+                const float f = da / (da - db);
+                next.push_back({a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f});
+            }
+        }
+        poly.swap(next);
+        if (poly.empty()) return false;
+    }
+    const float size = float(kTerrainSize);
+    for (const std::array<float, 2>& v : poly)
+        if (v[0] < 0 || v[0] > size || v[1] < 0 || v[1] > size) return true;
+    return false;
 }
 
 // Sector boxes against the frustum: which sectors the pass shows, how far each is, and which
@@ -220,7 +256,8 @@ int DrawTerrainPass(TerrainPass pass, const float eyeIn[3], bool detailTex, bool
         t.lastFog = fog;
     }
     const bool water = SelectSectors(t, t.selection[int(pass)], view, visibility);
-    if (pass == TerrainPass::Main) t.waterVisible = water;
+    // The sea goes on beyond the map's edge, where there are no sectors to find it.
+    if (pass == TerrainPass::Main) t.waterVisible = water || ViewReachesOpenSea(view, t.waterLevel);
     BuildLodMesh(&t.lod, view, settings.budget, &t.mesh);
     if (t.mesh.triangles == 0) return 0;
 

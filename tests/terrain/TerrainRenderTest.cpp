@@ -211,3 +211,27 @@ TEST_F(TerrainOnIsland, MainObjectPassKeepsTheMainViewsSectorsAfterOtherPasses) 
     CTerrainDLL::DeleteStaticObject(kSouthX, kSouthY);
     t.Release();
 }
+
+TEST_F(TerrainOnIsland, WaterIsVisibleWhereverTheViewReachesTheSea) {
+    CTerrainDLL t;
+    ASSERT_NE(Start(t), nullptr);
+    struct Case {
+        const char* what;
+        float x, y, z, yaw, pitch;
+        bool water;
+    } cases[] = {
+        {"near the south edge, towards the sun", 492, 120, 56, 180, 10, true},
+        {"beyond the south edge, out to sea", 492, -300, 60, 180, 0, true},
+        {"beyond the east edge, along it", 1400, 512, 40, 0, -5, true},
+        {"beyond the edge, back at the island", 492, -300, 60, 0, -5, true},
+        {"beyond the edge, at the sky", 492, -300, 60, 180, 80, false},
+        {"over the island, at the sky", 512, 512, 150, 90, 80, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetView(1024, 768, c.x, c.y, c.z, c.yaw, c.pitch);
+        t.Render(c.x, c.y, c.z, c.yaw, c.pitch, false, false, true, 0, nullptr, 1.0f);
+        EXPECT_EQ(CTerrainDLL::IsWaterVisible(), c.water);
+    }
+    t.Release();
+}
