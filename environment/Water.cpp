@@ -6,6 +6,7 @@
 
 #include "camera/Camera.h"
 #include "environment/Fog.h"
+#include "environment/Shoreline.h"
 #include "environment/SkyBox.h"
 #include "environment/SunFlares.h"
 #include "foundation/Math.h"
@@ -28,7 +29,15 @@ WaterState g_water;
 
 constexpr float kSeaBedHeight = 2.0f;
 constexpr float kFarSeaRing = 382.0f;
+// The far sea runs out to six ring widths: at the 0.2 scale of its drawing that still lies
+// within the far plane in every direction of the view.
+constexpr int kFarSeaRings = 5;
+constexpr float kHorizonRadius = kFarSeaRing * float(kFarSeaRings + 1);
 constexpr float kSurfaceRing = 126.0f;
+// The surface stays opaque out to the far plane in every direction of the view (512 deep, the
+// corners of a 95-degree view lie further out), so the ground under the sea never shows beyond it
+// and the far sea takes over exactly where the surface, fully fogged, is clipped.
+constexpr float kSurfaceFarRadius = 820.0f;
 constexpr float kGlitterRadius = 486.4f;
 
 // One ring as a triangle strip between radii r0 and r1 around (cx, cy), 0 to 360 degrees in
@@ -50,24 +59,44 @@ void WaterFog() {
     SetLinearFog(kWaterFogStart, kWaterFogEnd, colour);
 }
 
+// The outer sea, opaque out to the horizon ring: fading it out early left an arc and a band of
+// bare sky colour below the horizon.
 void DrawOuterSea(const Camera& c) {
     glBindTexture(GL_TEXTURE_2D, kWaterTexture);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glShadeModel(GL_SMOOTH);
-    float inner = 1.0f;
-    for (int k = 1; k <= 3; ++k) {
-        const float outer = 1.0f - float(k + 1) * 0.25f;
-        DrawRing(c.x, c.y, kFarSeaRing * float(k), kFarSeaRing * float(k + 1), inner, outer, 30,
+    for (int k = 1; k <= kFarSeaRings; ++k)
+        DrawRing(c.x, c.y, kFarSeaRing * float(k), kFarSeaRing * float(k + 1), 1.0f, 1.0f, 30,
                  [&](float wx, float wy, float a) {
                      glColor4f(0.4f, 0.5f, 0.6f, a);
                      glTexCoord2f(wx / 64.0f + c.x * -0.006666667f,
                                   wy / 64.0f + c.y * -0.006666667f - g_envClock * 0.00125f);
                      glVertex3f(wx, wy, g_waterLevel);
                  });
-        inner = outer;
+}
+
+// The last strip of sea up to the horizon: a wall at the horizon ring from the water level up to
+// the eye, whose top is seen exactly on the horizon at any distance. It shades from the fogged
+// sea into the haze, which is also the sky's colour at the horizon, so sea and sky meet in one
+// soft line.
+void DrawHorizon(const Camera& c) {
+    float sea[4];
+    WaterFogColour(sea);
+    glDisable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int deg = 0; deg <= 360; deg += 30) {
+        const float wx = c.x + kHorizonRadius * std::sin(float(deg) * kDegToRad);
+        const float wy = c.y + kHorizonRadius * std::cos(float(deg) * kDegToRad);
+        glColor4f(sea[0], sea[1], sea[2], 1.0f);
+        glVertex3f(wx, wy, g_waterLevel);
+        glColor4f(fog_r, fog_g, fog_b, 1.0f);
+        glVertex3f(wx, wy, c.z);
     }
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
 }
 
 void DrawDistantIsland(const Camera& c) {
@@ -135,7 +164,7 @@ void DrawFarReflection() {
     ResetRenderState();
 }
 
-// The surface: four rings, clearest at the viewer, opaque further out, fading at 504.
+// The surface: rings clearest at the viewer and opaque from 378 out to beyond the far plane.
 void DrawSurface(unsigned int texture, float ou, float ov, float height, float a, bool staticCaustics) {
     const Camera& c = g_camera;
     glDisable(GL_ALPHA_TEST);
@@ -158,9 +187,11 @@ void DrawSurface(unsigned int texture, float ou, float ov, float height, float a
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, texture);
 
-    const float edge[5] = {a, 1.0f - (1.0f - a) * 2.0f / 3.0f, 1.0f - (1.0f - a) / 3.0f, 1.0f, 0.0f};
-    for (int k = 0; k < 4; ++k)
-        DrawRing(c.x, c.y, kSurfaceRing * float(k), kSurfaceRing * float(k + 1), edge[k], edge[k + 1], 30,
+    const float edge[6] = {a, 1.0f - (1.0f - a) * 2.0f / 3.0f, 1.0f - (1.0f - a) / 3.0f, 1.0f, 1.0f, 1.0f};
+    const float radius[6] = {
+        0, kSurfaceRing, 2 * kSurfaceRing, 3 * kSurfaceRing, 4 * kSurfaceRing, kSurfaceFarRadius};
+    for (int k = 0; k < 5; ++k)
+        DrawRing(c.x, c.y, radius[k], radius[k + 1], edge[k], edge[k + 1], 30,
                  [&](float wx, float wy, float alpha) {
                      glColor4f(1, 1, 1, alpha);
                      glMultiTexCoord2f(GL_TEXTURE1, wx * 0.0625f, wy * 0.0625f);
@@ -295,16 +326,23 @@ void DrawFarSea() {
     float waterFog[4];
     WaterFogColour(waterFog);
     SetLinearFog(kFarSeaFogStart1, kFarSeaFogEnd1, waterFog);
-    if (g_run.advancedMode) DrawOuterSea(c);
-    glDisable(GL_FOG);
+    // Both modes: without it the basic modes' sea ended at the surface rings.
+    DrawOuterSea(c);
+    // The far reflection in the same fog as the sea under it: unfogged, it showed as a light
+    // band from the far plane, where the opaque surface ends, outwards.
     if (g_run.advancedMode && GLCaps.textureShader && ReflectionAllowed()) {
         DrawFarReflection();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_DEPTH_TEST);
+        glDisable(GL_ALPHA_TEST);
         glShadeModel(GL_SMOOTH);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
+    glDisable(GL_FOG);
+    DrawHorizon(c);
     SetLinearFog(kFarSeaFogStart2, kFarSeaFogEnd2, g_fogColor);
     if (g_run.advancedMode) DrawDistantIsland(c);
     glDisable(GL_FOG);
@@ -316,6 +354,8 @@ void DrawFarSea() {
 
 void DrawSeaBed() {
     const Camera& c = g_camera;
+    // First of the sea's layers: settle the far shoreline before anything is drawn at the water.
+    SealShoreline();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, kSeaBedTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

@@ -1,0 +1,171 @@
+// The open sea on llvmpipe, on the generated island: from near the map's south edge towards the
+// sun and from beyond the edge, in both rendering modes, everything below the horizon is sea --
+// water coloured and textured, not the flat haze of the clear colour -- right up to the horizon.
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Frustum.h"
+#include "app/MainWindow.h"
+#include "app/RunSettings.h"
+#include "camera/Camera.h"
+#include "environment/Clouds.h"
+#include "environment/Fog.h"
+#include "environment/Shoreline.h"
+#include "environment/SkyBox.h"
+#include "environment/Water.h"
+#include "external/terrain/TerrainDLL.h"
+#include "render/Caps.h"
+#include "render/RenderState.h"
+#include "support/GlFixture.h"
+#include "support/TempDir.h"
+#include "textures/BaseTextures.h"
+#include "textures/EffectImages.h"
+#include "tools/islandgen/SkyImages.h"
+#include "tools/islandgen/Terrain.h"
+#include "tools/islandgen/WaterImages.h"
+
+namespace {
+
+void NoPrint(const char*, ...) {}
+
+class OpenSea : public GlFixture {
+  protected:
+    void SetUp() override {
+        const char* why = nullptr;
+        if (!EnsureContext(&why)) GTEST_SKIP() << why;
+        GlFixture::SetUp();
+        g_windowWidth = kWidth, g_windowHeight = kHeight;
+        g_waterLevel = 16.0f * 0.6666f;
+        ReadFogColour();
+        saved_ = g_run;
+        ASSERT_TRUE(GenerateTerrain(dir_.Path(), 1));
+        ASSERT_TRUE(GenerateSkyImages(dir_.Path(), 1));
+        ASSERT_TRUE(GenerateWaterImages(dir_.Path(), 1));
+        ASSERT_NE(terrain.Initialize("Data", "Data\\Textures\\detail.jpg", g_waterLevel, g_fogColor, 0.6666f,
+                                     16, 0.25f, 512, 512, 100, kWidth, kHeight, 0, NoPrint, NoPrint, nullptr,
+                                     nullptr, 512, false, 0, nullptr, nullptr),
+                  nullptr);
+        LoadBaseTextures(true, nullptr);
+        LoadMapPreviewTexture("Data\\map_preview.jpg", 2);
+        ResetShorelineForTest();
+    }
+    void TearDown() override {
+        ResetShorelineForTest();
+        terrain.Release();
+        g_run = saved_;
+        ResetCapabilitiesForTest();
+        ResetWaterReflectionForTest();
+        GlFixture::TearDown();
+    }
+
+    // The frame's view setup and its passes down to the water seen from above, as the frame
+    // driver runs them.
+    static void DrawFrame() {
+        const Camera& c = g_camera;
+        if (c.pitch < 45.0f && c.z > g_waterLevel && CTerrainDLL::IsWaterVisible())
+            RenderWaterReflectionTexture();
+        glClearColor(fog_r, fog_g, fog_b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const float nearPlane = std::fabs(CTerrainDLL::GetFlyHight(c.x, c.y, c.z) * 0.02f) +
+                                std::fabs(c.z - g_waterLevel) * 0.00390625f + 0.2f;
+        gluPerspective(95.0, 1.0, nearPlane, 512.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(c.x, c.y, c.z, c.x + c.forward.x, c.y + c.forward.y, c.z + c.forward.z, 0, 0, 1);
+        ExtractFrustum();
+        DrawSkyBox(false, false);
+        DrawClouds();
+        if (c.z > g_waterLevel + 4.0f) DrawFarSea();
+        terrain.Render(c.x, c.y, c.z, c.yaw, c.pitch, true, true, true, 0, nullptr, 1.0f);
+        ResetRenderState();
+        if (CTerrainDLL::IsWaterVisible()) {
+            ResetRenderState();
+            DrawSeaBed();
+            if (!GLCaps.textureShader) {
+                SetReflectionClipPlane();
+                DrawSkyBox(true, false);
+                glDisable(GL_CLIP_PLANE0);
+                glDisable(GL_CLIP_PLANE1);
+                if (c.z - g_waterLevel < 100.0f) DrawMirroredWorld();
+            }
+            DrawWater(false, true);
+        }
+        ResetRenderState();
+    }
+
+    TempDir dir_;
+    RunSettings saved_;
+};
+
+TEST_F(OpenSea, SeaFillsTheViewBelowTheHorizon) {
+    struct Case {
+        const char* what;
+        float x, y, z, yaw, pitch;
+    } views[] = {
+        {"near the south edge, towards the sun", 492, 120, 56, 180, 10},
+        {"beyond the south edge, out to sea", 492, -300, 56, 180, 10},
+    };
+    for (int mode : {0, 1}) {
+        ResetCapabilitiesForTest();
+        ASSERT_TRUE(CheckCapabilities(mode, true));
+        g_run.advancedMode = mode == 0;
+        g_run.demoMode = 1;
+        for (const Case& v : views) {
+            SCOPED_TRACE(std::string(v.what) + (mode == 0 ? ", advanced mode" : ", basic mode"));
+            g_camera = Camera{};
+            g_camera.x = v.x, g_camera.y = v.y, g_camera.z = v.z;
+            g_camera.yaw = v.yaw, g_camera.pitch = v.pitch;
+            SetAngles(g_camera, v.yaw, v.pitch);
+            // Twice: the first frame's terrain pass decides whether the second draws the water.
+            DrawFrame();
+            DrawFrame();
+            const std::vector<uint8_t> px = ReadPixels(0, 0, kWidth, kHeight);
+
+            // The horizon: where a point far out at eye height lands on the screen.
+            double hx, hy, hz;
+            ASSERT_TRUE(ProjectPoint(v.x + 1e5 * g_camera.forward.x, v.y + 1e5 * g_camera.forward.y, v.z, &hx,
+                                     &hy, &hz));
+            const int horizon = int(hy);
+            ASSERT_GT(horizon, kHeight / 4);
+            ASSERT_LT(horizon, kHeight);
+            const int fog[3] = {int(fog_r * 255 + 0.5f), int(fog_g * 255 + 0.5f), int(fog_b * 255 + 0.5f)};
+            double sum = 0, sumSq = 0;
+            int n = 0;
+            for (int row = 0; row < horizon - 1; ++row) {
+                double mean[3] = {0, 0, 0};
+                for (int col = 0; col < kWidth; ++col)
+                    for (int ch = 0; ch < 3; ++ch)
+                        mean[ch] += px[4 * (row * kWidth + col) + ch] / double(kWidth);
+                // Sea, not haze: bluish, and well away from the clear colour.
+                const double away =
+                    std::fabs(mean[0] - fog[0]) + std::fabs(mean[1] - fog[1]) + std::fabs(mean[2] - fog[2]);
+                EXPECT_GT(away, 30.0) << "row " << row << " of " << horizon;
+                EXPECT_GT(mean[2], mean[0]) << "row " << row;
+                for (int col = 0; col < kWidth; ++col) {
+                    const uint8_t* p = &px[4 * (row * kWidth + col)];
+                    const double lum = 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+                    sum += lum, sumSq += lum * lum, ++n;
+                }
+            }
+            // Not one flat colour: the near sea has its texture and caustics.
+            const double mean = sum / n, deviation = std::sqrt(std::fmax(sumSq / n - mean * mean, 0.0));
+            EXPECT_GT(deviation, 3.0);
+            std::printf("%s, mode %d: horizon row %d, luminance %.1f +- %.1f\n", v.what, mode, horizon, mean,
+                        deviation);
+        }
+    }
+}
+
+TEST(ShoreMask, HalfWayAtTheWaterLevelAndFullOneUnitAway) {
+    struct Case {
+        float ground;
+        int value;
+    } cases[] = {{10, 128}, {9, 255}, {5, 255}, {11, 0}, {30, 0}, {10.5f, 64}, {9.5f, 191}};
+    for (const Case& c : cases) EXPECT_EQ(ShoreMaskValue(c.ground, 10.0f), c.value) << c.ground;
+}
+
+} // namespace
