@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/Application.h"
+#include "foundation/RunValues.h"
 #include "camera/Camera.h"
 #include "external/terrain/TerrainDLL.h"
 #include "platform/gl/Gl.h"

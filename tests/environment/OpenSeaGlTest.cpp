@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/Frustum.h"
-#include "app/MainWindow.h"
-#include "app/RunSettings.h"
 #include "camera/Camera.h"
 #include "environment/Clouds.h"
 #include "environment/Fog.h"
@@ -16,7 +12,9 @@
 #include "environment/SkyBox.h"
 #include "environment/Water.h"
 #include "external/terrain/TerrainDLL.h"
+#include "foundation/RunValues.h"
 #include "render/Caps.h"
+#include "render/Frustum.h"
 #include "render/RenderState.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
@@ -86,7 +84,7 @@ class OpenSea : public GlFixture {
             ResetRenderState();
             DrawSeaBed();
             if (!GLCaps.textureShader) {
-                SetReflectionClipPlane();
+                SetReflectionClipPlane(c.x, c.y, c.z);
                 DrawSkyBox(true, false);
                 glDisable(GL_CLIP_PLANE0);
                 glDisable(GL_CLIP_PLANE1);
