@@ -16,13 +16,17 @@
 namespace {
 
 constexpr int kMapSize = kTerrainSectors * kTerrainSectorSize;
-// Sectors further than this from the viewer hold no ground the terrain draws.
+// The seal is drawn over the cells the shoreline runs through: small cells keep its fill (each
+// pixel a texture fetch and an alpha test) to a narrow band along the coast.
+constexpr int kCellSize = 8;
+constexpr int kCellsPerSide = kMapSize / kCellSize;
+// Cells further than this from the viewer hold no ground the terrain draws.
 constexpr float kSealDistance = 560.0f;
 
 struct ShoreState {
     bool made = false;
     unsigned int texture = 0;
-    std::vector<int> sectors;
+    std::vector<int> cells; // k = kCellsPerSide * row + column
 };
 ShoreState s_shore;
 
@@ -33,20 +37,19 @@ void MakeShoreMask() {
     for (int y = 0; y < kMapSize; ++y)
         for (int x = 0; x < kMapSize; ++x)
             mask[size_t(y) * kMapSize + x] = ShoreMaskValue(CTerrainDLL::GetZ(x, y), W);
-    // A sector is on the coast when its points (with the shared edge of the next sector) hold
-    // both sides of the mask's transition.
-    s.sectors.clear();
-    for (int k = 0; k < kTerrainSectors * kTerrainSectors; ++k) {
-        const int x0 = (k % kTerrainSectors) * kTerrainSectorSize,
-                  y0 = (k / kTerrainSectors) * kTerrainSectorSize;
+    // A cell is on the coast when its points (with the shared edge of the next cell) hold both
+    // sides of the mask's transition.
+    s.cells.clear();
+    for (int k = 0; k < kCellsPerSide * kCellsPerSide; ++k) {
+        const int x0 = (k % kCellsPerSide) * kCellSize, y0 = (k / kCellsPerSide) * kCellSize;
         bool land = false, water = false;
-        for (int y = y0; y <= std::min(y0 + kTerrainSectorSize, kMapSize - 1); ++y)
-            for (int x = x0; x <= std::min(x0 + kTerrainSectorSize, kMapSize - 1); ++x) {
+        for (int y = y0; y <= std::min(y0 + kCellSize, kMapSize - 1); ++y)
+            for (int x = x0; x <= std::min(x0 + kCellSize, kMapSize - 1); ++x) {
                 const unsigned char m = mask[size_t(y) * kMapSize + x];
                 land = land || m < 255;
                 water = water || m > 0;
             }
-        if (land && water) s.sectors.push_back(k);
+        if (land && water) s.cells.push_back(k);
     }
     glGenTextures(1, &s.texture);
     glBindTexture(GL_TEXTURE_2D, s.texture);
@@ -66,11 +69,6 @@ unsigned char ShoreMaskValue(float groundZ, float waterLevel) {
     return (unsigned char)std::lround(v * 255.0f);
 }
 
-int ShoreSectorCount() {
-    if (!s_shore.made) MakeShoreMask();
-    return int(s_shore.sectors.size());
-}
-
 void ResetShorelineForTest() {
     if (s_shore.texture) glDeleteTextures(1, &s_shore.texture);
     s_shore = ShoreState{};
@@ -79,7 +77,7 @@ void ResetShorelineForTest() {
 void SealShoreline() {
     ShoreState& s = s_shore;
     if (!s.made) MakeShoreMask();
-    if (s.sectors.empty()) return;
+    if (s.cells.empty()) return;
     const Camera& c = g_camera;
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_TEXTURE_BIT |
                  GL_CURRENT_BIT);
@@ -112,10 +110,9 @@ void SealShoreline() {
         glVertex3f(float(x), float(y), W);
     };
     glBegin(GL_QUADS);
-    for (int k : s.sectors) {
-        const int x0 = (k % kTerrainSectors) * kTerrainSectorSize,
-                  y0 = (k / kTerrainSectors) * kTerrainSectorSize;
-        const int x1 = x0 + kTerrainSectorSize, y1 = y0 + kTerrainSectorSize;
+    for (int k : s.cells) {
+        const int x0 = (k % kCellsPerSide) * kCellSize, y0 = (k / kCellsPerSide) * kCellSize;
+        const int x1 = x0 + kCellSize, y1 = y0 + kCellSize;
         const float dx = std::max({float(x0) - c.x, 0.0f, c.x - float(x1)});
         const float dy = std::max({float(y0) - c.y, 0.0f, c.y - float(y1)});
         if (dx * dx + dy * dy > kSealDistance * kSealDistance) continue;

@@ -13,7 +13,5 @@ void SealShoreline();
 // unit from one end to the other, so that filtering puts the shoreline between grid points.
 unsigned char ShoreMaskValue(float groundZ, float waterLevel);
 
-// Sectors (k = 32 * row + column) in which the shoreline runs; made on first use.
-int ShoreSectorCount();
 // Forgets the mask (tests, after another terrain is loaded).
 void ResetShorelineForTest();

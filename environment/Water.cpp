@@ -60,21 +60,34 @@ void WaterFog() {
 }
 
 // The outer sea, opaque out to the horizon ring: fading it out early left an arc and a band of
-// bare sky colour below the horizon.
-void DrawOuterSea(const Camera& c) {
-    glBindTexture(GL_TEXTURE_2D, kWaterTexture);
+// bare sky colour below the horizon. Where it shows, beyond the far plane, it is wholly fogged;
+// the basic modes therefore draw it in the fog's colour alone, which costs the software
+// rasteriser far less than a textured, fogged fill under the whole lower view.
+void DrawOuterSea(const Camera& c, bool textured) {
+    float sea[4];
+    WaterFogColour(sea);
     glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
     glShadeModel(GL_SMOOTH);
+    if (textured) {
+        glBindTexture(GL_TEXTURE_2D, kWaterTexture);
+    } else {
+        glDisable(GL_FOG);
+        glDisable(GL_TEXTURE_2D);
+    }
     for (int k = 1; k <= kFarSeaRings; ++k)
         DrawRing(c.x, c.y, kFarSeaRing * float(k), kFarSeaRing * float(k + 1), 1.0f, 1.0f, 30,
                  [&](float wx, float wy, float a) {
-                     glColor4f(0.4f, 0.5f, 0.6f, a);
-                     glTexCoord2f(wx / 64.0f + c.x * -0.006666667f,
-                                  wy / 64.0f + c.y * -0.006666667f - g_envClock * 0.00125f);
+                     if (!textured) {
+                         glColor4f(sea[0], sea[1], sea[2], a);
+                     } else {
+                         glColor4f(0.4f, 0.5f, 0.6f, a);
+                         glTexCoord2f(wx / 64.0f + c.x * -0.006666667f,
+                                      wy / 64.0f + c.y * -0.006666667f - g_envClock * 0.00125f);
+                     }
                      glVertex3f(wx, wy, g_waterLevel);
                  });
+    glEnable(GL_TEXTURE_2D);
 }
 
 // The last strip of sea up to the horizon: a wall at the horizon ring from the water level up to
@@ -103,6 +116,9 @@ void DrawDistantIsland(const Camera& c) {
     glBindTexture(GL_TEXTURE_2D, kMapPreviewTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glShadeModel(GL_SMOOTH);
     float inner = 1.0f;
     for (int k = 1; k <= 3; ++k) {
         const float e = 1.0f - float(k + 1) * 0.25f;
@@ -327,7 +343,7 @@ void DrawFarSea() {
     WaterFogColour(waterFog);
     SetLinearFog(kFarSeaFogStart1, kFarSeaFogEnd1, waterFog);
     // Both modes: without it the basic modes' sea ended at the surface rings.
-    DrawOuterSea(c);
+    DrawOuterSea(c, g_run.advancedMode);
     // The far reflection in the same fog as the sea under it: unfogged, it showed as a light
     // band from the far plane, where the opaque surface ends, outwards.
     if (g_run.advancedMode && GLCaps.textureShader && ReflectionAllowed()) {
