@@ -352,6 +352,8 @@ int DrawModel(OrbModelData& d, int mode, int value) {
     bool hw = UsesHardwareSkinning(d, mode);
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    // The vertex memory is client memory: no buffer of the pipeline may turn it into offsets.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     int triangles = DrawMode(d, mode, value, hw);
     glPopClientAttrib();
     glPopAttrib();

@@ -214,6 +214,25 @@ TEST_F(ShadedModesTest, BumpTsLightsByTheHiloMapWithSpecular) {
     EXPECT_EQ(s_lastMapName, "skin_bump.jpg");
 }
 
+TEST_F(ShadedModesTest, DrawsFromClientMemoryWhateverBufferIsBoundAndGivesTheBindingBack) {
+    // The vertex pipeline may leave its buffer bound: the model is drawn all the same.
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+    for (bool hw : {false, true}) {
+        Init(hw);
+        Load(Square());
+        EXPECT_EQ(Draw(ORB_DECAL, -1), 2);
+        EXPECT_TRUE(ColourNear(Centre(), {150, 30, 30, 255}, 3)) << hw;
+        GLint bound = 0;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+        EXPECT_EQ(GLuint(bound), buffer);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+}
+
 // A strip of 4 bones bent at frame 20, seen from its front.
 class SkinningPathsTest : public ShadedModesTest {};
 
