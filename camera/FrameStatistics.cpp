@@ -43,6 +43,8 @@ void UpdateAverage(double now) {
 
 void CloseWindow(double nowMs) {
     g_stats.wholeSeconds++;
+    // A sparse frame-rate trace for long runs (scripts/soak); the log is a developer's tool.
+    if (g_stats.wholeSeconds % 10 == 0) LogPrintf("Frame rate %d", g_stats.windowFrames);
     // The first seconds after the environment clock starts (or wraps) are loading noise.
     if (g_envClock > 4) {
         g_stats.current = float(g_stats.windowFrames);

@@ -5,6 +5,8 @@
 
 #include "platform/gl/Gl.h"
 #include <csignal>
+#include <dlfcn.h>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -185,9 +187,30 @@ bool Matches(const WinMessage& m, WinId filter) {
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer runs: the libraries named in AMBER_KEEP_LOADED (colon-separated; the GL driver)
+// stay mapped until the process ends, so LeakSanitizer can still name their blocks at exit and
+// its suppressions can leave the driver's own ones out by library.
+static void KeepLibrariesLoaded() {
+    const char* list = std::getenv("AMBER_KEEP_LOADED");
+    if (!list) return;
+    std::string names = list;
+    for (size_t start = 0; start <= names.size();) {
+        size_t end = names.find(':', start);
+        if (end == std::string::npos) end = names.size();
+        const std::string name = names.substr(start, end - start);
+        if (!name.empty()) dlopen(name.c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+        start = end + 1;
+    }
+}
+#endif
+
 bool WinInitVideo() {
     if (g_win.videoTried) return g_win.videoOk;
     g_win.videoTried = true;
+#if defined(__SANITIZE_ADDRESS__)
+    KeepLibrariesLoaded();
+#endif
     InstallCloseSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     g_win.videoOk = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;

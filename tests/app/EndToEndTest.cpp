@@ -24,8 +24,8 @@ std::string ProgramPath() {
 // Starts the program in the current directory with stdout and stderr into files.
 pid_t Start(const std::vector<std::string>& args, const char* videoDriver = "offscreen") {
     setenv("SDL_VIDEODRIVER", videoDriver, 1);
-    // Sanitizer builds: the GL driver keeps a few allocations until exit; the exit status must
-    // tell about the program, not about the driver (the unit tests still check for leaks).
+    // Sanitizer builds run by hand, without scripts/test's leak suppressions for the GL driver:
+    // the exit status must tell about the program, not about the driver.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
     setenv("ALSOFT_DRIVERS", "null", 1);
     posix_spawn_file_actions_t actions;
