@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "characters/AnimMesh.h"
+#include "characters/RosterFile.h"
 #include "characters/Waypoints.h"
 #include "environment/CubeMaps.h"
 #include "foundation/Math.h"
 
-constexpr int kMaxCreatureKinds = 16;
-constexpr int kMaxCreatures = 64;
+constexpr int kMaxCreatureKinds = kMaxRosterKinds;
+constexpr int kMaxCreatures = kMaxRosterRecords;
 
 // One creature of the level (a roster slot that holds a creature).
 struct Creature {
@@ -30,12 +31,6 @@ struct Creature {
     char lastKeyAnimation[256] = {};
     int lastKeyIndex = -1;
 };
-
-// The roster file "anim.lst": element size 20, then records of five int32.
-struct RosterRecord {
-    int32_t x, y, heading, renderMode, kind;
-};
-constexpr int kRosterRecordBytes = 20;
 
 // ---- kinds ---------------------------------------------------------------------------------
 
@@ -76,9 +71,6 @@ const RosterRecord& RosterEntry(int index);
 // The editor's selected creature (none: -1); it gets two red markers.
 void SetSelectedCreature(int slot);
 int SelectedCreature();
-
-// The roster file form: the records of a file, with bad ones dropped or clamped (log lines).
-bool ParseRoster(const uint8_t* data, size_t size, list<RosterRecord>* out);
 
 // ---- behaviour and drawing -------------------------------------------------------------------
 

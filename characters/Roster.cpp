@@ -25,9 +25,6 @@ struct RosterState {
 };
 RosterState s_roster;
 
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 void PutU32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
 }
@@ -103,44 +100,7 @@ bool WriteRosterFile(const char* path) {
     return false;
 }
 
-// Keeps a roster coordinate on the map.
-int32_t ClampCoordinate(int32_t v, int index, const char* what) {
-    if (v >= 0 && v < 1024) return v;
-    const int32_t c = v < 0 ? 0 : 1023;
-    LogPrintf("Warning: roster record %d: %s %d moved to %d", index, what, int(v), int(c));
-    return c;
-}
-
 } // namespace
-
-bool ParseRoster(const uint8_t* data, size_t size, list<RosterRecord>* out) {
-    out->Clear();
-    if (size < 4 || GetU32(data) != uint32_t(kRosterRecordBytes)) return false;
-    const size_t records = (size - 4) / kRosterRecordBytes;
-    for (size_t i = 0; i < records; ++i) {
-        const uint8_t* p = data + 4 + i * kRosterRecordBytes;
-        if (out->Count() == kMaxCreatures) {
-            LogPrintf("Warning: roster holds %d records; those after %d are ignored", int(records),
-                      kMaxCreatures);
-            break;
-        }
-        RosterRecord r;
-        r.x = int32_t(GetU32(p));
-        r.y = int32_t(GetU32(p + 4));
-        r.heading = int32_t(GetU32(p + 8));
-        r.renderMode = int32_t(GetU32(p + 12));
-        r.kind = int32_t(GetU32(p + 16));
-        if (r.kind < 0 || r.kind >= kMaxCreatureKinds) {
-            LogPrintf("Warning: roster record %d skipped: kind %d is not 0 to 15", int(i), int(r.kind));
-            continue;
-        }
-        r.x = ClampCoordinate(r.x, int(i), "x");
-        r.y = ClampCoordinate(r.y, int(i), "y");
-        r.heading %= 360;
-        out->Add(r);
-    }
-    return true;
-}
 
 bool ReadRosterFile(const char* path, list<RosterRecord>* out) {
     out->Clear();

@@ -3,6 +3,7 @@
 
 void ConsolePrintf(const char*, ...) {}
 void LogAppendf(const char*, ...) {}
+void LogPrintf(const char*, ...) {}
 bool ReadWholeFile(const char*, long long, std::vector<unsigned char>*) {
     return false;
 }

@@ -1,0 +1,48 @@
+// The roster file form: parsing "anim.lst" with its records checked.
+#include "characters/RosterFile.h"
+
+#include "foundation/Log.h"
+
+namespace {
+
+uint32_t GetU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Keeps a roster coordinate on the map.
+int32_t ClampCoordinate(int32_t v, int index, const char* what) {
+    if (v >= 0 && v < 1024) return v;
+    const int32_t c = v < 0 ? 0 : 1023;
+    LogPrintf("Warning: roster record %d: %s %d moved to %d", index, what, int(v), int(c));
+    return c;
+}
+
+} // namespace
+
+bool ParseRoster(const uint8_t* data, size_t size, list<RosterRecord>* out) {
+    out->Clear();
+    if (size < 4 || GetU32(data) != uint32_t(kRosterRecordBytes)) return false;
+    const size_t records = (size - 4) / kRosterRecordBytes;
+    for (size_t i = 0; i < records; ++i) {
+        const uint8_t* p = data + 4 + i * kRosterRecordBytes;
+        if (out->Count() == kMaxRosterRecords) {
+            LogPrintf("Warning: roster holds more than %d records; the rest are ignored", kMaxRosterRecords);
+            break;
+        }
+        RosterRecord r;
+        r.x = int32_t(GetU32(p));
+        r.y = int32_t(GetU32(p + 4));
+        r.heading = int32_t(GetU32(p + 8));
+        r.renderMode = int32_t(GetU32(p + 12));
+        r.kind = int32_t(GetU32(p + 16));
+        if (r.kind < 0 || r.kind >= kMaxRosterKinds) {
+            LogPrintf("Warning: roster record %d skipped: kind %d is not 0 to 15", int(i), int(r.kind));
+            continue;
+        }
+        r.x = ClampCoordinate(r.x, int(i), "x");
+        r.y = ClampCoordinate(r.y, int(i), "y");
+        r.heading %= 360;
+        out->Add(r);
+    }
+    return true;
+}
