@@ -33,6 +33,7 @@ enum UnitSource : uint8_t {
     kSrcReflectCube,
     kSrcDotTexCube,
     kSrcConstEyeReflectCube,
+    kSrcDiffuseCube,
 };
 
 struct UnitKey {
@@ -143,11 +144,16 @@ void GatherConventionalUnits(ProgramKey& k) {
 
 bool UsesPrevious(uint8_t s) {
     return s == kSrcOffset2D || s == kSrcDot || s == kSrcDotTex2D || s == kSrcReflectCube ||
-           s == kSrcDotTexCube || s == kSrcConstEyeReflectCube;
+           s == kSrcDotTexCube || s == kSrcConstEyeReflectCube || s == kSrcDiffuseCube;
 }
 
 bool IsCubeSource(uint8_t s) {
-    return s == kSrcCube || s == kSrcReflectCube || s == kSrcDotTexCube || s == kSrcConstEyeReflectCube;
+    return s == kSrcCube || s == kSrcReflectCube || s == kSrcDotTexCube || s == kSrcConstEyeReflectCube ||
+           s == kSrcDiffuseCube;
+}
+
+bool IsReflectSource(uint8_t s) {
+    return s == kSrcReflectCube || s == kSrcConstEyeReflectCube;
 }
 
 uint8_t ShaderSourceOf(GLenum operation) {
@@ -170,6 +176,8 @@ uint8_t ShaderSourceOf(GLenum operation) {
         return kSrcDotTexCube;
     case GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV:
         return kSrcConstEyeReflectCube;
+    case GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV:
+        return kSrcDiffuseCube;
     default:
         return kSrcNone;
     }
@@ -200,10 +208,13 @@ void GatherShaderUnits(ProgramKey& k, const TextureShaderState& ts, bool applyEn
                     ok = ok && prev.kind != uint8_t(TexKind::Dsdt);
             }
             if (ok && u.source == kSrcDotTex2D) ok = i >= 1 && k.unit[i - 1].source == kSrcDot;
-            if (ok && (u.source == kSrcReflectCube || u.source == kSrcConstEyeReflectCube)) {
-                ok = i >= 2 && k.unit[i - 1].source == kSrcDot && k.unit[i - 2].source == kSrcDot &&
-                     p != i - 1 && p != i - 2;
+            if (ok && IsReflectSource(u.source)) {
+                uint8_t before = i >= 1 ? k.unit[i - 1].source : uint8_t(kSrcNone);
+                ok = i >= 2 && (before == kSrcDot || before == kSrcDiffuseCube) &&
+                     k.unit[i - 2].source == kSrcDot && p != i - 1 && p != i - 2;
             }
+            // The diffuse stage also needs a consistent reflection after it (checked below).
+            if (ok && u.source == kSrcDiffuseCube) ok = i >= 1 && k.unit[i - 1].source == kSrcDot;
             if (ok && u.source == kSrcDotTexCube)
                 ok = i >= 2 && k.unit[i - 1].source == kSrcDot && k.unit[i - 2].source == kSrcDot;
             if (!ok) u = UnitKey{};
@@ -219,6 +230,10 @@ void GatherShaderUnits(ProgramKey& k, const TextureShaderState& ts, bool applyEn
             else if (u.source != kSrcNone && u.source != kSrcDot)
                 u.hasAlpha = HasAlpha(GL_TEXTURE_2D);
         }
+    }
+    for (int i = 0; i < kShaderUnits; ++i) {
+        bool reflectAfter = i + 1 < kShaderUnits && IsReflectSource(k.unit[i + 1].source);
+        if (k.unit[i].source == kSrcDiffuseCube && !reflectAfter) k.unit[i] = UnitKey{};
     }
 }
 
@@ -416,7 +431,8 @@ std::string DotOperand(const UnitKey& u) {
     return buf;
 }
 
-void EmitUnit(std::string& s, const UnitKey& u, int i) {
+void EmitUnit(std::string& s, const ProgramKey& k, int i) {
+    const UnitKey& u = k.unit[i];
     Append(s, "  vec4 res%d = vec4(0.0);\n  float dot%d = 0.0;\n", i, i);
     switch (u.source) {
     case kSrc1D:
@@ -442,7 +458,12 @@ void EmitUnit(std::string& s, const UnitKey& u, int i) {
     case kSrcReflectCube:
     case kSrcDotTexCube:
     case kSrcConstEyeReflectCube:
+    case kSrcDiffuseCube:
         Append(s, "  dot%d = dot(gl_TexCoord[%d].xyz, %s);\n", i, i, DotOperand(u).c_str());
+        // A diffuse stage before this one looks up (its previous dot, its dot, this dot).
+        if (IsReflectSource(u.source) && k.unit[i - 1].source == kSrcDiffuseCube)
+            Append(s, "  res%d = textureCube(tex%d, vec3(dot%d, dot%d, dot%d));\n  regT%d = res%d;\n", i - 1,
+                   i - 1, i - 2, i - 1, i, i - 1, i - 1);
         if (u.source == kSrcDotTex2D)
             Append(s, "  res%d = texture2D(tex%d, vec2(dot%d, dot%d));\n", i, i, i - 1, i);
         if (u.source == kSrcDotTexCube)
@@ -509,6 +530,7 @@ const char* SamplerType(uint8_t source) {
     case kSrcReflectCube:
     case kSrcDotTexCube:
     case kSrcConstEyeReflectCube:
+    case kSrcDiffuseCube:
         return "samplerCube";
     case kSrc2D:
     case kSrcOffset2D:
@@ -541,7 +563,7 @@ std::string GenerateSource(const ProgramKey& k) {
          "float mapHalfBiasNegate(float e) { return -max(e, 0.0) + 0.5; }\n"
          "vec3 hiloSigned(vec2 h) { return vec3(h, sqrt(max(0.0, 1.0 - h.x * h.x - h.y * h.y))); }\n"
          "void main() {\n";
-    for (int i = 0; i < kShaderUnits; ++i) EmitUnit(s, k.unit[i], i);
+    for (int i = 0; i < kShaderUnits; ++i) EmitUnit(s, k, i);
     s += "  float fogFactor = 1.0;\n";
     if (k.fog == 1) s += "  fogFactor = (gl_Fog.end - gl_FogFragCoord) * gl_Fog.scale;\n";
     if (k.fog == 2) s += "  fogFactor = exp(-gl_Fog.density * gl_FogFragCoord);\n";

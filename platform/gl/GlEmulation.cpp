@@ -63,6 +63,7 @@ bool EmulatedShaderOperation(GLenum op) {
     case GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV:
     case GL_DOT_PRODUCT_TEXTURE_CUBE_MAP_NV:
     case GL_DOT_PRODUCT_CONST_EYE_REFLECT_CUBE_MAP_NV:
+    case GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV:
         return true;
     default:
         return false;

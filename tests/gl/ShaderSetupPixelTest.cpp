@@ -361,6 +361,86 @@ TEST_P(CubeStageTest, LookupMatchesEquation) {
 INSTANTIATE_TEST_SUITE_P(Setups, CubeStageTest, ::testing::ValuesIn(kCubeStageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The diffuse stage (unit 2) looks up (dot1, dot2, dot3) with the dot product of the reflection
+// stage after it; the reflection (unit 3) reflects about the same normal. Each case shows one of
+// the two through the texture environment, the other stage's cube map being white.
+struct DiffuseCase {
+    const char* name;
+    bool showDiffuse;
+    bool reflectAfter; // off: unit 3 is a plain cube map, so the diffuse stage is inconsistent
+};
+const DiffuseCase kDiffuseCases[] = {
+    {"DiffuseLookup", true, true},
+    {"ReflectAfterDiffuse", false, true},
+    {"DiffuseWithoutReflectIsNone", true, false},
+};
+class DiffuseCubeTest : public ShaderSetupTest, public ::testing::WithParamInterface<DiffuseCase> {
+  protected:
+    GLuint Cube(bool coloured) {
+        const uint8_t white[3] = {255, 255, 255};
+        GLuint cube = 0;
+        glGenTextures(1, &cube);
+        Keep(cube);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+        for (int f = 0; f < 6; ++f)
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(f), 0, GL_RGB8, 1, 1, 0, GL_RGB,
+                         GL_UNSIGNED_BYTE, coloured ? kFaceColours[f] : white);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return cube;
+    }
+};
+void PrintTo(const DiffuseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+TEST_P(DiffuseCubeTest, LookupMatchesEquation) {
+    const DiffuseCase& c = GetParam();
+    const int16_t signedHilo[2] = {9830, -6554};
+    Vec3 rows[3] = {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}};
+    Vec3 e{0.9f, -0.1f, 0.3f};
+    float len = std::sqrt(Dot(e, e));
+    e = {e.x / len, e.y / len, e.z / len};
+    glEnable(GL_TEXTURE_SHADER_NV);
+    Unit(0);
+    TwoChannel(GL_SIGNED_HILO_NV, GL_HILO_NV, GL_SHORT, signedHilo);
+    Op(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    Unit(1);
+    Op(GL_DOT_PRODUCT_NV, GL_TEXTURE0);
+    Unit(2);
+    Cube(c.showDiffuse);
+    Op(GL_DOT_PRODUCT_DIFFUSE_CUBE_MAP_NV, GL_TEXTURE0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    Unit(3);
+    Cube(!c.showDiffuse);
+    Op(c.reflectAfter ? GL_DOT_PRODUCT_REFLECT_CUBE_MAP_NV : GL_TEXTURE_CUBE_MAP, GL_TEXTURE0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, c.showDiffuse ? GL_MODULATE : GL_REPLACE);
+    Unit(0);
+    glColor4f(0.4f, 0.4f, 0.4f, 1);
+    const float coords[4][4] = {{},
+                                {rows[0].x, rows[0].y, rows[0].z, e.x},
+                                {rows[1].x, rows[1].y, rows[1].z, e.y},
+                                {rows[2].x, rows[2].y, rows[2].z, e.z}};
+    DrawWithCoords(coords, 4);
+
+    Vec3 n{9830 / 32767.0f, -6554 / 32767.0f, 0};
+    n.z = std::sqrt(std::max(0.0f, 1 - n.x * n.x - n.y * n.y));
+    Vec3 d{Dot(rows[0], n), Dot(rows[1], n), Dot(rows[2], n)};
+    float k = 2 * Dot(d, e) / Dot(d, d);
+    Vec3 r{k * d.x - e.x, k * d.y - e.y, k * d.z - e.z};
+    const uint8_t* face = kFaceColours[CubeFace(c.showDiffuse ? d : r)];
+    Rgba8 want{face[0], face[1], face[2], 255};
+    if (!c.reflectAfter) {
+        // Unit 2 acts as NONE and leaves the colour (0.4 grey) to the plain cube map of unit 3,
+        // which is white here and modulates: the grey stays.
+        want = {102, 102, 102, 255};
+    }
+    EXPECT_TRUE(AllPixelsMatch([&](int, int) { return want; })) << GlEmulationLastShaderSource();
+}
+INSTANTIATE_TEST_SUITE_P(Setups, DiffuseCubeTest, ::testing::ValuesIn(kDiffuseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- fog: the initial final combiner applies fog as the fixed pipeline does -----------------
 struct FogCase {
     const char* name;
