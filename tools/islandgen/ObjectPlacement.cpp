@@ -211,7 +211,41 @@ struct Chances {
     float p[7] = {};
 };
 
-Chances ChancesAt(const Field& f, int x, int y, float slope, uint32_t seed, bool nearWater, float walkBoost) {
+// The lagoon: the water lying well inside the coast, 120 to 280 from the summit (as the
+// fly-through finds it). Its shore is land within 24 of water and within `reach` of its middle.
+struct Lagoon {
+    float x = 0, y = 0, reach = 0;
+    bool Shore(const Field& f, int px, int py) const {
+        if (reach <= 0 || std::hypot(px - x, py - y) > reach) return false;
+        for (int r : {4, 8, 12, 16, 20, 24})
+            if (f.E(px + r, py) < 0 || f.E(px - r, py) < 0 || f.E(px, py + r) < 0 || f.E(px, py - r) < 0)
+                return true;
+        return false;
+    }
+};
+
+Lagoon FindLagoon(const Field& f) {
+    int sx = 0, sy = 0;
+    float top = -1e9f;
+    for (int y = 0; y < kSize; y += 4)
+        for (int x = 0; x < kSize; x += 4)
+            if (f.E(x, y) > top) top = f.E(x, y), sx = x, sy = y;
+    double mx = 0, my = 0;
+    int count = 0;
+    for (int y = 0; y < kSize; y += 4)
+        for (int x = 0; x < kSize; x += 4) {
+            float r = std::hypot(float(x - sx), float(y - sy));
+            if (r > 120 && r < 280 && f.E(x, y) < 0) mx += x, my += y, count++;
+        }
+    Lagoon l;
+    if (count < 20) return l;
+    l.x = float(mx / count), l.y = float(my / count);
+    l.reach = 2.2f * std::sqrt(float(count) * 16.0f / 3.14159265f);
+    return l;
+}
+
+Chances ChancesAt(const Field& f, int x, int y, float slope, uint32_t seed, bool nearWater, bool lagoon,
+                  float walkBoost) {
     Chances c;
     float e = f.E(x, y);
     auto& p = c.p;
@@ -221,20 +255,25 @@ Chances ChancesAt(const Field& f, int x, int y, float slope, uint32_t seed, bool
     float grove = Grove(x, y, seed, 48) * walkBoost, wood = Grove(x, y, seed + 5, 64) * walkBoost;
     if (slope > 0.55f) {
         p[rock] = 0.03f;
+    } else if (lagoon && e < 9.0f) {
+        // The lagoon's shore: a dense ring of palms with reeds at the water's edge.
+        p[palm] = 0.25f * (0.5f + 0.5f * grove);
+        p[bush] = 0.02f;
+        if (e < 2.8f) p[reeds] = 0.35f;
     } else if (e < 4.5f) {
-        p[palm] = 0.09f * grove * grove + 0.004f;
-        p[bush] = 0.005f;
+        p[palm] = 0.09f * grove * grove + 0.006f;
+        p[bush] = 0.006f;
         if (nearWater && e < 2.8f) p[reeds] = 0.25f * Grove(x, y, seed + 9, 24);
     } else if (e < 28) {
-        p[broad] = 0.04f * wood * wood;
-        p[palm] = (e < 12 ? 0.015f : 0.004f) * grove * grove;
-        p[fern] = 0.012f * wood;
-        p[bush] = 0.012f * (0.3f + wood);
+        p[broad] = 0.06f * wood * wood + 0.003f;
+        p[palm] = (e < 12 ? 0.02f : 0.005f) * grove * grove;
+        p[fern] = 0.015f * wood;
+        p[bush] = 0.02f * (0.3f + wood);
         p[rock] = 0.003f;
     } else if (e < 58) {
-        p[conifer] = 0.06f * wood;
-        p[fern] = e < 40 ? 0.01f * wood : 0.0f;
-        p[bush] = 0.006f;
+        p[conifer] = 0.08f * wood;
+        p[fern] = e < 40 ? 0.015f * wood : 0.0f;
+        p[bush] = 0.008f;
         p[rock] = 0.008f;
     } else {
         p[rock] = 0.006f;
@@ -265,6 +304,7 @@ float Room(ModelKind k) {
 
 void PlaceVegetation(Field& f, const std::vector<SlotRule>& rules, float walkX, float walkY, uint32_t seed) {
     const int step = 3;
+    const Lagoon lagoon = FindLagoon(f);
     for (int gy = 8; gy < kSize - 8; gy += step)
         for (int gx = 8; gx < kSize - 8; gx += step) {
             int x = gx + int(HashUnit(gx, gy, 1, seed) * step),
@@ -277,7 +317,8 @@ void PlaceVegetation(Field& f, const std::vector<SlotRule>& rules, float walkX, 
                 nearWater = nearWater || f.E(x + r, y) < 0 || f.E(x - r, y) < 0 || f.E(x, y + r) < 0 ||
                             f.E(x, y - r) < 0;
             float walkBoost = std::hypot(x - walkX, y - walkY) < 70 ? 1.5f : 1.0f;
-            Chances c = ChancesAt(f, x, y, slope, seed, nearWater, walkBoost);
+            bool shore = lagoon.Shore(f, x, y);
+            Chances c = ChancesAt(f, x, y, slope, seed, nearWater, shore, walkBoost);
             float r = HashUnit(x, y, 3, seed), sum = 0;
             int kind = -1;
             for (int k = 0; k < 7; k++) {

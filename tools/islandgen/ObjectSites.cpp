@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "tools/islandgen/ImageKit.h"
 #include "tools/islandgen/ObjectModels.h"
@@ -70,17 +71,17 @@ void CaveInterior(KitMesh& m, int stone, uint32_t seed) {
 float LidHeight(const IslandShape& orig, const CaveSite& site, float x, float y, uint32_t seed) {
     float ground = GroundAt(orig, float(site.mouthX) + x, float(site.mouthY) + y) - site.floorZ;
     float n = TileNoise(x * 0.5f + 8, y * 0.5f + 8, 16, seed);
-    float lid = ground + 0.8f + 0.4f * n;
-    // The tunnel's outer size near y: its half width and the height of its roof.
-    float half = 3.2f, roof = CaveFloor(y) + 4.4f;
+    // A rocky knoll over the chamber, oval and sinking into the hillside at its rim.
+    float ex = x / float(kCaveHalfWidth), ey = (y - 0.5f * kCaveLength) / (0.5f * kCaveLength);
+    float rim = 1 - (ex * ex + ey * ey);
+    float lid = ground - 0.3f + std::max(0.0f, rim) * (1.6f + 0.6f * n);
+    // Over the tunnel and the chamber a dome across x, high enough for the roof they need.
+    float roof = CaveFloor(y) + 4.4f;
     for (const Station& st : kStations)
-        if (std::fabs(st.y - y) < 2.6f) {
-            half = std::max(half, 2.7f * st.scale + 0.6f);
-            roof = std::max(roof, CaveFloor(st.y) + 3.6f * st.scale + 0.9f);
-        }
-    float across = Clamp01((kCaveHalfWidth - std::fabs(x)) / (kCaveHalfWidth - half + 0.01f));
-    float hood = roof + 0.3f * n;
-    return std::max(lid, ground + (hood - ground) * SmoothStep(0.0f, 1.0f, across));
+        if (std::fabs(st.y - y) < 2.6f) roof = std::max(roof, CaveFloor(st.y) + 3.6f * st.scale + 0.9f);
+    float ax = x / float(kCaveHalfWidth);
+    float dome = ground - 0.3f + (roof + 0.3f * n - ground + 0.3f) * std::sqrt(std::max(0.0f, 1 - ax * ax));
+    return std::max(lid, dome);
 }
 
 } // namespace
@@ -128,6 +129,15 @@ CaveSite FindCaveSite(const IslandShape& s) {
     return best;
 }
 
+bool CaveCarves(int dx, int dy) {
+    if (dy < kCaveCarveFrom || dy > kCaveCarveTo || std::abs(dx) > kCaveCarveHalf) return false;
+    // The section's half width where it is widest near dy, plus the walls' roughness and a unit.
+    float scale = 1;
+    for (const Station& st : kStations)
+        if (std::fabs(st.y - float(dy)) < 2.6f) scale = std::max(scale, st.scale);
+    return float(std::abs(dx)) <= 2.7f * scale + 0.35f + 1.0f;
+}
+
 void CarveCave(IslandShape& s, const CaveSite& site) {
     // The entrance row is levelled to the floor beside the mouth, so no ground pokes through.
     for (int dx = -3; dx <= 3; dx++) {
@@ -139,7 +149,7 @@ void CarveCave(IslandShape& s, const CaveSite& site) {
     for (int dy = kCaveCarveFrom; dy <= kCaveCarveTo; dy++)
         for (int dx = -kCaveCarveHalf; dx <= kCaveCarveHalf; dx++) {
             int x = site.mouthX + dx, y = site.mouthY + dy;
-            if (x < 0 || y < 0 || x >= s.size || y >= s.size) continue;
+            if (!CaveCarves(dx, dy) || x < 0 || y < 0 || x >= s.size || y >= s.size) continue;
             float& h = s.height[size_t(y) * s.size + x];
             h = std::min(h, site.floorZ + CaveFloor(float(dy)) - 1.5f);
         }

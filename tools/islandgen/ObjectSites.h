@@ -19,8 +19,12 @@ struct CaveSite {
 // Cave dimensions in world units from the mouth: the footprint it covers and what it carves.
 constexpr int kCaveHalfWidth = 7; // covered x: mouth ± 7
 constexpr int kCaveLength = 22;   // covered y: mouth ... mouth + 22
-constexpr int kCaveCarveHalf = 6; // carved and hole-tagged grid points: |dx| <= 6
+constexpr int kCaveCarveHalf = 6; // carved and hole-tagged grid points lie within |dx| <= 6
 constexpr int kCaveCarveFrom = 1, kCaveCarveTo = 21;
+// True for the grid points (dx, dy from the mouth) that the cave carves and marks as holes:
+// under the tunnel and the chamber with a margin, so the ground round them stays whole and
+// hides the lid's edge.
+bool CaveCarves(int dx, int dy);
 
 // The entrance site on the southern flank (a slope rising towards +y). Deterministic.
 CaveSite FindCaveSite(const IslandShape& shape);

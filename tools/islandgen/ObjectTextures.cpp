@@ -176,8 +176,8 @@ Painted Needles(uint32_t s) {
         if (d < 0.02f) return 1.0f;
         float len = 0.45f * (1 - v * 0.6f);
         if (d > len || v < 0.03f || v > 0.97f) return 0.0f;
-        float phase = Fract((v - d * 0.7f) * 40 + UvNoise(u, v, 8, 8, s) * 0.3f);
-        return phase < 0.45f ? 1.0f : 0.0f;
+        float phase = Fract((v - d * 0.7f) * 34 + UvNoise(u, v, 8, 8, s) * 0.3f);
+        return phase < 0.7f ? 1.0f : 0.0f;
     };
     Painted p;
     p.colour = Paint(128, 128, [&](float u, float v) {
@@ -225,9 +225,10 @@ Image Stone(uint32_t s) {
         float n = UvFbm(u, v, 6, 6, 5, s);
         // Fine cracks: thin dark seams where a sharper noise crosses zero, broken up by another.
         float seam = std::fabs(UvFbm(u, v, 12, 12, 3, s + 1));
-        float crack = (1 - SmoothStep(0.0f, 0.035f, seam)) * SmoothStep(0.0f, 0.3f, UvNoise(u, v, 5, 5, s + 3));
+        float crack =
+            (1 - SmoothStep(0.0f, 0.035f, seam)) * SmoothStep(0.0f, 0.3f, UvNoise(u, v, 5, 5, s + 3));
         float lichen = SmoothStep(0.2f, 0.5f, UvFbm(u, v, 10, 10, 3, s + 2));
-        Rgb c = Mix({0.38f, 0.35f, 0.32f}, {0.60f, 0.57f, 0.52f}, Clamp01(0.5f + 0.8f * n));
+        Rgb c = Mix({0.30f, 0.28f, 0.26f}, {0.54f, 0.51f, 0.47f}, Clamp01(0.5f + 0.8f * n));
         c = Mix(c, {0.44f, 0.47f, 0.32f}, lichen * 0.3f);
         return Scale(c, 1.0f - 0.35f * crack);
     });

@@ -147,7 +147,8 @@ bool GenerateObjects(const std::string& outDir, uint32_t seed) {
     // The cave's cells are holes, so the walk's collision meets the cave floor, not the ground.
     for (int dy = kCaveCarveFrom; dy <= kCaveCarveTo; dy++)
         for (int dx = -kCaveCarveHalf; dx <= kCaveCarveHalf; dx++)
-            grid.holes.push_back(uint32_t(cave.mouthY + dy) * kTerrainSize + uint32_t(cave.mouthX + dx));
+            if (CaveCarves(dx, dy))
+                grid.holes.push_back(uint32_t(cave.mouthY + dy) * kTerrainSize + uint32_t(cave.mouthX + dx));
 
     ok = WriteIslandFile(outDir, "data\\static.dat", CatalogueText(entries));
     std::string gridPath = IslandPath(outDir, "data\\statobj.grd");

@@ -86,6 +86,8 @@ VegetationModel TreeFern(const char* file, uint32_t seed) {
 
 // A crown of leaf cards: crossed pairs tilted outwards around the given centres.
 void LeafClusters(KitMesh& m, int material, const std::vector<Vector3>& centres, float size, Rng& rng) {
+    float top = -1e9f;
+    for (const Vector3& c : centres) top = std::max(top, c.z);
     for (const Vector3& c : centres) {
         float a = rng.Range(0, 180);
         for (int k = 0; k < 2; k++) {
@@ -99,7 +101,9 @@ void LeafClusters(KitMesh& m, int material, const std::vector<Vector3>& centres,
             int v2 = m.Vertex(base + d + up, fn, 1, 1), v3 = m.Vertex(base - d + up, fn, 0, 1);
             m.Quad(v0, v1, v2, v3, material);
         }
-        // A flat card on top so the crown reads from above too.
+        // A flat card on the upper clusters so the crown reads from above too (lower down it
+        // would only show as a line from the side).
+        if (c.z < top - size * 0.6f) continue;
         Vector3 n = V(0, 0, 1);
         float s = size * 0.5f;
         int v0 = m.Vertex(c + V(-s, -s, 0.2f), n, 0, 0), v1 = m.Vertex(c + V(s, -s, 0.2f), n, 1, 0);
@@ -124,11 +128,20 @@ VegetationModel BroadLeaf(const char* file, uint32_t seed, float height, float c
         Vector3 end = mid + Heading(h, 1.6f) * (crown * 0.3f);
         Branch(m, {V(0.1f, 0, fork - 0.3f), mid, end}, {0.22f, 0.13f, 0.0f}, 4, bark, 1, 0.3f);
         centres.push_back(end);
-        centres.push_back(mid + V(0, 0, 0.6f));
     }
-    centres.push_back(V(0, 0, height - crown * 0.45f));
-    centres.push_back(V(0.3f, -0.4f, height - crown * 0.25f));
-    LeafClusters(m, leaf, centres, crown * 0.72f, rng);
+    // The crown: clusters spread over a flattened dome round the limbs' ends, so it reads
+    // round from every side.
+    const Vector3 middle = V(0, 0, height - crown * 0.5f);
+    const int shell = 11;
+    for (int i = 0; i < shell; i++) {
+        float t = (float(i) + 0.5f) / float(shell);
+        float z = 1 - 1.4f * t; // from the top down to below the equator
+        float r = std::sqrt(std::max(0.0f, 1 - z * z));
+        float a = float(i) * 2.39996f + rng.Range(-0.2f, 0.2f); // golden angle
+        centres.push_back(
+            middle + V(std::cos(a) * r * crown * 0.42f, std::sin(a) * r * crown * 0.42f, z * crown * 0.3f));
+    }
+    LeafClusters(m, leaf, centres, crown * 0.55f, rng);
     return {file, ModelKind::BroadLeaf, mk.Finish()};
 }
 
@@ -139,14 +152,14 @@ VegetationModel Conifer(const char* file, uint32_t seed, float height) {
     Rng rng(seed);
     Branch(m, {V(0, 0, -0.6f), V(0, 0, height * 0.6f), V(0, 0, height)}, {0.35f, 0.2f, 0.0f}, 5, bark, 1,
            0.3f);
-    const int tiers = 5;
+    const int tiers = 6;
     for (int t = 0; t < tiers; t++) {
-        float z = height * (0.22f + 0.72f * t / float(tiers));
-        float len = height * 0.42f * (1 - 0.8f * t / float(tiers)) + 0.6f;
-        int cards = t < 3 ? 7 : 5;
+        float z = height * (0.18f + 0.74f * t / float(tiers));
+        float len = height * 0.4f * (1 - 0.82f * t / float(tiers)) + 0.5f;
+        int cards = t < 3 ? 7 : (t < 4 ? 6 : 5);
         for (int i = 0; i < cards; i++) {
-            float h = 360.0f * i / cards + t * 31.0f + rng.Range(-10, 10);
-            LeafCard(m, V(0, 0, z), Heading(h, 0.15f), len, len * 0.75f, 0.35f, 0.15f, 2, UvRect{}, needles,
+            float h = 360.0f * i / cards + t * 23.0f + rng.Range(-10, 10);
+            LeafCard(m, V(0, 0, z), Heading(h, 0.1f), len, len * 0.9f, 0.4f, 0.1f, 2, UvRect{}, needles,
                      LeafShape);
         }
     }
@@ -186,14 +199,9 @@ VegetationModel Rock(const char* file, uint32_t seed, float width, float height,
     ModelMaker mk;
     int stone = mk.Material("stone.jpg");
     KitMesh& m = mk.Part(0);
-    std::vector<Ring> profile = {{0, -0.35f}};
-    const int rings = 4;
-    for (int i = 1; i <= rings; i++) {
-        float t = float(i) / float(rings + 1);
-        float z = -0.35f + 1.35f * t;
-        profile.push_back({std::sin(kPi * (0.15f + 0.8f * t)) * (1.0f - 0.25f * t), z});
-    }
-    profile.push_back({0, 1.0f});
+    // A squat dome: wide near the ground, rounded shoulders, a blunt top.
+    std::vector<Ring> profile = {{0, -0.4f},   {0.7f, -0.3f}, {1.0f, 0.05f}, {0.95f, 0.45f},
+                                 {0.7f, 0.8f}, {0.3f, 0.98f}, {0, 1.02f}};
     Lathe(m, profile, sides, stone, 2, 0.5f);
     uint32_t s = seed;
     Displace(m, [&](Vector3 p) {
@@ -220,8 +228,8 @@ std::vector<VegetationModel> MakeVegetationModels(uint32_t seed) {
     out.push_back(Bush("data\\models\\bush.qgf", s + 8, "bushleaves.jpg", 5));
     out.push_back(Bush("data\\models\\shrub.qgf", s + 9, "leaves.jpg", 3));
     out.push_back(Reeds("data\\models\\reeds.qgf", s + 10));
-    out.push_back(Rock("data\\models\\rock.qgf", s + 11, 1.8f, 1.1f, 7, 0.35f));
-    out.push_back(Rock("data\\models\\boulder.qgf", s + 12, 4.5f, 3.0f, 9, 0.3f));
+    out.push_back(Rock("data\\models\\rock.qgf", s + 11, 1.8f, 1.1f, 7, 0.5f));
+    out.push_back(Rock("data\\models\\boulder.qgf", s + 12, 4.5f, 3.0f, 9, 0.45f));
     out.push_back(Rock("data\\models\\rock_flat.qgf", s + 13, 3.0f, 0.9f, 8, 0.25f));
     return out;
 }
