@@ -212,12 +212,12 @@ struct Chances {
 };
 
 // The lagoon: the water lying well inside the coast, 120 to 280 from the summit (as the
-// fly-through finds it). Its shore is land within 24 of water and within `reach` of its middle.
+// fly-through finds it). Its shore is land within 32 of water and within `reach` of its middle.
 struct Lagoon {
     float x = 0, y = 0, reach = 0;
     bool Shore(const Field& f, int px, int py) const {
         if (reach <= 0 || std::hypot(px - x, py - y) > reach) return false;
-        for (int r : {4, 8, 12, 16, 20, 24})
+        for (int r : {4, 8, 12, 16, 20, 24, 28, 32})
             if (f.E(px + r, py) < 0 || f.E(px - r, py) < 0 || f.E(px, py + r) < 0 || f.E(px, py - r) < 0)
                 return true;
         return false;
@@ -255,9 +255,11 @@ Chances ChancesAt(const Field& f, int x, int y, float slope, uint32_t seed, bool
     float grove = Grove(x, y, seed, 48) * walkBoost, wood = Grove(x, y, seed + 5, 64) * walkBoost;
     if (slope > 0.55f) {
         p[rock] = 0.03f;
-    } else if (lagoon && e < 9.0f) {
-        // The lagoon's shore: a dense ring of palms with reeds at the water's edge.
+    } else if (lagoon && e < 16.0f) {
+        // The lagoon's shore and the top of its bank: a dense ring of palms, a few broad-leaf
+        // trees, reeds at the water's edge.
         p[palm] = 0.25f * (0.5f + 0.5f * grove);
+        p[broad] = 0.03f;
         p[bush] = 0.02f;
         if (e < 2.8f) p[reeds] = 0.35f;
     } else if (e < 4.5f) {
