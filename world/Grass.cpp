@@ -1,6 +1,218 @@
+// Detail grass: loading the tuft models, the fenced upload of the field and the masked draw.
 #include "world/Grass.h"
 
-// No grass yet.
-void LoadGrass() {}
-void DrawDetailGrass() {}
-void ReleaseGrass() {}
+#include <cstdio>
+#include <cstring>
+
+#include "camera/Camera.h"
+#include "external/terrain/TerrainDLL.h"
+#include "foundation/Log.h"
+#include "foundation/RunValues.h"
+#include "foundation/Settings.h"
+#include "platform/gl/Gl.h"
+#include "render/Caps.h"
+#include "render/Frustum.h"
+#include "render/Pipeline.h"
+#include "render/RenderState.h"
+#include "textures/TextureRegistry.h"
+#include "world/IndexedMesh.h"
+
+namespace {
+constexpr int kFieldRadius = 18;
+constexpr float kMaskScale = 0.0125f; // the mask spans 80 units
+
+struct GrassState {
+    bool settingsRead = false;
+    int density = 2;
+    int bufferSize = 40000;
+    bool levelsRead = false;
+    GrassSettings settings;
+    std::vector<GrassModel> models;
+    unsigned int texture = 0;
+    unsigned int maskTexture = 0;
+    GrassVertex* fast = nullptr; // in the pipeline's buffer
+    std::vector<GrassVertex> system;
+    GrassField field;
+    unsigned int fence = 0;
+    bool loaded = false;
+    int drawn = 0;
+    std::vector<int> runFirst, runCount;
+};
+GrassState s_grass;
+
+void ReadSettings() {
+    if (s_grass.settingsRead) return;
+    s_grass.density = int(GetIniValue("grass_density", "engine.ini", 2.0f));
+    s_grass.bufferSize = int(GetIniValue("grass_buffer_size", "engine.ini", 40000.0f));
+    if (s_grass.bufferSize < 0) s_grass.bufferSize = 0;
+    s_grass.settingsRead = true;
+}
+
+void ReadLevels() {
+    if (s_grass.levelsRead) return;
+    s_grass.settings.density = s_grass.density;
+    s_grass.settings.levelMin = GetIniValue("grass_level_min", "engine.ini", 2.0f) + g_waterLevel;
+    s_grass.settings.levelMax = GetIniValue("grass_level_max", "engine.ini", 7.0f) + g_waterLevel;
+    s_grass.levelsRead = true;
+}
+
+void LoadModel(int i) {
+    char name[64];
+    snprintf(name, sizeof name, "data\\models\\grass\\g%d.qgf", i);
+    CIndexedMesh mesh;
+    if (!mesh.LoadQGF(name, true) || mesh.FaceCount() == 0) {
+        ConsolePrintf("Error loading %s", name);
+        s_grass.models.push_back(GrassModel{});
+        return;
+    }
+    mesh.Bounds();
+    mesh.Normalise(kGrassModelSize, 0, 0, 0);
+    mesh.RemoveDegenerateFaces();
+    s_grass.models.push_back(MakeGrassModel(mesh));
+    if (s_grass.texture == 0) {
+        glGenTextures(1, &s_grass.texture);
+        const char* path = mesh.materialCount > 0 ? mesh.materials[0].texturePath : "";
+        if (path[0] && strcmp(path, "none") != 0) LoadTexture(path, s_grass.texture);
+    }
+}
+
+bool ViewerOnGrassGround() {
+    const float x = g_camera.x, y = g_camera.y;
+    if (!GrassViewerAllowed(x, y, g_camera.z, g_waterLevel, 0.0f)) return false;
+    return GrassViewerAllowed(x, y, g_camera.z, g_waterLevel, CTerrainDLL::GetAprZ(x, y));
+}
+
+void RegenerateWhenMoved() {
+    GrassField& f = s_grass.field;
+    if (!GrassFieldNeedsMove(f, g_camera.x, g_camera.y)) return;
+    f.centreX = int(g_camera.x);
+    f.centreY = int(g_camera.y);
+    ReadLevels();
+    CreateSectorGrass(f, s_grass.models, s_grass.settings, TerrainLibraryGrassTerrain(),
+                      s_grass.system.data(), s_grass.bufferSize, kFieldRadius, 1);
+    // The previous frame's draw may still read the fast buffer.
+    if (!glTestFenceNV(s_grass.fence)) glFinishFenceNV(s_grass.fence);
+    memcpy(s_grass.fast, s_grass.system.data(), size_t(f.vertexCount) * sizeof(GrassVertex));
+}
+
+// Visible chunks, neighbours merged into one run each.
+void CollectRuns() {
+    s_grass.runFirst.clear();
+    s_grass.runCount.clear();
+    for (const GrassChunk& c : s_grass.field.chunks) {
+        if (!SphereInFrustum(c.x, c.y, c.z, c.radius)) continue;
+        if (!s_grass.runFirst.empty() && s_grass.runFirst.back() + s_grass.runCount.back() == c.firstIndex)
+            s_grass.runCount.back() += c.indexCount;
+        else
+            s_grass.runFirst.push_back(c.firstIndex), s_grass.runCount.push_back(c.indexCount);
+    }
+}
+
+void SetMask() {
+    if (!s_grass.maskTexture) s_grass.maskTexture = LoadTexture("data\\Textures\\aglow.jpg");
+    SetActiveTextureUnit(1);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, s_grass.maskTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const float s[4] = {kMaskScale, 0, 0, 0.5f - kMaskScale * g_camera.x};
+    const float t[4] = {0, kMaskScale, 0, 0.5f - kMaskScale * g_camera.y};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, s);
+    glTexGenfv(GL_T, GL_OBJECT_PLANE, t);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+}
+
+void ClearMask() {
+    SetActiveTextureUnit(1);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_2D);
+    SetActiveTextureUnit(0);
+    glDisable(GL_BLEND);
+}
+
+void DrawField() {
+    SetMask();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Cut-out texels write no depth; the mask's soft edge is left to the blending.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.1f);
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    g_pipeline->SetStates(1);
+    // SetStates re-aims nothing of ours: the grass layout goes on afterwards.
+    const char* base = reinterpret_cast<const char*>(s_grass.fast);
+    glVertexPointer(3, GL_FLOAT, sizeof(GrassVertex), base);
+    glColorPointer(3, GL_FLOAT, sizeof(GrassVertex), base + 20);
+    SetClientTextureUnit(1);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    SetClientTextureUnit(0);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(GrassVertex), base + 12);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    SetActiveTextureUnit(0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, s_grass.texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    CollectRuns();
+    const unsigned int* indices = s_grass.field.indices.items;
+    for (size_t r = 0; r < s_grass.runFirst.size(); ++r) {
+        glDrawElements(GL_TRIANGLES, s_grass.runCount[r], GL_UNSIGNED_INT, indices + s_grass.runFirst[r]);
+        s_grass.drawn += s_grass.runCount[r] / 3;
+    }
+    g_framePolygons += s_grass.drawn;
+    glSetFenceNV(s_grass.fence, GL_ALL_COMPLETED_NV);
+    glDisable(GL_ALPHA_TEST);
+    ClearMask();
+}
+} // namespace
+
+void LoadGrass() {
+    ReadSettings();
+    if (!g_run.showGround || s_grass.density == 0 || !GLCaps.fence || !g_pipeline) return;
+    RefreshLoadingScreen("Loading grass objects . . .");
+    for (int i = 1; i <= kGrassModels; ++i) LoadModel(i);
+    s_grass.fast =
+        static_cast<GrassVertex*>(g_pipeline->GetPointer(s_grass.bufferSize * int(sizeof(GrassVertex))));
+    s_grass.system.assign(size_t(s_grass.bufferSize), GrassVertex{});
+    s_grass.field = GrassField{};
+    s_grass.loaded = s_grass.fast != nullptr;
+}
+
+void DrawDetailGrass() {
+    s_grass.drawn = 0;
+    if (!s_grass.loaded || !GLCaps.fence || s_grass.density == 0 || s_grass.system.empty()) return;
+    if (!ViewerOnGrassGround()) return;
+    if (!s_grass.fence) glGenFencesNV(1, &s_grass.fence);
+    RegenerateWhenMoved();
+    if (s_grass.field.indices.Count() > 0) DrawField();
+    g_pipeline->SetBase(0);
+}
+
+void ReleaseGrass() {
+    if (s_grass.fence) {
+        glFinishFenceNV(s_grass.fence);
+        glDeleteFencesNV(1, &s_grass.fence);
+    }
+    if (s_grass.fast && g_pipeline) g_pipeline->ReleasePointer(s_grass.fast);
+    const bool settingsRead = s_grass.settingsRead;
+    const int density = s_grass.density, bufferSize = s_grass.bufferSize;
+    s_grass = GrassState{};
+    // The two start-up settings hold for the whole run.
+    s_grass.settingsRead = settingsRead;
+    s_grass.density = density;
+    s_grass.bufferSize = bufferSize;
+}
+
+const GrassField& CurrentGrassField() {
+    return s_grass.field;
+}
+
+int GrassTrianglesDrawn() {
+    return s_grass.drawn;
+}

@@ -305,13 +305,14 @@ void MakerLogo(Image* rgb, Image* alpha) {
         }
 }
 
-// Radial light mask for the grass, centred on the viewer: full in the middle, gone at the rim.
+// Radial light mask for the grass, centred on the viewer (80 units across): full near the
+// viewer, gone at 18 units where the grass field ends.
 Image RadialMask(int n) {
     Image img(n, n, 3);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             float dx = (x + 0.5f) / n * 2.0f - 1.0f, dy = (y + 0.5f) / n * 2.0f - 1.0f;
-            float g = 1.0f - SmoothStep(0.45f, 0.95f, std::sqrt(dx * dx + dy * dy));
+            float g = 1.0f - SmoothStep(0.15f, 0.45f, std::sqrt(dx * dx + dy * dy));
             PutRgb(img, x, y, {g, g, g});
         }
     return img;
