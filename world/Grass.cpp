@@ -34,6 +34,7 @@ struct GrassState {
     std::vector<GrassVertex> system;
     GrassField field;
     unsigned int fence = 0;
+    bool fenceSet = false; // TestFence on a fence never set is an error
     bool loaded = false;
     int drawn = 0;
     std::vector<int> runFirst, runCount;
@@ -91,7 +92,7 @@ void RegenerateWhenMoved() {
     CreateSectorGrass(f, s_grass.models, s_grass.settings, TerrainLibraryGrassTerrain(),
                       s_grass.system.data(), s_grass.bufferSize, kFieldRadius, 1);
     // The previous frame's draw may still read the fast buffer.
-    if (!glTestFenceNV(s_grass.fence)) glFinishFenceNV(s_grass.fence);
+    if (s_grass.fenceSet && !glTestFenceNV(s_grass.fence)) glFinishFenceNV(s_grass.fence);
     memcpy(s_grass.fast, s_grass.system.data(), size_t(f.vertexCount) * sizeof(GrassVertex));
 }
 
@@ -167,6 +168,7 @@ void DrawField() {
     }
     g_framePolygons += s_grass.drawn;
     glSetFenceNV(s_grass.fence, GL_ALL_COMPLETED_NV);
+    s_grass.fenceSet = true;
     glDisable(GL_ALPHA_TEST);
     ClearMask();
 }
@@ -196,7 +198,7 @@ void DrawDetailGrass() {
 
 void ReleaseGrass() {
     if (s_grass.fence) {
-        glFinishFenceNV(s_grass.fence);
+        if (s_grass.fenceSet) glFinishFenceNV(s_grass.fence);
         glDeleteFencesNV(1, &s_grass.fence);
     }
     if (s_grass.fast && g_pipeline) g_pipeline->ReleasePointer(s_grass.fast);

@@ -178,8 +178,9 @@ void CreateBufferForPipNoLMap(StaticObjectType& type) {
 }
 
 void CreateStaticTypeBuffers(StaticObjectType& type) {
+    const bool records = int(type.faceLightmaps.size()) == type.faceCount && type.faceCount > 0;
     if (type.lightmapped)
-        CreateBufferForPip(type, nullptr);
+        CreateBufferForPip(type, records ? type.faceLightmaps.data() : nullptr);
     else
         CreateBufferForPipNoLMap(type);
 }

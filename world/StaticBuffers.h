@@ -4,14 +4,6 @@
 // put into the vertex pipeline.
 #include "world/StaticCatalogue.h"
 
-// A face's lightmap record as the lightmap builder leaves it: coordinates per corner (atlas
-// units), the corners' vertex colours and the lightmap id (-1 = vertex colours).
-struct FaceLightmap {
-    float lightmapUV[3][2];
-    float colour[3][3];
-    int lightmapId;
-};
-
 // Lightmapped types: batches per (first-geometry flag, material, lightmap), the first batch of
 // the second pass marking the detail batches. `faceLightmaps` holds one record per face; null
 // when the type has none yet (every face then takes white vertex colours).

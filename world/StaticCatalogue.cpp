@@ -29,6 +29,7 @@ struct CatalogueState {
     int used = 0;
     std::unique_ptr<StaticObjectType> types[kStaticTypeSlots];
     int current = kFirstSlot;
+    int loadingSlot = -1; // the slot whose type is being built
     std::string lastLoadedName;
     bool classesLoaded = false;
     bool creaturesLoaded = false;
@@ -151,11 +152,13 @@ void ProcessSlot(int slot) {
     std::unique_ptr<StaticObjectType>& type = s_cat.types[slot];
     if (type) return;
     const bool lightmapped = entry.numbers[7] > 0 && g_run.useLMaps;
+    s_cat.loadingSlot = slot;
     const StaticObjectType* previous = slot > 0 ? s_cat.types[slot - 1].get() : nullptr;
     if (previous && s_cat.lastLoadedName == entry.name)
         type = LoadScaledStaticType(*previous, entry.name, entry.Size(), lightmapped);
     else
         type = LoadNewStaticType(entry.name, entry.Size(), lightmapped, true);
+    s_cat.loadingSlot = -1;
     if (type->faceCount == 0) {
         ReleaseType(type);
         s_cat.lastLoadedName.clear();
@@ -184,6 +187,10 @@ bool LoadingStep(double budget) {
 }
 
 } // namespace
+
+int LoadingStaticSlot() {
+    return s_cat.loadingSlot;
+}
 
 void SetStaticTypeHooks(const StaticTypeHooks& hooks) {
     s_cat.hooks = hooks;

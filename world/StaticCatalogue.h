@@ -10,6 +10,7 @@
 #include "external/terrain/TerrainDLL.h"
 #include "world/CatalogueFormat.h"
 #include "world/IndexedMesh.h"
+#include "world/LightmapFile.h"
 #include "world/Octree.h"
 #include "world/StaticTriangle.h"
 #include "world/StaticTypeDrawing.h"
@@ -58,7 +59,8 @@ struct StaticObjectType {
     // The black occluders of the visibility renders: opaque faces' corners, made on first use.
     std::vector<Vector3> visibilityOccluders;
 
-    list<unsigned int> lightmaps;         // lightmap textures
+    list<unsigned int> lightmaps;         // lightmap textures, one slot per id (0 when missing)
+    std::vector<FaceLightmap> faceLightmaps; // lightmapped types: one record per face
     unsigned int spriteTextures[24] = {}; // far-sprite ids, zero when none
     float waterSurface[3] = {};           // reflective water inside the model, zero when none
 
@@ -113,6 +115,8 @@ struct StaticTypeHooks {
     int (*deletedShadows)() = nullptr;                        // for "deleted_shadows = %d"
 };
 void SetStaticTypeHooks(const StaticTypeHooks& hooks);
+// The catalogue slot whose type the hooks are building now; -1 outside a slot's load.
+int LoadingStaticSlot();
 
 // ---- "data\static.lst" ---------------------------------------------------------------------
 // The placement list: record size 6, then records to the end or the first short one.

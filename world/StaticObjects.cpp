@@ -17,6 +17,7 @@
 #include "platform/gl/Gl.h"
 #include "render/RenderState.h"
 #include "world/FarSprites.h"
+#include "world/Lightmaps.h"
 #include "world/StaticBuffers.h"
 #include "world/StaticShadows.h"
 #include "world/StaticTypeDraw.h"
@@ -282,6 +283,7 @@ void DrawMirroredObjects(list<CStaticObject>* objects, list<CStaticObject>*, flo
 void InstallStaticObjectDrawing() {
     StaticTypeHooks hooks;
     hooks.createBuffers = CreateStaticTypeBuffers;
+    hooks.buildLightmaps = GenerateOrLoadLightmaps;
     hooks.shareShadows = ShareShadows;
     hooks.releaseDrawing = ReleaseStaticTypeDrawing;
     hooks.deletedShadows = DeletedShadowCount;
