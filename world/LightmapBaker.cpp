@@ -45,8 +45,8 @@ struct OcclusionCache {
 
 // The light a point receives from one light: 0 when out of range or in shadow, else the
 // intensity I (up to 254).
-float Received(const Vector3& point, const StaticTriangle& t, const LightRay& light, const LightmapScene& scene,
-               OcclusionCache& cache) {
+float Received(const Vector3& point, const StaticTriangle& t, const LightRay& light,
+               const LightmapScene& scene, OcclusionCache& cache) {
     const Vector3 end = light.sun ? point + light.position : light.position;
     const Vector3 d = end - point;
     const float length = Length(d);
@@ -79,7 +79,8 @@ void Smooth(std::vector<uint8_t>& tile, int size) {
     auto at = [&](int i, int j, int c) -> uint8_t& { return tile[(size_t(i) * size + j) * 3 + c]; };
     auto pass = [&](int i, int j) {
         for (int c = 0; c < 3; ++c) {
-            const int sum = at(i - 1, j, c) + at(i + 1, j, c) + at(i, j - 1, c) + 2 * at(i, j, c) + at(i, j + 1, c);
+            const int sum =
+                at(i - 1, j, c) + at(i + 1, j, c) + at(i, j - 1, c) + 2 * at(i, j, c) + at(i, j + 1, c);
             at(i, j, c) = uint8_t(sum / 6);
         }
     };
@@ -281,7 +282,8 @@ void CalculateVertexColors(StaticTriangle& t, bool underground, const LightmapSc
             if (intensity == 0.0f) continue;
             float* channel[3] = {&k.b, &k.g, &k.r};
             for (int c = 0; c < 3; ++c)
-                *channel[c] = std::min(255.0f, intensity * light.colour[c] + *channel[c] * 255.0f + 30.0f) / 255.0f;
+                *channel[c] =
+                    std::min(255.0f, intensity * light.colour[c] + *channel[c] * 255.0f + 30.0f) / 255.0f;
         }
     }
     t.lightmap = -1;
@@ -333,7 +335,8 @@ LightmapBakeCounts BakeLightmaps(std::vector<LightmapFaceInput>& faces, const Li
         for (size_t f; (f = next.fetch_add(1)) < n; done.fetch_add(1)) {
             if (kind[f] == kVertex) CalculateVertexColors(faces[f].triangle, faces[f].underground, scene);
             if (kind[f] == kTile)
-                lit[f] = LightTile(faces[f].triangle, faces[f].underground, scene, plans[f], tiles[f]) ? 1 : 0;
+                lit[f] =
+                    LightTile(faces[f].triangle, faces[f].underground, scene, plans[f], tiles[f]) ? 1 : 0;
         }
     };
     if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));

@@ -46,7 +46,7 @@ struct LightmapAtlasSet {
 struct LightmapScene {
     OctreeNode* root = nullptr; // occluders (the lightmap-mode octree)
     const list<MeshLight>* lights = nullptr;
-    float lift = 0; // lights with an outer range are raised by it, like the corners
+    float lift = 0;  // lights with an outer range are raised by it, like the corners
     int quality = 6; // texels per unit of planar extent
 };
 

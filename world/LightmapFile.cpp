@@ -36,7 +36,8 @@ bool ParseLightmapInfo(const uint8_t* data, size_t size, int faceCount, std::vec
             for (int k = 0; k < 2; ++k) ok &= Sane(r.lightmapUV[c][k] = ReadFloat(p + 8 * c + 4 * k));
             for (int k = 0; k < 3; ++k) ok &= Sane(r.colour[c][k] = ReadFloat(p + 24 + 12 * c + 4 * k));
         }
-        r.lightmapId = int32_t(uint32_t(p[60]) | uint32_t(p[61]) << 8 | uint32_t(p[62]) << 16 | uint32_t(p[63]) << 24);
+        r.lightmapId =
+            int32_t(uint32_t(p[60]) | uint32_t(p[61]) << 8 | uint32_t(p[62]) << 16 | uint32_t(p[63]) << 24);
         if (!ok || r.lightmapId < -1 || r.lightmapId >= kMaxLightmapIds) {
             out.clear();
             return false;

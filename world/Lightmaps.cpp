@@ -25,6 +25,7 @@ struct LightmapState {
     int quality = 6;
     int threads = 0;
     double lastSeconds = 0;
+    int generations = 0;
 };
 LightmapState s_lm;
 
@@ -64,7 +65,8 @@ Vector3 TypePlacement() {
 }
 
 // Removes the files of `dir` whose names start with `prefix` and end with one of the endings.
-void DeleteMatching(const std::string& dir, const std::string& prefix, std::initializer_list<const char*> endings) {
+void DeleteMatching(const std::string& dir, const std::string& prefix,
+                    std::initializer_list<const char*> endings) {
     namespace fs = std::filesystem;
     const std::string resolved = FsResolvePath(dir.empty() ? "." : dir.c_str());
     std::error_code ec;
@@ -87,8 +89,8 @@ unsigned int MakeAtlasTexture(const LightmapAtlas& atlas) {
     unsigned int texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    BuildMipmapsPacked(HasTextureCompression() ? GL_COMPRESSED_RGB_S3TC_DXT1_EXT : GL_RGB, kAtlasSize, kAtlasSize,
-                       GL_BGR, dark.data());
+    BuildMipmapsPacked(HasTextureCompression() ? GL_COMPRESSED_RGB_S3TC_DXT1_EXT : GL_RGB, kAtlasSize,
+                       kAtlasSize, GL_BGR, dark.data());
     return texture;
 }
 
@@ -101,7 +103,8 @@ void LinearClamped() {
 
 void SaveAtlas(StaticObjectType& type, LightmapAtlas& atlas) {
     const std::string view = AtlasName(type, "lm_view_%d.jpg", atlas.id);
-    if (SaveJPG(kAtlasSize, kAtlasSize, atlas.texels.data(), view.c_str())) ConsolePrintf("  Saved %s", view.c_str());
+    if (SaveJPG(kAtlasSize, kAtlasSize, atlas.texels.data(), view.c_str()))
+        ConsolePrintf("  Saved %s", view.c_str());
     RefreshLoadingScreen(nullptr);
     const unsigned int texture = MakeAtlasTexture(atlas);
     LinearClamped();
@@ -155,6 +158,7 @@ FaceLightmap RecordOf(const StaticTriangle& t) {
 
 void Generate(StaticObjectType& type) {
     const auto start = std::chrono::steady_clock::now();
+    ++s_lm.generations;
     RefreshLoadingScreen("  Generating lightmaps . . .");
     RebuildOctree(type, {true, true}, kOctreeLightmapMode);
     const std::string modelDir = type.modelDir;
@@ -190,7 +194,8 @@ void Generate(StaticObjectType& type) {
         ConsolePrintf("Warning: cannot write %s", InDir(type, kLightmapInfoName).c_str());
     RebuildOctree(type, {true, false}, kOctreeNormalMode);
     s_lm.lastSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    LogPrintf("  Lightmaps of %s generated in %.2f s (%d faces)", type.modelName, s_lm.lastSeconds, type.faceCount);
+    LogPrintf("  Lightmaps of %s generated in %.2f s (%d faces)", type.modelName, s_lm.lastSeconds,
+              type.faceCount);
 }
 
 // Loads "lm%d.cct" into slot `id` unless the slot holds a texture already.
@@ -232,7 +237,8 @@ bool LoadCache(StaticObjectType& type) {
         if (r.lightmapId >= 0) used[r.lightmapId] = true;
     for (int id = 0; id < kMaxLightmapIds; ++id) {
         if (LoadAtlas(type, id) || !used[id]) continue;
-        ConsolePrintf("Warning: lightmap %d of %s is missing or damaged, generating again", id, type.modelName);
+        ConsolePrintf("Warning: lightmap %d of %s is missing or damaged, generating again", id,
+                      type.modelName);
         type.faceLightmaps.clear();
         return false;
     }
@@ -253,4 +259,8 @@ void SetLightmapThreads(int threads) {
 
 double LastLightmapGenerationSeconds() {
     return s_lm.lastSeconds;
+}
+
+int LightmapGenerationCount() {
+    return s_lm.generations;
 }

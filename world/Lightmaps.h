@@ -9,5 +9,7 @@ void GenerateOrLoadLightmaps(StaticObjectType& type);
 
 // Threads the generation uses (0: all cores, the default).
 void SetLightmapThreads(int threads);
-// Seconds the last generation of a type took (0 when the cache was loaded).
+// Seconds the last generation of a type took (0 when the cache was loaded), and how many
+// generations ran since start-up.
 double LastLightmapGenerationSeconds();
+int LightmapGenerationCount();
