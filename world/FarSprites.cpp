@@ -1,17 +1,114 @@
-// Far sprites: choosing the view of an instance and drawing its quad.
+// Far sprites: the shared sprite sheet, choosing the view of an instance and drawing the quads.
 #include "world/FarSprites.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "camera/Camera.h"
 #include "platform/gl/Gl.h"
 #include "world/StaticTypeDraw.h"
 
 namespace {
+// The sheet: 32 x 16 cells of 128 texels, each with its own mip chain down to one texel, so no
+// level mixes two views.
+constexpr int kSheetColumns = 32, kSheetRows = 16;
+constexpr int kSheetLevels = 8; // 128 .. 1
+
+struct SpriteVertex {
+    float x, y, z;
+    float u, v;
+    float r, g, b, a;
+};
+
 struct SpriteState {
     unsigned int lastTexture = 0;
+    unsigned int sheet = 0;
+    int cellsUsed = 0;
+    std::unordered_map<unsigned int, int> cellOfView; // view texture id -> sheet cell
+    std::vector<SpriteVertex> batch;
+    SpriteCounters counters;
 };
 SpriteState s_sprites;
+
+void MakeSheet() {
+    glGenTextures(1, &s_sprites.sheet);
+    glBindTexture(GL_TEXTURE_2D, s_sprites.sheet);
+    for (int level = 0; level < kSheetLevels; ++level) {
+        const int cell = kSpriteImageSize >> level;
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, kSheetColumns * cell, kSheetRows * cell, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kSheetLevels - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// Halves an RGBA image, averaging colour by coverage so cut-out edges keep their colour.
+std::vector<uint8_t> Halve(const std::vector<uint8_t>& in, int n) {
+    const int h = n / 2;
+    std::vector<uint8_t> out(size_t(h) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < h; ++x) {
+            int sum[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t* p = &in[(size_t(2 * y + k / 2) * n + 2 * x + k % 2) * 4];
+                for (int c = 0; c < 3; ++c) sum[c] += p[c] * p[3];
+                sum[3] += p[3];
+            }
+            uint8_t* q = &out[(size_t(y) * h + x) * 4];
+            for (int c = 0; c < 3; ++c) q[c] = uint8_t(sum[3] ? sum[c] / sum[3] : 0);
+            q[3] = uint8_t(sum[3] / 4);
+        }
+    return out;
+}
+
+void Quad(const StaticObjectType& type, const CStaticObject& o, float distance, float limit, float u0,
+          float u1, float v0, float v1) {
+    const float dx = float(o.x) - g_camera.x, dy = float(o.y) - g_camera.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const float light = std::min(1.0f, 0.75f + float(o.lit));
+    const float alpha = SpriteFade(distance, limit);
+    const float s = type.spriteSize, a = dx / length, b = dy / length;
+    const float x = o.x, y = o.y;
+    const float z = o.z + type.lift - (type.tall ? 0.05f * s : 0.0f);
+    s_sprites.batch.push_back({x - s * b, y + s * a, z - s, u0, v0, light, light, light, alpha});
+    s_sprites.batch.push_back({x + s * b, y - s * a, z - s, u1, v0, light, light, light, alpha});
+    s_sprites.batch.push_back({x + s * b, y - s * a, z + s, u1, v1, light, light, light, alpha});
+    s_sprites.batch.push_back({x - s * b, y + s * a, z + s, u0, v1, light, light, light, alpha});
+}
+
+void Counted(int sprites) {
+    StaticDrawCounters& counters = StaticDrawCount();
+    counters.triangles += 2 * sprites;
+    counters.objects += sprites;
+    ++counters.drawCalls;
+    s_sprites.counters.sprites += sprites;
+    ++s_sprites.counters.drawCalls;
+}
+
+void DrawBatch(unsigned int texture) {
+    if (s_sprites.batch.empty()) return;
+    if (texture != s_sprites.lastTexture) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        s_sprites.lastTexture = texture;
+    }
+    const SpriteVertex* v = s_sprites.batch.data();
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(SpriteVertex), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(SpriteVertex), &v->u);
+    glColorPointer(4, GL_FLOAT, sizeof(SpriteVertex), &v->r);
+    glDrawArrays(GL_QUADS, 0, GLsizei(s_sprites.batch.size()));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    Counted(int(s_sprites.batch.size() / 4));
+    s_sprites.batch.clear();
+}
 } // namespace
 
 void SetSpriteState() {
@@ -23,7 +120,9 @@ void SetSpriteState() {
     glEnable(GL_ALPHA_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
     s_sprites.lastTexture = 0;
+    s_sprites.batch.clear();
 }
 
 int SpriteView(float dx, float dy) {
@@ -32,33 +131,64 @@ int SpriteView(float dx, float dy) {
     return angle / 15;
 }
 
-bool DrawSprite(const StaticObjectType& type, const CStaticObject& o, float distance, float limit) {
+float SpriteFade(float distance, float limit) {
+    return std::clamp((1.0f - distance / limit) * 12.0f, 0.0f, 1.0f);
+}
+
+bool AddSprite(const StaticObjectType& type, const CStaticObject& o, float distance, float limit) {
     const float dx = float(o.x) - g_camera.x, dy = float(o.y) - g_camera.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
     const unsigned int texture = type.spriteTextures[SpriteView(dx, dy) % kSpriteViews];
-    if (!texture || length <= 0.0f) return false;
-    if (texture != s_sprites.lastTexture) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        s_sprites.lastTexture = texture;
+    if (!texture || !(dx * dx + dy * dy > 0.0f)) return false;
+    auto cell = s_sprites.cellOfView.find(texture);
+    if (cell != s_sprites.cellOfView.end()) {
+        // The view's cell; u runs from the quad's left corner (the spec's -1) to its right (0).
+        const float cw = 1.0f / kSheetColumns, ch = 1.0f / kSheetRows;
+        const float u0 = float(cell->second % kSheetColumns) * cw,
+                    v0 = float(cell->second / kSheetColumns) * ch;
+        Quad(type, o, distance, limit, u0, u0 + cw, v0, v0 + ch);
+        return true;
     }
-    const float light = 0.75f + float(o.lit);
-    glColor4f(light, light, light, (1.0f - distance / limit) * 12.0f);
-    const float s = type.spriteSize, a = dx / length, b = dy / length;
-    const float x = o.x, y = o.y;
-    const float z = o.z + type.lift - (type.tall ? 0.05f * s : 0.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(-1, 0);
-    glVertex3f(x - s * b, y + s * a, z - s);
-    glTexCoord2f(0, 0);
-    glVertex3f(x + s * b, y - s * a, z - s);
-    glTexCoord2f(0, 1);
-    glVertex3f(x + s * b, y - s * a, z + s);
-    glTexCoord2f(-1, 1);
-    glVertex3f(x - s * b, y + s * a, z + s);
-    glEnd();
-    StaticDrawCounters& counters = StaticDrawCount();
-    counters.triangles += 2;
-    ++counters.drawCalls;
-    ++counters.objects;
+    // A view of its own: whatever is batched goes first, in order.
+    FlushSprites();
+    Quad(type, o, distance, limit, -1.0f, 0.0f, 0.0f, 1.0f);
+    DrawBatch(texture);
     return true;
+}
+
+void FlushSprites() {
+    DrawBatch(s_sprites.sheet);
+}
+
+bool DrawSprite(const StaticObjectType& type, const CStaticObject& object, float distance, float limit) {
+    const bool drawn = AddSprite(type, object, distance, limit);
+    FlushSprites();
+    return drawn;
+}
+
+bool AddSpriteToSheet(unsigned int viewTexture, const uint8_t* rgba) {
+    if (!viewTexture || s_sprites.cellOfView.count(viewTexture)) return true;
+    if (s_sprites.cellsUsed >= kSheetColumns * kSheetRows) return false;
+    if (!s_sprites.sheet) MakeSheet();
+    const int cell = s_sprites.cellsUsed++;
+    s_sprites.cellOfView[viewTexture] = cell;
+    glBindTexture(GL_TEXTURE_2D, s_sprites.sheet);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<uint8_t> image(rgba, rgba + kSpriteImageSize * kSpriteImageSize * 4);
+    for (int level = 0, n = kSpriteImageSize; level < kSheetLevels; ++level, n /= 2) {
+        glTexSubImage2D(GL_TEXTURE_2D, level, (cell % kSheetColumns) * n, (cell / kSheetColumns) * n, n, n,
+                        GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+        if (n > 1) image = Halve(image, n);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    s_sprites.lastTexture = 0;
+    return true;
+}
+
+void ReleaseSpriteSheet() {
+    if (s_sprites.sheet) glDeleteTextures(1, &s_sprites.sheet);
+    s_sprites = SpriteState{};
+}
+
+SpriteCounters& SpriteCount() {
+    return s_sprites.counters;
 }

@@ -1,15 +1,38 @@
 #pragma once
 // Far objects as camera-facing quads, one of 24 views of the model around its vertical axis.
-// (The views are rendered by the sprite generator; a type without them draws no sprite.)
+// The views (rendered once per model, world/SpriteViews.h) are also copied into one shared
+// sprite sheet, so a whole far list is one draw call of two triangles per object.
+#include <cstdint>
+#include <vector>
+
 #include "world/StaticCatalogue.h"
 
 constexpr int kSpriteViews = 24;
+constexpr int kSpriteImageSize = 128;
 
-// Flat shading, modulate, blending, alpha test > 0.25, no culling, no lighting; forgets the
-// texture bound last by a sprite.
+// Flat shading, modulate, blending, alpha test > 0.25, no culling, no lighting; starts a new
+// batch (and forgets the texture bound last by a sprite).
 void SetSpriteState();
 // The view of an instance seen from (viewerX, viewerY): 0 for an instance straight in +y.
 int SpriteView(float dx, float dy);
-// One sprite of the instance at planar distance `distance`, faded against `limit` (the type's
-// maxDistance, or a reflection pass's reduced one). False when the type has no sprite for it.
+// The colour alpha of a sprite at `distance` against the limit: 0 at the limit, 1 from 11/12 of it.
+float SpriteFade(float distance, float limit);
+
+// Adds the instance's sprite to the current batch (views that are not on the sheet are drawn
+// at once, on their own texture). False when the type has no sprite for the view.
+bool AddSprite(const StaticObjectType& type, const CStaticObject& object, float distance, float limit);
+// Draws the batch: one call for all its sprites.
+void FlushSprites();
+// One sprite on its own: AddSprite and FlushSprites.
 bool DrawSprite(const StaticObjectType& type, const CStaticObject& object, float distance, float limit);
+
+// Puts a view's 128 x 128 RGBA image on the sheet under the view's texture id (scaled variants
+// share the ids and so the cells). False when the sheet is full.
+bool AddSpriteToSheet(unsigned int viewTexture, const uint8_t* rgba);
+// Drops the sheet (tests; shutdown).
+void ReleaseSpriteSheet();
+// Sprites and draw calls of the far lists since the last reset (benchmarks, tests).
+struct SpriteCounters {
+    int sprites = 0, drawCalls = 0;
+};
+SpriteCounters& SpriteCount();

@@ -18,6 +18,7 @@
 #include "render/RenderState.h"
 #include "world/FarSprites.h"
 #include "world/Lightmaps.h"
+#include "world/SpriteViews.h"
 #include "world/StaticBuffers.h"
 #include "world/StaticShadows.h"
 #include "world/StaticTypeDraw.h"
@@ -108,8 +109,9 @@ void DrawFarList() {
     for (int i = 0; i < s_pass.farCount; ++i) {
         const FarEntry& e = s_pass.far[i];
         const StaticObjectType* type = GetStaticObjectType(*e.object);
-        if (type && DrawSprite(*type, *e.object, e.distance, type->maxDistance)) g_framePolygons += 2;
+        if (type && AddSprite(*type, *e.object, e.distance, type->maxDistance)) g_framePolygons += 2;
     }
+    FlushSprites();
     // Each sector's far objects are drawn with it, so the next sector starts empty.
     s_pass.farCount = 0;
 }
@@ -136,8 +138,9 @@ void DrawReflectionSprites(list<CStaticObject>* objects, float heightAbove, floa
         const float limit = type->maxDistance * limitShare;
         if (measure) o.distance = PlanarDistance(o);
         if (o.distance >= limit || type->lift < 0.5f || !o.notHidden) continue;
-        DrawSprite(*type, o, measure ? o.distance : PlanarDistance(o), limit);
+        AddSprite(*type, o, measure ? o.distance : PlanarDistance(o), limit);
     }
+    FlushSprites();
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
 }
@@ -284,6 +287,7 @@ void InstallStaticObjectDrawing() {
     StaticTypeHooks hooks;
     hooks.createBuffers = CreateStaticTypeBuffers;
     hooks.buildLightmaps = GenerateOrLoadLightmaps;
+    hooks.makeSprites = GenerateSprites;
     hooks.shareShadows = ShareShadows;
     hooks.releaseDrawing = ReleaseStaticTypeDrawing;
     hooks.deletedShadows = DeletedShadowCount;

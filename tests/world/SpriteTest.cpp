@@ -1,0 +1,215 @@
+// Far sprites: the view choice and fade, the views rendered once and then loaded from "_far",
+// a sprite matching its mesh at the switch distance, and a far list drawn in one call.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "QgfTestFile.h"
+#include "WorldTestSupport.h"
+#include "camera/Camera.h"
+#include "foundation/RunValues.h"
+#include "foundation/Settings.h"
+#include "platform/fs/Fs.h"
+#include "platform/gl/Gl.h"
+#include "render/Caps.h"
+#include "render/Pipeline.h"
+#include "render/RenderState.h"
+#include "world/FarSprites.h"
+#include "world/SpriteViews.h"
+#include "world/StaticObjects.h"
+#include "world/StaticTypeDraw.h"
+
+namespace {
+
+TEST(FarSprites, ViewsFollowTheDirectionInFifteenDegreeSteps) {
+    EXPECT_EQ(SpriteView(0, 10), 0); // straight in +y
+    for (int k = 0; k < kSpriteViews; ++k) {
+        const double a = (15.0 * k + 1.0) * M_PI / 180.0;
+        EXPECT_EQ(SpriteView(float(std::sin(a)), float(std::cos(a))), k) << k;
+    }
+    struct Fade {
+        float distance, alpha;
+    };
+    for (const Fade f : {Fade{300, 0}, Fade{275, 1}, Fade{287.5f, 0.5f}, Fade{10, 1}, Fade{310, 0}})
+        EXPECT_NEAR(SpriteFade(f.distance, 300), f.alpha, 1e-4) << f.distance;
+}
+
+// A tall red box tree with a side branch, of size 10 (nearDistance 83, spriteSize 5.71) in slot 1, with the
+// drawing steps and the sprite views installed.
+class SpriteTest : public WorldGlTest {
+  protected:
+    void SetUp() override {
+        WorldGlTest::SetUp();
+        saved_ = g_run;
+        g_run.veget = 1;
+        g_run.shadows = 0;
+        g_run.useLMaps = false;
+        bShadows = 0;
+        bDetailTex = 0;
+        bGLFog = 0;
+        g_windowWidth = kWidth;
+        g_windowHeight = kHeight;
+        dir_->Write("engine.ini", "debug_mode=oryx\r\npip_buff_size=4000\r\n");
+        ForgetDeveloperMode();
+        GLCaps.vertexArrayRange = true;
+        GLCaps.textureCompression = true; // the views are cached compressed
+        CreateVertexPipeline();
+        InstallStaticObjectDrawing();
+        WriteJpeg("data\\models\\red.jpg", 230, 40, 30);
+        // A trunk with a branch stub to one side, so a mirrored or turned view shows.
+        TestGeometry stub = BoxGeometry(0.6f, 0.4f, 0.4f);
+        for (auto& v : stub.vertices) v[0] += 0.8f, v[2] += 0.3f;
+        TestQgf q;
+        q.geometries = {BoxGeometry(0.4f, 0.4f, 2.0f), stub};
+        q.materials = {{"red.jpg"}};
+        WriteFile("data\\models\\tree.qgf", q.Build());
+        WriteFile("data\\static.dat", "data\\models\\tree.qgf 10 0 0 0 0 0 0 0\n"
+                                      "data\\models\\tree.qgf 6 0 0 0 0 0 0 0\n");
+        g_camera = Camera{};
+    }
+    void TearDown() override {
+        ResetStaticCatalogue();
+        ReleaseSpriteSheet();
+        DestroyVertexPipeline();
+        ResetRenderState();
+        glDisableClientState(GL_VERTEX_ARRAY);
+        ResetCapabilitiesForTest();
+        g_run = saved_;
+        bShadows = 1;
+        bDetailTex = 1;
+        bGLFog = 1;
+        WorldGlTest::TearDown();
+        ForgetDeveloperMode();
+    }
+    StaticObjectType& Load() {
+        ResetStaticCatalogue();
+        EXPECT_TRUE(LoadStaticObjectType(0));
+        StaticObjectType* type = GetStaticObjectType(1);
+        EXPECT_NE(type, nullptr);
+        return *type;
+    }
+    static CStaticObject Instance(int x, int y) {
+        CStaticObject o{};
+        o.x = uint16_t(x), o.y = uint16_t(y), o.type = 1, o.lit = 1, o.notHidden = 1;
+        return o;
+    }
+    RunSettings saved_;
+};
+
+TEST_F(SpriteTest, ViewsAreRenderedOnceCachedAndSharedByTheScaledVariant) {
+    const int before = RenderedSpriteViews();
+    StaticObjectType& type = Load();
+    EXPECT_EQ(RenderedSpriteViews() - before, kSpriteViews);
+    for (int k = 0; k < kSpriteViews; ++k) {
+        EXPECT_NE(type.spriteTextures[k], 0u);
+        EXPECT_TRUE(FsExists(SpriteFileName(type, k).c_str())) << k;
+    }
+    EXPECT_EQ(SpriteFileName(type, 3), "data\\models\\tree_far\\far_10.00_3.cct");
+    // The variant of size 6 takes the same views.
+    StaticObjectType* variant = GetStaticObjectType(2);
+    ASSERT_NE(variant, nullptr);
+    EXPECT_EQ(variant->spriteTextures[5], type.spriteTextures[5]);
+    // The view image: background transparent, the model opaque.
+    glBindTexture(GL_TEXTURE_2D, type.spriteTextures[0]);
+    std::vector<uint8_t> rgba(128 * 128 * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    EXPECT_EQ(rgba[3], 0);
+    int opaque = 0, red = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        EXPECT_TRUE(rgba[i + 3] == 0 || rgba[i + 3] == 255);
+        opaque += rgba[i + 3] == 255;
+        red += rgba[i + 3] == 255 && rgba[i] > 100 && rgba[i] > 2 * rgba[i + 2];
+    }
+    EXPECT_GT(opaque, 500);
+    EXPECT_GT(red, opaque / 2);
+
+    const int second = RenderedSpriteViews();
+    Load();
+    EXPECT_EQ(RenderedSpriteViews(), second) << "a second start renders nothing";
+    WriteFile(SpriteFileName(type, 7), "cctf foreign");
+    std::filesystem::resize_file(FsResolvePath(SpriteFileName(type, 9).c_str()), 40);
+    Load();
+    EXPECT_EQ(RenderedSpriteViews(), second + 2) << "damaged views are rendered again";
+}
+
+// The bounding box (x0, y0, x1, y1) of the pixels that are not the black background, and the
+// mean colour of its inner half (edges blend with the background).
+struct Footprint {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    double r = 0, g = 0, b = 0;
+};
+Footprint Measure(const std::vector<uint8_t>& pixels, int w, int h) {
+    Footprint f;
+    int n;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &pixels[(size_t(y) * w + x) * 4];
+            if (p[0] + p[1] + p[2] < 40) continue;
+            f.x0 = std::min(f.x0, x), f.x1 = std::max(f.x1, x), f.y0 = std::min(f.y0, y),
+            f.y1 = std::max(f.y1, y);
+        }
+    n = 0;
+    const int qx = (f.x1 - f.x0) / 4, qy = (f.y1 - f.y0) / 4;
+    for (int y = f.y0 + qy; y <= f.y1 - qy; ++y)
+        for (int x = f.x0 + qx; x <= f.x1 - qx; ++x) {
+            const uint8_t* p = &pixels[(size_t(y) * w + x) * 4];
+            f.r += p[0], f.g += p[1], f.b += p[2], ++n;
+        }
+    if (n) f.r /= n, f.g /= n, f.b /= n;
+    return f;
+}
+
+TEST_F(SpriteTest, ASpriteMatchesItsMeshAtTheSwitchDistance) {
+    StaticObjectType& type = Load();
+    const float lift = type.lift, viewerZ = lift;
+    // The viewer level with the model's centre, lift above the instance's ground.
+    const float switchAt = type.nearDistance + 0.4f * lift;
+    auto frame = [&](float distance) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(12, 1, 1, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        g_camera.x = 500.0f, g_camera.y = 500.0f - distance, g_camera.z = viewerZ;
+        gluLookAt(500, 500 - distance, viewerZ, 500, 500, viewerZ, 0, 0, 1);
+        glEnable(GL_DEPTH_TEST);
+        list<CStaticObject> objects;
+        objects.Add(Instance(500, 500));
+        StaticDrawCount() = StaticDrawCounters{};
+        EnableLights();
+        DrawStaticObjects(&objects, &objects, 100.0f, 1);
+        LightsOff();
+        ResetRenderState();
+        return StaticDrawCount().triangles;
+    };
+    ASSERT_EQ(frame(switchAt - 0.05f), type.faceCount) << "the mesh just inside";
+    const Footprint mesh = Measure(ReadPixels(0, 0, kWidth, kHeight), kWidth, kHeight);
+    ASSERT_EQ(frame(switchAt + 0.05f), 2) << "the sprite just beyond";
+    const Footprint sprite = Measure(ReadPixels(0, 0, kWidth, kHeight), kWidth, kHeight);
+    ASSERT_GE(mesh.x1, 0);
+    ASSERT_GE(sprite.x1, 0);
+    EXPECT_NEAR(sprite.y1 - sprite.y0, mesh.y1 - mesh.y0, 2) << "height";
+    EXPECT_NEAR(sprite.x0, mesh.x0, 2) << "left edge";
+    EXPECT_NEAR(sprite.x1, mesh.x1, 2) << "right edge (the branch)";
+    EXPECT_NEAR(sprite.y0, mesh.y0, 2) << "standing on the same ground";
+    EXPECT_NEAR(sprite.r, mesh.r, 25);
+    EXPECT_NEAR(sprite.g, mesh.g, 25);
+    EXPECT_NEAR(sprite.b, mesh.b, 25);
+}
+
+TEST_F(SpriteTest, AFarListIsOneDrawCallOfTwoTrianglesPerObject) {
+    Load();
+    list<CStaticObject> objects;
+    for (int i = 0; i < 100; ++i) objects.Add(Instance(300 + 2 * i, 700 + (i % 7)));
+    g_camera.x = 400, g_camera.y = 500; // all about 200 away: far
+    StaticDrawCount() = StaticDrawCounters{};
+    SpriteCount() = SpriteCounters{};
+    DrawStaticObjects(&objects, &objects, 100.0f, 1);
+    EXPECT_EQ(SpriteCount().sprites, 100);
+    EXPECT_EQ(SpriteCount().drawCalls, 1);
+    EXPECT_EQ(StaticDrawCount().triangles, 200);
+}
+} // namespace

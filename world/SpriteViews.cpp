@@ -1,0 +1,164 @@
+// Far-sprite views: cached per model and size, else rendered around the model and stored.
+#include "world/SpriteViews.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "foundation/RunValues.h"
+#include "platform/fs/Fs.h"
+#include "platform/gl/Gl.h"
+#include "render/RenderState.h"
+#include "textures/TextureCache.h"
+#include "textures/TexturesGl.h"
+#include "world/FarSprites.h"
+#include "world/StaticTypeDraw.h"
+
+namespace {
+constexpr int kImage = kSpriteImageSize;
+
+struct SpriteViewState {
+    int rendered = 0;
+};
+SpriteViewState s_views;
+
+std::string FarDirectory(const StaticObjectType& type) {
+    const size_t n = strlen(type.modelName);
+    return std::string(type.modelName, n >= 4 ? n - 4 : 0) + "_far";
+}
+
+// A 128 x 128 colour and depth target of its own, so the window's size and contents do not matter.
+struct Offscreen {
+    GLuint framebuffer = 0, colour = 0, depth = 0;
+    GLint previous = 0;
+
+    Offscreen() {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &colour);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kImage, kImage);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kImage, kImage);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    ~Offscreen() {
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+        glDeleteRenderbuffers(1, &colour);
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteFramebuffers(1, &framebuffer);
+    }
+};
+
+// Renders view k of the type offscreen and reads it back, the background cut out.
+std::vector<uint8_t> RenderView(StaticObjectType& type, int view) {
+    const float s = type.spriteSize;
+    glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+    glViewport(0, 0, kImage, kImage);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(4.5, 1.0, 0.2 * s, 512.0 * s);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 0, 0, -1, 0, 0, 0, 0, 1);
+    glTranslatef(-25.0f * s, 0, 0);
+    glRotatef(90.0f + 15.0f * float(view), 0, 0, 1);
+    // The sun turns with the model, so each view shows the side lit as the world lights it.
+    glDisable(GL_FOG);
+    EnableLights();
+    SetObjectState(false);
+    const float origin[3] = {0, 0, 0};
+    DrawStaticType(type, false, 0.0f, origin);
+    LightsOff();
+    ResetRenderState();
+    std::vector<uint8_t> pixels(size_t(kImage) * kImage * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kImage, kImage, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        pixels[i + 3] = memcmp(&pixels[i], &pixels[0], 3) == 0 ? 0 : 255;
+    ++s_views.rendered;
+    return pixels;
+}
+
+// The level-0 image of a loaded view, for the sprite sheet; empty when it is not 128 x 128
+// (a reduced texture quality skipped levels).
+std::vector<uint8_t> ReadBack() {
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    if (w != kImage || h != kImage) return {};
+    std::vector<uint8_t> pixels(size_t(kImage) * kImage * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+} // namespace
+
+std::string SpriteFileName(const StaticObjectType& type, int view) {
+    char name[320];
+    snprintf(name, sizeof name, "%s\\far_%.2f_%d%s", FarDirectory(type).c_str(), type.size, view, ".cct");
+    return name;
+}
+
+void GenerateSprites(StaticObjectType& type) {
+    LogPrintf("  Generating sprites . . .");
+    FsCreateDirectories(FarDirectory(type).c_str());
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    const int before = s_views.rendered;
+    // Rendering the views is no part of any frame's cost.
+    const StaticDrawCounters frameCounts = StaticDrawCount();
+    std::unique_ptr<Offscreen> target;
+    for (int k = 0; k < kSpriteViews; ++k) {
+        const std::string file = SpriteFileName(type, k);
+        unsigned int& texture = type.spriteTextures[k];
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        int kind = 0;
+        std::vector<uint8_t> pixels;
+        if (ReadCompressedImageFromDisk(file.c_str(), &kind)) {
+            pixels = ReadBack();
+        } else {
+            if (!target) target = std::make_unique<Offscreen>();
+            pixels = RenderView(type, k);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            BuildMipmapsPacked(HasTextureCompression() ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT : GL_RGBA, kImage,
+                               kImage, GL_RGBA, pixels.data());
+            StoreCompressedImageToDisk(file.c_str(), 3);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (!pixels.empty() && !AddSpriteToSheet(texture, pixels.data()))
+            LogPrintf("  Sprite sheet full: %s draws its views one by one", type.modelName);
+    }
+    target.reset();
+    StaticDrawCount() = frameCounts;
+    // The reflective water of a view registered its cube map at the view's origin; the first
+    // real draw places it again.
+    bool water = false;
+    for (const MeshMaterial& m : type.materials) water |= m.texture > 0 && m.surfaceKind == kSurfaceBumpWater;
+    if (water && s_views.rendered > before) ReleaseStaticWaterClient();
+    if (s_views.rendered > before) LogPrintf("  Rendered %d sprite views", s_views.rendered - before);
+    glClearColor(0, 0, 0, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+int RenderedSpriteViews() {
+    return s_views.rendered;
+}
