@@ -11,6 +11,7 @@
 #include "foundation/RunValues.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "render/OffscreenTarget.h"
 #include "render/RenderState.h"
 #include "textures/TextureCache.h"
 #include "textures/TexturesGl.h"
@@ -29,33 +30,6 @@ std::string FarDirectory(const StaticObjectType& type) {
     const size_t n = strlen(type.modelName);
     return std::string(type.modelName, n >= 4 ? n - 4 : 0) + "_far";
 }
-
-// A 128 x 128 colour and depth target of its own, so the window's size and contents do not matter.
-struct Offscreen {
-    GLuint framebuffer = 0, colour = 0, depth = 0;
-    GLint previous = 0;
-
-    Offscreen() {
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(1, &colour);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kImage, kImage);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kImage, kImage);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    }
-    ~Offscreen() {
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-        glDeleteRenderbuffers(1, &colour);
-        glDeleteRenderbuffers(1, &depth);
-        glDeleteFramebuffers(1, &framebuffer);
-    }
-};
 
 // Renders view k of the type offscreen and reads it back, the background cut out.
 std::vector<uint8_t> RenderView(StaticObjectType& type, int view) {
@@ -82,6 +56,7 @@ std::vector<uint8_t> RenderView(StaticObjectType& type, int view) {
     std::vector<uint8_t> pixels(size_t(kImage) * kImage * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kImage, kImage, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     for (size_t i = 0; i < pixels.size(); i += 4)
         pixels[i + 3] = memcmp(&pixels[i], &pixels[0], 3) == 0 ? 0 : 255;
     ++s_views.rendered;
@@ -98,6 +73,7 @@ std::vector<uint8_t> ReadBack() {
     std::vector<uint8_t> pixels(size_t(kImage) * kImage * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     return pixels;
 }
 } // namespace
@@ -120,7 +96,7 @@ void GenerateSprites(StaticObjectType& type) {
     const int before = s_views.rendered;
     // Rendering the views is no part of any frame's cost.
     const StaticDrawCounters frameCounts = StaticDrawCount();
-    std::unique_ptr<Offscreen> target;
+    std::unique_ptr<OffscreenTarget> target;
     for (int k = 0; k < kSpriteViews; ++k) {
         const std::string file = SpriteFileName(type, k);
         unsigned int& texture = type.spriteTextures[k];
@@ -131,7 +107,7 @@ void GenerateSprites(StaticObjectType& type) {
         if (ReadCompressedImageFromDisk(file.c_str(), &kind)) {
             pixels = ReadBack();
         } else {
-            if (!target) target = std::make_unique<Offscreen>();
+            if (!target) target = std::make_unique<OffscreenTarget>(kImage, kImage);
             pixels = RenderView(type, k);
             glBindTexture(GL_TEXTURE_2D, texture);
             BuildMipmapsPacked(HasTextureCompression() ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT : GL_RGBA, kImage,

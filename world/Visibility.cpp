@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/gl/Gl.h"
 #include "platform/window/Window.h"
 #include "render/GlErrors.h"
+#include "render/OffscreenTarget.h"
 #include "render/RenderState.h"
 #include "textures/FileBytes.h"
 #include "world/PvsFile.h"
@@ -100,7 +102,6 @@ void RenderSectorView(StaticObjectType& type, const Vector3& objectPosition, con
 
     unsigned char pixels[kViewSize * kViewSize * 3];
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
     glReadPixels(0, 0, kViewSize, kViewSize, GL_RGB, GL_UNSIGNED_BYTE, pixels);
     AddSectorsFromImage(pixels, kViewSize, kViewSize, set);
 }
@@ -195,6 +196,8 @@ void CreateLeafPVS(StaticObjectType& type, OctreeLeaf& leaf, const Vector3& obje
     std::vector<float> offsets[3];
     for (int a = 0; a < 3; ++a)
         if (half[a] != 0) offsets[a] = {-half[a], 0.0f, half[a]};
+    // Views of their own: a window smaller than a view must not cut it off.
+    std::optional<OffscreenTarget> target(std::in_place, kViewSize, kViewSize);
     for (float heading : {0.0f, 180.0f, 90.0f, 270.0f})
         for (float ox : offsets[0])
             for (float oy : offsets[1])
@@ -202,6 +205,7 @@ void CreateLeafPVS(StaticObjectType& type, OctreeLeaf& leaf, const Vector3& obje
                     RenderSectorView(type, objectPosition, centre + Vector3{ox, oy, oz}, heading + 45.0f,
                                      leaf.visibility.get());
 
+    target.reset();
     DrainGLErrors("CreateLeafPVS2");
     g_camera = saved;
     ResetRenderState();
