@@ -79,6 +79,10 @@ bool PrepareFlyThrough(const TempDir& dir, fs::path* program) {
     *program = fs::path(Env("AMBER_BIN_DIR")) / "amber-reach";
     if (island.empty() || !fs::exists(island / "engine.ini") || !fs::exists(*program)) return false;
     fs::copy(island, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // With their times: a cache is used only when it is not older than its source.
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(island))
+        if (e.is_regular_file())
+            fs::last_write_time(fs::path(dir.Path()) / fs::relative(e.path(), island), e.last_write_time());
     std::string ini = ReadAll(fs::path(dir.Path()) / "engine.ini");
     SetKey(ini, "m_demo_mode", "1");
     SetKey(ini, "m_nRes", "6"); // 320 x 240, offered while capturing
@@ -176,4 +180,25 @@ TEST(Benchmark, EndsAfterItsFramesWithResultsAndSummary) {
     EXPECT_NE(results.find("Amber Reach Benchmark\r\n"), std::string::npos) << results;
     const std::string out = ReadAll(fs::path(dir.Path()) / "stdout.txt");
     EXPECT_NE(out.find("Average FPS: "), std::string::npos) << out;
+}
+
+// The island as scripts/make-island leaves it holds every cache of the first start: a later
+// start loads them all and generates nothing.
+TEST(SecondStart, LoadsEveryCacheAndGeneratesNothing) {
+    TempDir dir;
+    fs::path program;
+    if (!PrepareFlyThrough(dir, &program))
+        GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
+    dir.Write("log.ini", "");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_EQ(RunProgram(program.string(), {"nodialog", "bench=2"}, "stdout.txt"), 0);
+    const std::string log = ReadAll(fs::path(dir.Path()) / "demo.log");
+    for (const char* made : {"Generating lightmaps", "Lightmaps of", "sprite views", "Indexing . . ."})
+        EXPECT_EQ(log.find(made), std::string::npos) << made;
+    size_t loads = 0;
+    for (size_t at = log.find("Loading lighmaps"); at != std::string::npos; at = log.find("Loading lighmaps", at + 1))
+        ++loads;
+    EXPECT_EQ(loads, 4u) << "the two huts, the cave and the station";
+    EXPECT_NE(log.find("welded mesh from cache"), std::string::npos);
 }
