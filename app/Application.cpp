@@ -38,6 +38,7 @@
 #include "platform/window/SystemServices.h"
 #include "platform/window/Window.h"
 #include "render/Caps.h"
+#include "render/Profiler.h"
 #include "render/Pipeline.h"
 #include "render/RenderState.h"
 #include "render/TextDraw.h"
@@ -232,6 +233,7 @@ StartOptions ParseStartOptions(int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i) {
         if (!argv[i]) continue;
         if (std::strcmp(argv[i], "nodialog") == 0) o.noDialog = true;
+        if (std::strcmp(argv[i], "passes") == 0) o.passTimes = true;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) o.help = true;
         if (std::strncmp(argv[i], "demo=", 5) == 0) {
             long v = std::strtol(argv[i] + 5, nullptr, 10);
@@ -250,13 +252,15 @@ StartOptions ParseStartOptions(int argc, const char* const* argv) {
 }
 
 const char* StartOptionsHelp() {
-    return "Usage: amber-reach [bench=N] [nodialog] [demo=N] [shot=N] [escape=N] [--help]\n"
+    return "Usage: amber-reach [bench=N] [nodialog] [demo=N] [shot=N] [escape=N] [passes] [--help]\n"
            "  bench=N   benchmark: end after N frames, write the frame-rate statistics and show a summary\n"
            "  nodialog  confirm the settings stored in engine.ini without showing the settings dialog\n"
            "  demo=N    play demo mode N this run (0 interactive, 1 fly-through, 2 bumpmapping,\n"
            "            3 reflections, 4 refractions); engine.ini keeps its stored mode\n"
            "  shot=N    save a screenshot of frame N into SShots\\\n"
            "  escape=N  type Escape before frame N (the exit flight, for scripted runs)\n"
+           "  passes    measuring mode: each profiler mark waits for the GL work before it, so the\n"
+           "            per-pass times include the rasterisation (slower; for scripts/bench --passes)\n"
            "  --help    print these options\n"
            "Run it in the folder holding engine.ini and the data tree. Without a display set\n"
            "SDL_VIDEODRIVER=offscreen (and ALSOFT_DRIVERS=null) to run headless.\n";
@@ -341,6 +345,7 @@ void InstallLayerHooks() {
 
 int RunApplication(int* benchCount, const StartOptions& options) {
     InstallLayerHooks();
+    SetProfilerWaitsForGl(options.passTimes);
     int status = CheckStartupFiles(IsDeveloperMode());
     if (status != kStartupOk) return status;
     CheckFreeSpace();

@@ -34,6 +34,7 @@ struct StartOptions {
     int demoMode = -1;     // demo=N: play demo mode N this run (engine.ini keeps its own)
     int shotFrame = 0;     // shot=N: take a screenshot of frame N (0: none)
     int escapeFrame = 0;   // escape=N: Escape is typed before frame N (0: never), for scripted runs
+    bool passTimes = false; // passes: the profiler waits for the GL work at every mark
 };
 // Reads the options from the command line words (argv without the program name).
 StartOptions ParseStartOptions(int argc, const char* const* argv);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "camera/BenchmarkReport.h"
+
 #include "foundation/FrameTiming.h"
 #include "foundation/List.h"
 #include "foundation/Log.h"
@@ -33,10 +35,16 @@ struct StatisticsModule {
     int minimum = 9999;
     int maximum = 0;
     list<int> history;
+    double lastFrameMs = 0;
+    double lastUpdate = 0;         // seconds, the clock of the last average
+    std::vector<float> frameTimes; // every frame's time in milliseconds (bounded)
 };
 StatisticsModule g_stats;
 
+constexpr size_t kMaxFrameTimes = size_t(1) << 22;
+
 void UpdateAverage(double now) {
+    g_stats.lastUpdate = now;
     const double elapsed = now - g_stats.runStart;
     if (elapsed > 0) g_stats.average = float(g_stats.frameTotal / elapsed);
 }
@@ -98,7 +106,10 @@ void FrameStatisticsAt(double nowMs) {
         g_stats.started = true;
         g_stats.runStart = nowSeconds;
         g_stats.windowStart = nowMs;
+    } else if (g_stats.frameTimes.size() < kMaxFrameTimes) {
+        g_stats.frameTimes.push_back(float(nowMs - g_stats.lastFrameMs));
     }
+    g_stats.lastFrameMs = nowMs;
     UpdateAverage(nowSeconds);
     g_stats.frameTotal += 1;
 
@@ -109,6 +120,23 @@ void FrameStatisticsAt(double nowMs) {
         g_stats.windowStart = nowMs;
     }
     DrawStatistics();
+}
+
+const std::vector<float>& FrameTimes() { return g_stats.frameTimes; }
+
+void WriteBenchmarkJson() {
+    BenchmarkReport r = CollectBenchmarkReport();
+    r.frames = g_stats.frameTotal;
+    r.seconds = g_stats.lastUpdate - g_stats.runStart;
+    r.averageFps = g_stats.average;
+    r.minFps = g_stats.minimum, r.maxFps = g_stats.maximum;
+    r.frameTimeMs = FrameTimePercentilesOf(g_stats.frameTimes);
+    const std::string text = BenchmarkJson(r);
+    FsAtomicWrite out;
+    FILE* f = FsBeginReplace(&out, BenchmarkJsonFileName(g_run.demoMode));
+    if (!f) return;
+    fwrite(text.data(), 1, text.size(), f);
+    FsCommitReplace(&out);
 }
 
 const char* BenchmarkResultsFileName(int demoMode) {
@@ -134,6 +162,7 @@ void WriteBenchmarkResults() {
     fprintf(f, "%d Max\r\n", g_stats.maximum);
     for (int i = 0; i < g_stats.history.count; i++) fprintf(f, "%d Second %d\r\n", g_stats.history[i], i + 1);
     FsCommitReplace(&out);
+    WriteBenchmarkJson();
     // The per-pass times of the profiler go to the log beside the results (scripts/bench).
     for (int i = 0; i < kProfileSlots; i++)
         if (ProfileSlotName(i)[0]) LogPrintf("Profile %-10s %.2f ms", ProfileSlotName(i), double(ProfileSlotAverage(i)));
@@ -162,6 +191,8 @@ void RestartAverageFrameRate() {
 
 void ResetFrameStatistics() {
     g_stats.history.Clear();
+    g_stats.frameTimes.clear();
+    g_stats.lastFrameMs = g_stats.lastUpdate = 0;
     g_stats.started = false;
     g_stats.runStart = g_stats.windowStart = 0;
     g_stats.frameTotal = g_stats.average = g_stats.current = 0;

@@ -20,6 +20,12 @@ void FrameStatisticsAt(double nowMs);
 // the very end (AppendResultText, app/Application.h).
 void WriteBenchmarkResults();
 
+// The same run as JSON beside it (camera/BenchmarkReport.h), written atomically by
+// WriteBenchmarkResults right after the text file.
+void WriteBenchmarkJson();
+// Every counted frame's time since the one before, in milliseconds.
+const std::vector<float>& FrameTimes();
+
 // The results file of a demo mode: 1 fps_fly.txt, 2 fps_bump.txt, 3 fps_refl.txt,
 // 4 fps_refr.txt, anything else fps.txt.
 const char* BenchmarkResultsFileName(int demoMode);

@@ -12,17 +12,20 @@ namespace {
 struct ProfileSlot {
     char name[kProfileNameBytes];
     float average;
+    float last;
 };
 struct ProfilerState {
     ProfileSlot slots[kProfileSlots] = {};
     int count = 0;
     bool marked = false;
     double previousMark = 0.0;
+    bool waitForGl = false;
 };
 ProfilerState s_profiler;
 } // namespace
 
 void ProfileMark(const char* name, bool show) {
+    if (s_profiler.waitForGl) glFinish();
     const double now = GetMilliseconds();
     const double elapsed = s_profiler.marked ? now - s_profiler.previousMark : 0.0;
     s_profiler.previousMark = now;
@@ -33,6 +36,7 @@ void ProfileMark(const char* name, bool show) {
         snprintf(slot.name, sizeof slot.name, "%s", name);
         // Slots are positional: slot i averages whatever mark comes i-th in the frame.
         slot.average = static_cast<float>((slot.average * 50.0 + elapsed) / 51.0);
+        slot.last = static_cast<float>(elapsed);
         s_profiler.count++;
         return;
     }
@@ -57,4 +61,14 @@ const char* ProfileSlotName(int slot) {
 }
 float ProfileSlotAverage(int slot) {
     return slot >= 0 && slot < kProfileSlots ? s_profiler.slots[slot].average : 0.0f;
+}
+float ProfileSlotLast(int slot) {
+    return slot >= 0 && slot < kProfileSlots ? s_profiler.slots[slot].last : 0.0f;
+}
+
+void SetProfilerWaitsForGl(bool on) {
+    s_profiler.waitForGl = on;
+}
+bool ProfilerWaitsForGl() {
+    return s_profiler.waitForGl;
 }

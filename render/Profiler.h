@@ -10,3 +10,11 @@ void ProfileMark(const char* name, bool show);
 int ProfileSlotCount();
 const char* ProfileSlotName(int slot);
 float ProfileSlotAverage(int slot);
+// The time the slot's mark closed in the latest frame, in milliseconds.
+float ProfileSlotLast(int slot);
+
+// The measuring mode (off by default): every mark first waits for the GL work submitted since
+// the previous one to finish, so a pass's time holds its rasterisation too. Without it a
+// software rasteriser runs behind the CPU and the buffer swap pays for every pass.
+void SetProfilerWaitsForGl(bool on);
+bool ProfilerWaitsForGl();

@@ -40,6 +40,10 @@ TEST(Startup, Options) {
     o = ParseStartOptions(2, both);
     EXPECT_TRUE(o.noDialog);
     EXPECT_TRUE(o.help);
+    EXPECT_FALSE(o.passTimes);
+    const char* measuring[] = {"bench=600", "passes"};
+    EXPECT_TRUE(ParseStartOptions(2, measuring).passTimes);
+    EXPECT_NE(std::string(StartOptionsHelp()).find("passes"), std::string::npos);
     EXPECT_NE(std::string(StartOptionsHelp()).find("nodialog"), std::string::npos);
     struct Case {
         const char* word;

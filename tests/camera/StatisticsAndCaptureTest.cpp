@@ -1,11 +1,15 @@
 // Frame statistics, benchmark results, screenshot names and captured frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "camera/BenchmarkReport.h"
 #include "camera/Capture.h"
 #include "camera/FrameStatistics.h"
 #include "foundation/RunValues.h"
@@ -66,12 +70,104 @@ TEST_F(StatisticsTest, RunsWithoutAWholeMeasuredSecondKeepTheEarlierResults) {
     Second(0, 5);
     WriteBenchmarkResults();
     EXPECT_EQ(dir.Read("fps_refl.txt"), "37.50 Amber Reach Benchmark\r\n");
+    EXPECT_FALSE(FsExists("fps_refl.json"));
     // One whole second, even one too early to be ranked, is a measurement.
     g_envClock = 3;
     Second(5, 30);
     FrameStatisticsAt(1006);
     WriteBenchmarkResults();
     EXPECT_NE(dir.Read("fps_refl.txt").find(" Amber Reach Benchmark\r\n9999 Min\r\n0 Max\r\n"), std::string::npos);
+}
+
+// The number after "key": in a results JSON (one field per line); NaN when it is missing.
+double JsonNumber(const std::string& json, const std::string& key) {
+    const size_t at = json.find("\"" + key + "\": ");
+    return at == std::string::npos ? std::nan("") : std::atof(json.c_str() + at + key.size() + 4);
+}
+std::string JsonString(const std::string& json, const std::string& key) {
+    const size_t at = json.find("\"" + key + "\": \"");
+    if (at == std::string::npos) return "(missing)";
+    const size_t from = at + key.size() + 5;
+    return json.substr(from, json.find('"', from) - from);
+}
+
+TEST_F(StatisticsTest, JsonResultsMatchTheTextFileAndTheRunsSettings) {
+    TempDir dir;
+    g_run.demoMode = 1;
+    g_run.benchCount = 100000;
+    g_run.renderMode = 1;
+    g_run.advancedMode = false;
+    g_run.skyBox = 0;
+    g_run.shadows = 0;
+    g_windowWidth = 800, g_windowHeight = 600;
+    Second(0, 40);
+    Second(1000.5, 38);
+    Second(2001, 24);
+    FrameStatisticsAt(3001.5);
+    WriteBenchmarkResults();
+    const std::string text = dir.Read("fps_fly.txt"), json = dir.Read("fps_fly.json");
+    ASSERT_FALSE(json.empty());
+    // The figures of the text file, the same run.
+    double average = 0;
+    int minimum = 0, maximum = 0;
+    ASSERT_EQ(sscanf(text.c_str(), "%lf Amber Reach Benchmark\r\n%d Min\r\n%d Max", &average, &minimum, &maximum), 3);
+    EXPECT_NEAR(JsonNumber(json, "average_fps"), average, 0.005);
+    EXPECT_EQ(JsonNumber(json, "min_fps"), minimum);
+    EXPECT_EQ(JsonNumber(json, "max_fps"), maximum);
+    EXPECT_EQ(JsonNumber(json, "frames"), 103);
+    EXPECT_NEAR(JsonNumber(json, "seconds"), 3.0015, 0.001);
+    // Frame times: 39 of 25 ms, one of 25.5, 37 of 26.3, one of 26.8, 23 of 41.7, one of 42.2.
+    EXPECT_NEAR(JsonNumber(json, "frame_ms_p50"), 1000.0 / 38, 0.002);
+    EXPECT_NEAR(JsonNumber(json, "frame_ms_p90"), 1000.0 / 24, 0.002);
+    EXPECT_NEAR(JsonNumber(json, "frame_ms_p99"), 1000.0 / 24, 0.002);
+    EXPECT_NEAR(JsonNumber(json, "frame_ms_worst"), 3001.5 - (2001 + 1000.0 * 23 / 24), 0.002);
+    // What was run.
+    EXPECT_EQ(JsonNumber(json, "width"), 800);
+    EXPECT_EQ(JsonNumber(json, "height"), 600);
+    EXPECT_EQ(JsonString(json, "rendering_mode"), "basic");
+    EXPECT_EQ(JsonNumber(json, "m_render_mode"), 1);
+    EXPECT_EQ(JsonNumber(json, "m_demo_mode"), 1);
+    EXPECT_EQ(JsonNumber(json, "m_skybox"), 0);
+    EXPECT_EQ(JsonNumber(json, "m_shadows"), 0);
+    EXPECT_EQ(JsonNumber(json, "m_trees"), 1);
+    EXPECT_GE(JsonNumber(json, "cores"), 1);
+    EXPECT_FALSE(JsonString(json, "version").empty());
+    EXPECT_EQ(JsonString(json, "date").size(), std::strlen("2026-01-01T00:00:00Z"));
+    EXPECT_NE(json.find("\"passes\": ["), std::string::npos);
+}
+
+TEST(BenchmarkReport, FrameTimePercentilesByNearestRank) {
+    std::vector<float> hundred;
+    for (int i = 100; i >= 1; --i) hundred.push_back(float(i));
+    struct Case {
+        const char* what;
+        std::vector<float> times;
+        double p50, p90, p99, worst;
+    } cases[] = {
+        {"none", {}, 0, 0, 0, 0},
+        {"one frame", {17}, 17, 17, 17, 17},
+        {"1 .. 100 ms, unsorted", hundred, 50, 90, 99, 100},
+        {"one stall among even frames", {20, 20, 20, 20, 20, 20, 20, 20, 20, 300}, 20, 20, 300, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FrameTimePercentiles p = FrameTimePercentilesOf(c.times);
+        EXPECT_EQ(p.p50, c.p50);
+        EXPECT_EQ(p.p90, c.p90);
+        EXPECT_EQ(p.p99, c.p99);
+        EXPECT_EQ(p.worst, c.worst);
+    }
+}
+
+TEST(BenchmarkReport, StringsAreEscaped) {
+    BenchmarkReport r;
+    r.glRenderer = "a \"quoted\" \\ name\n";
+    r.passes.push_back({"scn rfl", 1.5});
+    const std::string json = BenchmarkJson(r);
+    EXPECT_NE(json.find("\"gl_renderer\": \"a \\\"quoted\\\" \\\\ name\\u000a\","), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"name\": \"scn rfl\", \"ms\": 1.500}"), std::string::npos) << json;
+    EXPECT_STREQ(BenchmarkJsonFileName(1), "fps_fly.json");
+    EXPECT_STREQ(BenchmarkJsonFileName(0), "fps.json");
 }
 
 TEST_F(StatisticsTest, NoFileWithoutBenchOrInTheInteractiveMode) {

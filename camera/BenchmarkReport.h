@@ -1,0 +1,43 @@
+#pragma once
+// The benchmark's results as JSON, beside the text file: what was run (version, date, driver,
+// cores, resolution, mode, dialog settings) and what it measured (frames, seconds, frame rates,
+// frame-time percentiles, the profiler's per-pass times), for scripts and comparisons.
+#include <string>
+#include <vector>
+
+// "fps_fly.json" and its kin, by demo mode as the text file.
+const char* BenchmarkJsonFileName(int demoMode);
+
+// Nearest-rank percentiles of the frame times (milliseconds); all 0 without frames.
+struct FrameTimePercentiles {
+    double p50 = 0, p90 = 0, p99 = 0, worst = 0;
+};
+FrameTimePercentiles FrameTimePercentilesOf(std::vector<float> frameTimes);
+
+struct BenchmarkSetting {
+    const char* key; // the dialog's m_ key
+    int value;
+};
+struct BenchmarkPass {
+    std::string name;
+    double ms;
+};
+struct BenchmarkReport {
+    std::string version, date, glVendor, glRenderer, glVersion;
+    int cores = 0, width = 0, height = 0;
+    bool advancedMode = false;
+    bool passTimes = false; // measured in the profiler's waiting mode
+    std::vector<BenchmarkSetting> settings;
+    double frames = 0, seconds = 0, averageFps = 0;
+    int minFps = 0, maxFps = 0;
+    FrameTimePercentiles frameTimeMs;
+    std::vector<BenchmarkPass> passes;
+};
+
+// The JSON text: one field per line, strings escaped.
+std::string BenchmarkJson(const BenchmarkReport& report);
+
+// The run's own figures: build version, UTC date, the GL strings, the processors this process
+// may run on, the window, the run settings and the profiler's slots. The measured figures are
+// left for the statistics module to fill in.
+BenchmarkReport CollectBenchmarkReport();
