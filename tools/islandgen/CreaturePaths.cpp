@@ -260,11 +260,17 @@ void PlanInteractive(const Planner& p, CreatureLevel& level) {
         bool water;
     };
     const Vector3 start{492, 240, 0};
-    const Vector3 lagoon = p.Camera(1250), climb = p.Camera(1640);
-    const Want wants[] = {{kRex, start + Vector3{-25, 45, 0}, false},        {kBrachiosaur, lagoon, false},
-                          {kBrachiosaur, lagoon + Vector3{12, 8, 0}, false}, {kRaptor, climb, false},
-                          {kRaptor, climb + Vector3{6, -5, 0}, false},       {kFlyer, p.summit, false},
-                          {kSwimmer, start + Vector3{0, -40, 0}, true}};
+    const Vector3 lagoon = p.Camera(1250);
+    // The hunters start within reach of their prey (64 units), so a walk shows a hunt: the
+    // raptors by the lagoon's herd, the T-Rex beside a Brachiosaur near the start.
+    const Want wants[] = {{kRex, start + Vector3{-25, 45, 0}, false},
+                          {kBrachiosaur, lagoon, false},
+                          {kBrachiosaur, lagoon + Vector3{12, 8, 0}, false},
+                          {kRaptor, lagoon + Vector3{40, -25, 0}, false},
+                          {kRaptor, lagoon + Vector3{46, -19, 0}, false},
+                          {kFlyer, p.summit, false},
+                          {kSwimmer, start + Vector3{0, -40, 0}, true},
+                          {kBrachiosaur, start + Vector3{-55, 80, 0}, false}};
     for (const Want& w : wants) {
         // Spiral outwards from the wanted place to the first fitting spot.
         for (float r = 0; r < 200; r += 3) {
