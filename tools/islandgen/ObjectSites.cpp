@@ -80,7 +80,11 @@ float LidHeight(const IslandShape& orig, const CaveSite& site, float x, float y,
     for (const Station& st : kStations)
         if (std::fabs(st.y - y) < 2.6f) roof = std::max(roof, CaveFloor(st.y) + 3.6f * st.scale + 0.9f);
     float ax = x / float(kCaveHalfWidth);
-    float dome = ground - 0.3f + (roof + 0.3f * n - ground + 0.3f) * std::sqrt(std::max(0.0f, 1 - ax * ax));
+    // Broken up by a coarser noise, so the knoll's back does not read as one flat roof.
+    float lumps = TileNoise(x * 0.25f + 3, y * 0.25f + 3, 16, seed + 7);
+    float dome = ground - 0.3f +
+                 (roof + 0.3f * n + 1.2f * std::max(0.0f, lumps) - ground + 0.3f) *
+                     std::sqrt(std::max(0.0f, 1 - ax * ax));
     return std::max(lid, dome);
 }
 

@@ -225,8 +225,8 @@ std::vector<VegetationModel> MakeVegetationModels(uint32_t seed) {
     out.push_back(BroadLeaf("data\\models\\broadleaf.qgf", s + 5, 9.5f, 5.5f, 4));
     out.push_back(BroadLeaf("data\\models\\broadleaf_wide.qgf", s + 6, 8.0f, 6.5f, 5));
     out.push_back(Conifer("data\\models\\conifer.qgf", s + 7, 11.0f));
-    out.push_back(Bush("data\\models\\bush.qgf", s + 8, "bushleaves.jpg", 5));
-    out.push_back(Bush("data\\models\\shrub.qgf", s + 9, "leaves.jpg", 3));
+    out.push_back(Bush("data\\models\\bush.qgf", s + 8, "bushleaves.jpg", 8));
+    out.push_back(Bush("data\\models\\shrub.qgf", s + 9, "leaves.jpg", 5));
     out.push_back(Reeds("data\\models\\reeds.qgf", s + 10));
     out.push_back(Rock("data\\models\\rock.qgf", s + 11, 1.8f, 1.1f, 7, 0.5f));
     out.push_back(Rock("data\\models\\boulder.qgf", s + 12, 4.5f, 3.0f, 9, 0.45f));
