@@ -6,6 +6,7 @@
 
 #include "camera/Camera.h"
 #include "external/terrain/TerrainDLL.h"
+#include "foundation/Math.h"
 #include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 #include "render/Frustum.h"
@@ -110,13 +111,6 @@ void DrawFlares(const Camera& c) {
 }
 
 } // namespace
-
-float CompareAngels(float a, float b) {
-    float d = a - b;
-    while (d > 180.0f) d -= 360.0f;
-    while (d < -180.0f) d += 360.0f;
-    return d;
-}
 
 bool SunVisible() {
     return g_sun.visible;

@@ -8,9 +8,6 @@ constexpr float kSunOffsetX = 0.0f, kSunOffsetY = -301.17645f, kSunOffsetZ = 130
 
 void DrawSunAndFlares();
 
-// a - b folded into -180 .. 180.
-float CompareAngels(float a, float b);
-
 // State read by the water glitter and by tests.
 bool SunVisible();
 bool SunClearOfGround();

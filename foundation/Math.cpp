@@ -66,17 +66,23 @@ float WrapRadians(float radians) {
     return WrapAngle(radians, kTwoPi);
 }
 
-float AngleDifference(float a, float b) {
+float CompareAngels(float a, float b) {
     float d = a - b;
+    // Large values come down in whole turns first, so the loops below run at most once or twice;
+    // not-a-number and infinities end as not-a-number instead of looping.
+    if (!(d <= 540.0f && d >= -540.0f)) d = std::fmod(d, 360.0f);
+    while (d > 180.0f) d -= 360.0f;
+    while (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+float AngleDifference(float a, float b) {
+    const float d = a - b;
     if (!std::isfinite(d) || d < -1000000.0f) {
         ConsolePrintf("CompareAngels: invalid value");
         return 0;
     }
-    // Large values come down in whole turns first, so the loops below run at most once or twice.
-    if (d > 540.0f || d < -540.0f) d = std::fmod(d, 360.0f);
-    while (d > 180.0f) d -= 360.0f;
-    while (d < -180.0f) d += 360.0f;
-    return d;
+    return CompareAngels(a, b);
 }
 
 // ---- Matrix44 ------------------------------------------------------------------------------

@@ -115,8 +115,10 @@ inline float RadToDeg(float radians) {
 // Into [0, 360] / [0, 2 pi] by whole turns; exactly 360 stays 360.
 float WrapDegrees(float degrees);
 float WrapRadians(float radians);
-// a - b in degrees, brought into [-180, 180]. A difference below -1000000 or not a number
-// (or infinite) prints "CompareAngels: invalid value" and gives 0.
+// a - b in degrees, brought into [-180, 180] by whole turns (not a number stays not a number).
+float CompareAngels(float a, float b);
+// CompareAngels for values from outside: a difference below -1000000 or not a number (or
+// infinite) prints "CompareAngels: invalid value" and gives 0.
 float AngleDifference(float a, float b);
 // -1 for negative values, +1 otherwise (zero included).
 inline int Sign(int value) {

@@ -47,13 +47,6 @@ TEST(Flares, WeightFallsOffAwayFromTheSun) {
     EXPECT_FLOAT_EQ(rgb[2], 0.1f);
 }
 
-TEST(Angles, CompareAngelsFoldsIntoHalfTurn) {
-    struct Case {
-        float a, b, d;
-    } cases[] = {{180, 120, 60}, {10, 350, 20}, {350, 10, -20}, {-170, 180, 10}, {720, 0, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(CompareAngels(c.a, c.b), c.d, 1e-4f) << c.a << " " << c.b;
-}
-
 TEST(WaterReflection, TextureSizeFitsTheWindowHeight) {
     struct Case {
         int size, height, fitted;

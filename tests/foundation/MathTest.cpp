@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "foundation/Log.h"
 #include "foundation/Math.h"
 
 namespace {
@@ -110,6 +112,26 @@ TEST(MathTest, AngleWraps) {
     EXPECT_EQ(Sign(0), 1);
     EXPECT_EQ(Sign(-5), -1);
     EXPECT_EQ(Sign(7), 1);
+}
+
+// Both names fold by the one body; AngleDifference also refuses values from outside.
+TEST(MathTest, AngleDifferencesFoldIntoHalfTurns) {
+    ForceConsoleWindow(true);
+    const struct {
+        float a, b, d;
+    } cases[] = {{180, 120, 60}, {10, 350, 20}, {350, 10, -20}, {-170, 180, 10}, {-170, 170, 20},
+                 {180, 0, 180},  {720, 0, 0},   {5, 5, 0},      {1e7f, 0, -80},  {-900000, 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(CompareAngels(c.a, c.b), c.d, 1e-3f) << c.a << " - " << c.b;
+        EXPECT_NEAR(AngleDifference(c.a, c.b), c.d, 1e-3f) << c.a << " - " << c.b;
+    }
+    EXPECT_TRUE(std::isnan(CompareAngels(INFINITY, 0))); // ends instead of looping
+    const float refused[] = {-2000000.0f, std::nanf(""), INFINITY};
+    for (float a : refused) {
+        ClearConsole();
+        EXPECT_EQ(AngleDifference(a, 0), 0) << a;
+        EXPECT_NE(std::strstr(ConsoleLine(0), "CompareAngels: invalid value"), nullptr) << a;
+    }
 }
 
 TEST(MathTest, MatrixProductsAndRigidInverse) {
