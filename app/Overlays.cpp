@@ -15,6 +15,7 @@
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
+#include "render/Caps.h"
 #include "render/RenderState.h"
 #include "textures/FixedTextures.h"
 #include "textures/TextureRegistry.h"
@@ -42,7 +43,6 @@ struct OverlayState {
     float fadeOpacity = 1.2f;
     float hudOffset = kHudOut;
     float hintOpacity = 0.0f;
-    int lodBias = -1; // -1 until the extension string was tested
     bool logoPlacementRead = false;
     float logoX = 50, logoY = 50, logoW = 25, logoH = 25;
     LazyTexture mapFrame{"data\\Textures\\hud\\mapframe.jpg"};
@@ -86,14 +86,6 @@ void MapMarker(float cx, float cy, float r, float dx, float dy) {
     glVertex2f(x + 10, y + 10);
     glVertex2f(x - 10, y + 10);
     glEnd();
-}
-
-bool HasLodBias() {
-    if (g_overlay.lodBias < 0) {
-        const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        g_overlay.lodBias = ext && std::strstr(ext, "GL_EXT_texture_lod_bias") ? 1 : 0;
-    }
-    return g_overlay.lodBias == 1;
 }
 
 void StepHint() {

@@ -40,6 +40,7 @@ struct CapsModule {
     std::string failures;
     LoadedPoint loaded[24] = {};
     int loadedCount = 0;
+    int lodBias = -1; // -1 until the extension string was tested
 };
 CapsModule g_caps;
 
@@ -177,6 +178,12 @@ bool CheckCapabilities(int renderMode, bool vsyncOff) {
     return true;
 }
 
+bool HasLodBias() {
+    if (g_caps.lodBias < 0)
+        g_caps.lodBias = std::strstr(ExtensionString(), "GL_EXT_texture_lod_bias") ? 1 : 0;
+    return g_caps.lodBias == 1;
+}
+
 void LogExtensionString() {
     LogPrintf("Extensions: ");
     // The string comes from the driver: never a format.
@@ -192,6 +199,7 @@ const char* CapabilityWarningText(int renderMode) {
 
 void ResetCapabilitiesForTest() {
     GLCaps = {};
+    g_caps.lodBias = -1;
     g_caps.haveCopy = false;
     g_caps.extensionCopy.clear();
     g_caps.failures.clear();

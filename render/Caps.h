@@ -39,6 +39,10 @@ const char* ExtensionLoadFailures();
 // Address the loader resolved for an entry point name; null when not loaded.
 void* LoadedEntryPoint(const char* name);
 
+// Whether the extension string names GL_EXT_texture_lod_bias; tested on first use, so it also
+// answers before the start-up check ran.
+bool HasLodBias();
+
 // After the window is shown: "Extensions: " and the whole extension string into the log.
 void LogExtensionString();
 

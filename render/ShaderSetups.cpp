@@ -5,6 +5,7 @@
 
 #include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
+#include "render/Caps.h"
 #include "render/GlErrors.h"
 #include "textures/BumpMaps.h"
 
@@ -12,7 +13,6 @@ namespace {
 constexpr int kSequenceFrames = 32;
 
 struct ShaderSetupState {
-    int lodBias = -1; // -1: not tested yet
     unsigned int waterNormals[kSequenceFrames] = {};
     float waterNormalCounter = 300.0f; // the first use restarts the sequence at 0
     bool waterNormalsEmptied = false;
@@ -40,14 +40,6 @@ void FinalInputsZeroExceptD(GLenum d) {
     glFinalCombinerInputNV(GL_VARIABLE_D_NV, d, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
 }
 } // namespace
-
-bool HasLodBias() {
-    if (g_setups.lodBias < 0) {
-        const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        g_setups.lodBias = ext && std::strstr(ext, "GL_EXT_texture_lod_bias") ? 1 : 0;
-    }
-    return g_setups.lodBias == 1;
-}
 
 float GlitterLevel() {
     return g_setups.glitter;

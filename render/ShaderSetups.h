@@ -19,7 +19,5 @@ void SetGlitterLevel(float level);
 float StepGlitterLevel(float level, bool sunClear, float frameTimeFactor);
 // Glitter strength e for the viewer's height.
 float GlitterStrength(float glitter, float eyeZ, float waterLevel);
-// Whether GL_EXT_texture_lod_bias is there (tested once).
-bool HasLodBias();
 // Forgets the first-use state (tests).
 void ResetShaderSetupsForTest();

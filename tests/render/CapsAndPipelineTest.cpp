@@ -107,6 +107,15 @@ TEST_P(CapsTableTest, FlagsAndLines) {
 INSTANTIATE_TEST_SUITE_P(Table, CapsTableTest, ::testing::ValuesIn(kCapsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GlLayerTest, LodBiasAnswersBeforeTheCheckAndAgreesWithIt) {
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    ASSERT_NE(ext, nullptr);
+    EXPECT_EQ(HasLodBias(), strstr(ext, "GL_EXT_texture_lod_bias") != nullptr);
+    EXPECT_FALSE(GLCaps.textureLodBias);
+    ASSERT_TRUE(CheckCapabilities(0, true));
+    EXPECT_EQ(HasLodBias(), GLCaps.textureLodBias);
+}
+
 TEST_F(GlLayerTest, LoaderMatchesWholeWordsAndListsFailures) {
     EXPECT_FALSE(LoadExtensionEntryPoints("GL_NV_fence GL_NV_fenc GL_NV_register_combiners2 "));
     EXPECT_EQ(std::string(ExtensionLoadFailures()), "GL_NV_fenc GL_NV_register_combiners2 ");
