@@ -165,7 +165,7 @@ void MainLoop(WinId window, const StartOptions& options) {
         ++frames;
         // The shot is grabbed from the back buffer of the next frame, just before it is shown.
         if (frames == options.shotFrame) TakeScreenshot();
-        if (frames == options.escapeFrame) OnChar(kVkEscape);
+        if (frames == options.escapeFrame) OnChar(VK_ESCAPE);
         ProcessAll();
         ++g_frameParity;
         if (DispatchPendingMessages(window) < 0) return;

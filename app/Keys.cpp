@@ -159,29 +159,25 @@ void OnEscape() {
 
 } // namespace
 
-int VirtualKeyFromSdlKey(int sdlKeycode) {
-    return WinVirtualKeyFromSdl(sdlKeycode);
-}
-
 void OnKeyDown(int virtualKey) {
     switch (virtualKey) {
-    case kVkPrior:
-    case kVkNext:
+    case VK_PRIOR:
+    case VK_NEXT:
         if (!IsDeveloperMode()) return;
-        test_int += virtualKey == kVkPrior ? -1 : 1;
+        test_int += virtualKey == VK_PRIOR ? -1 : 1;
         ConsolePrintf("test_int %d", test_int);
         OrbAnimSetTestInt(test_int - 5);
         return;
-    case kVkF1:
+    case VK_F1:
         JumpToCreature("rex.");
         return;
-    case kVkF2:
+    case VK_F2:
         JumpToCreature("brach.");
         return;
-    case kVkDelete:
+    case VK_DELETE:
         if (ToolWindowsExist()) WinPostCommand(ToolWindowId(kToolWaypoints), kWaypointDeleteCommand);
         return;
-    case kVkF12:
+    case VK_F12:
         TakeScreenshot();
         return;
     default:
@@ -190,7 +186,7 @@ void OnKeyDown(int virtualKey) {
 }
 
 void OnChar(int character) {
-    if (character == kVkEscape) {
+    if (character == VK_ESCAPE) {
         OnEscape();
         return;
     }

@@ -43,8 +43,10 @@ bool WinCloseSignalled();
 void WinForgetCloseSignals();
 
 // Creates a window whose client area is width x height at (x, y); `popup` gives a borderless
-// window, `fullScreen` switches to the display mode chosen by WinSetDisplayMode. With `gl` the
-// window gets an OpenGL context (see WinCreateGLContext). Hidden until WinShowWindow.
+// window, `fullScreen` a full-screen one in the mode last set by WinChangeDisplayMode. Every
+// window can take an OpenGL context: its pixel format is the one of WinRequestPixelFormat (or
+// the nearest the driver accepts), the context itself comes from WinCreateGLContext.
+// Hidden until WinShowWindow; 0 on failure.
 WinId WinCreateWindow(const char* title, int x, int y, int width, int height, bool popup, bool fullScreen);
 void WinDestroyWindow(WinId window);
 bool WinIsWindow(WinId window);

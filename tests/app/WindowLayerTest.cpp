@@ -112,10 +112,15 @@ TEST(Keys, VirtualKeyCodes) {
     struct Case {
         int sdl, vk;
     };
-    const Case cases[] = {
-        {'a', 'A'},          {'z', 'Z'},          {'7', '7'},          {SDLK_F1, 0x70},
-        {SDLK_F12, 0x7B},    {SDLK_ESCAPE, 0x1B}, {SDLK_PAGEUP, 0x21}, {SDLK_PAGEDOWN, 0x22},
-        {SDLK_DELETE, 0x2E}, {SDLK_LEFT, 0x25},   {SDLK_RSHIFT, 0x10}, {SDLK_CAPSLOCK, 0}};
+    const Case cases[] = {{'a', 'A'},          {'z', 'Z'},          {'7', '7'},
+                          {SDLK_F1, 0x70},     {SDLK_F2, VK_F2},    {SDLK_F12, 0x7B},
+                          {SDLK_ESCAPE, 0x1B}, {SDLK_PAGEUP, 0x21}, {SDLK_PAGEDOWN, 0x22},
+                          {SDLK_DELETE, 0x2E}, {SDLK_LEFT, 0x25},   {SDLK_RSHIFT, 0x10},
+                          {SDLK_CAPSLOCK, 0}};
+    // The names the key handler uses are the Windows values.
+    EXPECT_EQ(VK_ESCAPE, 0x1B);
+    EXPECT_EQ(VK_NEXT, 0x22);
+    EXPECT_EQ(VK_F1 + 11, VK_F12);
     for (const Case& c : cases) EXPECT_EQ(WinVirtualKeyFromSdl(c.sdl), c.vk) << c.sdl;
 }
 

@@ -134,12 +134,12 @@ TEST_F(Keys, CountersWrapAndPrint) {
 
 TEST_F(Keys, PageKeysNeedDeveloperMode) {
     DeveloperMode(false);
-    OnKeyDown(kVkNext);
+    OnKeyDown(VK_NEXT);
     EXPECT_EQ(test_int, 0);
     DeveloperMode(true);
-    OnKeyDown(kVkNext);
-    OnKeyDown(kVkNext);
-    OnKeyDown(kVkPrior);
+    OnKeyDown(VK_NEXT);
+    OnKeyDown(VK_NEXT);
+    OnKeyDown(VK_PRIOR);
     EXPECT_EQ(test_int, 1);
     EXPECT_STREQ(ConsoleLine(0), "test_int 1");
 }
@@ -246,15 +246,6 @@ TEST_F(Keys, DeveloperCameraKeys) {
     g_camera.x = 1;
     OnChar('C');
     EXPECT_STREQ(ConsoleLine(0), "Camera position restored");
-}
-
-TEST_F(Keys, SdlKeysMapToVirtualKeys) {
-    // SDL keycodes: Escape 27, Page Down 0x4000004E, F1 0x4000003A, F12 0x40000045, 'a' 97.
-    EXPECT_EQ(VirtualKeyFromSdlKey(27), kVkEscape);
-    EXPECT_EQ(VirtualKeyFromSdlKey(0x4000004E), kVkNext);
-    EXPECT_EQ(VirtualKeyFromSdlKey(0x4000003A), kVkF1);
-    EXPECT_EQ(VirtualKeyFromSdlKey(0x40000045), kVkF12);
-    EXPECT_EQ(VirtualKeyFromSdlKey(97), 'A');
 }
 
 } // namespace
