@@ -17,6 +17,10 @@
 #include "app/RunSettings.h"
 #include "app/SettingsDialog.h"
 #include "app/ToolWindows.h"
+#include "editor/EditorDialogs.h"
+#include "editor/EditorSelection.h"
+#include "editor/EditorTools.h"
+#include "platform/window/InputScript.h"
 #include "camera/Camera.h"
 #include "camera/Capture.h"
 #include "camera/FrameStatistics.h"
@@ -243,6 +247,7 @@ StartOptions ParseStartOptions(int argc, const char* const* argv) {
             long v = std::strtol(argv[i] + 5, nullptr, 10);
             o.shotFrame = v > 0 && v < INT_MAX ? static_cast<int>(v) : 0;
         }
+        if (std::strncmp(argv[i], "input=", 6) == 0) o.inputScript = argv[i] + 6;
         if (std::strncmp(argv[i], "escape=", 7) == 0) {
             long v = std::strtol(argv[i] + 7, nullptr, 10);
             o.escapeFrame = v > 0 && v < INT_MAX ? static_cast<int>(v) : 0;
@@ -252,7 +257,7 @@ StartOptions ParseStartOptions(int argc, const char* const* argv) {
 }
 
 const char* StartOptionsHelp() {
-    return "Usage: amber-reach [bench=N] [nodialog] [demo=N] [shot=N] [escape=N] [passes] [--help]\n"
+    return "Usage: amber-reach [bench=N] [nodialog] [demo=N] [shot=N] [escape=N] [passes] [input=FILE] [--help]\n"
            "  bench=N   benchmark: end after N frames, write the frame-rate statistics and show a summary\n"
            "  nodialog  confirm the settings stored in engine.ini without showing the settings dialog\n"
            "  demo=N    play demo mode N this run (0 interactive, 1 fly-through, 2 bumpmapping,\n"
@@ -261,6 +266,8 @@ const char* StartOptionsHelp() {
            "  escape=N  type Escape before frame N (the exit flight, for scripted runs)\n"
            "  passes    measuring mode: each profiler mark waits for the GL work before it, so the\n"
            "            per-pass times include the rasterisation (slower; for scripts/bench --passes)\n"
+           "  input=FILE play the mouse and key actions listed in FILE (platform/window/InputScript.h),\n"
+           "            for driving the editor or dialogs without a person\n"
            "  --help    print these options\n"
            "Run it in the folder holding engine.ini and the data tree. Without a display set\n"
            "SDL_VIDEODRIVER=offscreen (and ALSOFT_DRIVERS=null) to run headless.\n";
@@ -329,6 +336,14 @@ namespace {
 void ShowListError(const char* title, const char* text) {
     WinMessageBox(title, text, WinBoxKind::Error);
 }
+
+const WaypointPath* EditorSelectedPath() {
+    return g_editor.path;
+}
+
+bool AskCreatureQuestion(const char* text) {
+    return AskOkCancel("Characters", text);
+}
 } // namespace
 
 void InstallLayerHooks() {
@@ -341,11 +356,22 @@ void InstallLayerHooks() {
     InstallConsoleHooks(console);
     SetListErrorBox(ShowListError);
     SetTimingWindowTest(ToolWindowsExist);
+    SetSelectedPathQuery(EditorSelectedPath);
+    SetCreatureQuestion(AskCreatureQuestion);
+}
+
+void InstallEditorTools() {
+    for (int i = 0; i < kToolWindowCount; ++i) {
+        SetEditorToolWindow(i, ToolWindowId(i));
+        SetToolWindowDrawer(i, DrawEditorTool);
+        SetToolWindowHandler(i, OnEditorToolMessage);
+    }
 }
 
 int RunApplication(int* benchCount, const StartOptions& options) {
     InstallLayerHooks();
     SetProfilerWaitsForGl(options.passTimes);
+    if (!options.inputScript.empty()) InputScriptLoad(options.inputScript.c_str());
     int status = CheckStartupFiles(IsDeveloperMode());
     if (status != kStartupOk) return status;
     CheckFreeSpace();
@@ -368,7 +394,10 @@ int RunApplication(int* benchCount, const StartOptions& options) {
         WinShowCursor(true);
         return kStartupNoContext;
     }
-    if (g_run.editorMode) CreateToolWindows(window);
+    if (g_run.editorMode) {
+        CreateToolWindows(window);
+        InstallEditorTools();
+    }
 
     status = kStartupOk;
     if (!CheckCapabilities(g_run.renderMode, g_run.vsyncOff)) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The life of the program: start-up checks, settings dialog, window, subsystem start-up in a
 // fixed order, the main loop, and shutdown in a fixed order.
 #include <cstddef>
@@ -35,6 +36,7 @@ struct StartOptions {
     int shotFrame = 0;     // shot=N: take a screenshot of frame N (0: none)
     int escapeFrame = 0;   // escape=N: Escape is typed before frame N (0: never), for scripted runs
     bool passTimes = false; // passes: the profiler waits for the GL work at every mark
+    std::string inputScript; // input=FILE: play the mouse and key actions of FILE (scripted runs)
 };
 // Reads the options from the command line words (argv without the program name).
 StartOptions ParseStartOptions(int argc, const char* const* argv);
@@ -45,6 +47,8 @@ const char* StartOptionsHelp();
 // tests, drawing, font and loading-screen refresh, the list's error box and the timeline's
 // tool-window test. RunApplication does it first; tests of whole-program pieces may call it.
 void InstallLayerHooks();
+// Gives the editor's tool windows their contents and commands (editor mode, once they exist).
+void InstallEditorTools();
 
 // The whole run; returns the exit status above.
 int RunApplication(int* benchCount, const StartOptions& options = {});

@@ -4,6 +4,7 @@
 #include "app/FrameDriver.h"
 #include "app/RunSettings.h"
 #include "app/ToolWindows.h"
+#include "editor/EditorPick.h"
 #include "camera/Camera.h"
 #include "camera/Capture.h"
 #include "characters/Creatures.h"
@@ -195,8 +196,9 @@ void OnChar(int character) {
     CommonChar(character);
 }
 
-void OnMouseButton(int button, bool down) {
+void OnMouseButton(int button, bool down, int x, int y) {
     if (g_run.editorMode) {
+        if (button == 1 && down) PickAtCursor(x, y, g_windowWidth, g_windowHeight);
         return;
     }
     if (MainCameraIsControlled() && button == 2 && down) Jump();

@@ -8,7 +8,8 @@
 void OnKeyDown(int virtualKey);
 void OnChar(int character);
 // button 1 = left, 2 = right.
-void OnMouseButton(int button, bool down);
+// x, y: the client position of the pointer (the editor's pick).
+void OnMouseButton(int button, bool down, int x = 0, int y = 0);
 
 // The command posted to the waypoint tool window by Delete.
 constexpr int kWaypointDeleteCommand = 1051;

@@ -167,7 +167,7 @@ void HandleMainWindowMessage(const WinMessage& m) {
         OnChar(m.a);
         break;
     case WinMessageType::MouseButton:
-        OnMouseButton(m.a, m.b != 0);
+        OnMouseButton(m.a, m.b != 0, m.x, m.y);
         break;
     default:
         break;

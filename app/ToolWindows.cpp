@@ -17,12 +17,17 @@ struct ToolWindowInfo {
 };
 // The fixed order: creation, placements and destruction all follow it.
 const ToolWindowInfo kTools[kToolWindowCount] = {
-    {"edit_dlg", "Static objects", 141}, {"anim_dlg", "Creatures", 141}, {"eff_dlg", "Effects", 141},
-    {"env_dlg", "Environment", 149},     {"wpt_dlg", "Waypoints", 163},
+    {"edit_dlg", "Static objects", 141},  {"anim_dlg", "Characters", 141},
+    {"eff_dlg", "Particle systems", 141}, {"env_dlg", "- Environment -", 149},
+    {"wpt_dlg", "Monster Way Points / Timing", 163},
 };
-// Where a window stands without a placement file: a column beside the main window.
+// Where a window stands without a placement file: the object tools in a column beside the main
+// window, the timing window (827 x 50 dialog units, its slider 680 wide) under it.
 constexpr int kToolWidth = 300;
 constexpr int kToolHeight = 220;
+constexpr int kEnvironmentHeight = 70;
+constexpr int kTimingWidth = 1240;
+constexpr int kTimingHeight = 96;
 
 struct ToolWindowsState {
     WinId windows[kToolWindowCount] = {};
@@ -75,11 +80,19 @@ void CreateToolWindows(WinId mainWindow) {
     int mx = 0, my = 0, mw = 0, mh = 0;
     WinGetWindowRect(mainWindow, &mx, &my, &mw, &mh);
     for (int i = 0; i < kToolWindowCount; ++i) {
-        WinId w = WinCreateWindow(kTools[i].title, mx + mw + 8, my + i * (kToolHeight / 2), kToolWidth,
-                                  kToolHeight, false, false);
-        g_tools.windows[i] = w;
-        if (w && !UiCreateToolHost(w)) ConsolePrintf("Warning: no UI for the %s window", kTools[i].name);
-        WinShowWindow(w, true);
+        int x = mx + mw + 8, y = my + i * (kToolHeight + 30), w = kToolWidth, h = kToolHeight;
+        if (i == kToolEnvironment) h = kEnvironmentHeight;
+        if (i == kToolWaypoints) {
+            x = mx;
+            y = my + mh + 40;
+            w = kTimingWidth;
+            h = kTimingHeight;
+        }
+        const WinId window = WinCreateWindow(kTools[i].title, x, y, w, h, false, false);
+        g_tools.windows[i] = window;
+        if (window && !UiCreateToolHost(window))
+            ConsolePrintf("Warning: no UI for the %s window", kTools[i].name);
+        WinShowWindow(window, true);
     }
     g_tools.exist = true;
     for (int i = 0; i < kToolWindowCount; ++i) ApplyPlacementFile(g_tools.windows[i], kTools[i].name);

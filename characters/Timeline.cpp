@@ -38,6 +38,7 @@ struct TimelineModule {
     Camera backup;
     int lastTraceMark = -1;
     bool (*timingWindowExists)() = nullptr;
+    const WaypointPath* (*selectedPath)() = nullptr; // the editor's selected path
     int musicDrift = 0;   // ms the music was ahead of the clock at the last pull
     int largestDrift = 0; // largest |drift| since the start
 };
@@ -346,8 +347,16 @@ void CameraKeyPoints(float t, int k) {
         UpdateCamera();
         return;
     }
-    DrawCameraMarker(p, &q, h, e, roll, 1.0f);
+    const WaypointPath* selected = g_timeline.selectedPath ? g_timeline.selectedPath() : nullptr;
+    const bool shown = selected && (selected == &positions || selected == &targets);
+    DrawCameraMarker(p, &q, h, e, roll, shown ? Distance(p, q) : 1.0f);
 }
+
+Vector3 KeySegmentPoint(const WaypointPath& path, int prev, int a, int b, int next, float f) {
+    return CurveSegment(path, prev, a, b, next, f);
+}
+
+void SetSelectedPathQuery(const WaypointPath* (*selected)()) { g_timeline.selectedPath = selected; }
 
 void DrawTimelineMarkers() {
     if (TimelineModeOn() && !TimelinePlaying()) CameraKeyPoints(g_timelineClock, g_activeCamera);
@@ -355,8 +364,10 @@ void DrawTimelineMarkers() {
 
 void ResetTimeline() {
     const auto hook = g_timeline.timingWindowExists; // installed once, kept
+    const auto selected = g_timeline.selectedPath;
     g_timeline = TimelineModule{};
     g_timeline.timingWindowExists = hook;
+    g_timeline.selectedPath = selected;
     g_timelineClock = 0;
     g_activeCamera = 1;
 }

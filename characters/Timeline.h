@@ -28,6 +28,10 @@ void SetTimelinePlaying(bool playing);
 // application at start-up; without it there are none.
 void SetTimingWindowTest(bool (*exists)());
 
+// The path the editor has selected (null for none): installed by the editor. A stopped camera
+// whose path is selected shows its view pyramid at its real size, reaching the target.
+void SetSelectedPathQuery(const WaypointPath* (*selected)());
+
 // The time window: m_time_start / m_time_stop (timed_demo_end in demo modes 2 and above).
 float TimeWindowStart();
 float TimeWindowStop();
@@ -42,6 +46,8 @@ Vector3 ProcessKeyPoints(const WaypointPath& path, float t, float* heading = nul
 // Neighbouring keys at least 0.1 away from key i (n - 1 / 0 when there is none).
 int GetNextPoint(const WaypointPath& path, int i);
 int GetPrevPoint(const WaypointPath& path, int i);
+// The point at f (0 .. 1) of the curve from key a to key b, shaped by the keys before and after.
+Vector3 KeySegmentPoint(const WaypointPath& path, int prev, int a, int b, int next, float f);
 // Length of the path between the times of keys i and j, in steps of 0.01 clock units.
 float PathLength(const WaypointPath& path, int i, int j);
 // Moves the main camera along camera k's paths at time t (the other camera when k has none).

@@ -227,7 +227,8 @@ int SwarmFigureCount() {
 
 void ReadEnvironmentEffectSettings(int* rain, int* butterflies) {
     ReadIniInt(*rain, "rain", kMapIni);
-    ReadIniInt(*butterflies, "BFlies", kMapIni);
+    // Files written by the old tool hold the switch under bBFlies only.
+    if (!ReadIniInt(*butterflies, "BFlies", kMapIni)) ReadIniInt(*butterflies, "bBFlies", kMapIni);
 }
 
 void SetRainSetting(int on) {

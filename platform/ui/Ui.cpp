@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
+#include <cfloat>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "imgui.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "platform/window/InputScript.h"
 #include "platform/window/SystemServices.h"
 #include "platform/window/Window.h"
 
@@ -60,16 +62,83 @@ WinId EventWindow(const SDL_Event& e) {
     }
 }
 
+// The pointer as the events of a UI's window told it. The UI reads the mouse from here rather
+// than from the system's pointer state, so it follows the event queue exactly: several windows
+// never see one pointer, and queued (scripted) events act as a user's would.
+struct MouseTrack {
+    ImGuiContext* context = nullptr;
+    float x = -FLT_MAX, y = -FLT_MAX;
+    bool held[3] = {};
+    bool pressed[3] = {}; // a press since the last frame, so a quick click is never missed
+};
+std::vector<MouseTrack> g_mice;
+
+MouseTrack& MouseOf(ImGuiContext* context) {
+    for (MouseTrack& m : g_mice)
+        if (m.context == context) return m;
+    g_mice.push_back(MouseTrack{});
+    g_mice.back().context = context;
+    return g_mice.back();
+}
+
+void ForgetMouse(ImGuiContext* context) {
+    for (size_t i = 0; i < g_mice.size(); ++i)
+        if (g_mice[i].context == context) {
+            g_mice.erase(g_mice.begin() + static_cast<long>(i));
+            return;
+        }
+}
+
+void TrackMouse(ImGuiContext* context, const SDL_Event& e) {
+    MouseTrack& m = MouseOf(context);
+    auto index = [](int button) { return button == SDL_BUTTON_LEFT ? 0 : button == SDL_BUTTON_RIGHT ? 1 : 2; };
+    switch (e.type) {
+    case SDL_MOUSEMOTION:
+        m.x = float(e.motion.x);
+        m.y = float(e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        m.x = float(e.button.x);
+        m.y = float(e.button.y);
+        m.held[index(e.button.button)] = true;
+        m.pressed[index(e.button.button)] = true;
+        break;
+    case SDL_MOUSEBUTTONUP:
+        m.x = float(e.button.x);
+        m.y = float(e.button.y);
+        m.held[index(e.button.button)] = false;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE && !m.held[0]) m.x = m.y = -FLT_MAX;
+        break;
+    default:
+        break;
+    }
+}
+
+void FeedTrackedMouse() {
+    ImGuiIO& io = ImGui::GetIO();
+    MouseTrack& m = MouseOf(ImGui::GetCurrentContext());
+    io.MousePos = ImVec2(m.x, m.y);
+    for (int i = 0; i < 3; ++i) {
+        io.MouseDown[i] = m.held[i] || m.pressed[i];
+        m.pressed[i] = false;
+    }
+}
+
 // Every event goes to the UI of the window it belongs to.
 void ObserveEvent(const void* event) {
     const SDL_Event* e = static_cast<const SDL_Event*>(event);
     ImGuiContext* previous = ImGui::GetCurrentContext();
-    if (ToolHost* host = FindToolHost(EventWindow(*e))) {
-        ImGui::SetCurrentContext(host->context);
+    ImGuiContext* target = nullptr;
+    if (ToolHost* host = FindToolHost(EventWindow(*e)))
+        target = host->context;
+    else if (g_ui.attached && (EventWindow(*e) == g_ui.window || EventWindow(*e) == 0))
+        target = g_ui.context;
+    if (target) {
+        ImGui::SetCurrentContext(target);
         ImGui_ImplSDL2_ProcessEvent(e);
-    } else if (g_ui.attached) {
-        ImGui::SetCurrentContext(g_ui.context);
-        ImGui_ImplSDL2_ProcessEvent(e);
+        TrackMouse(target, *e);
     }
     ImGui::SetCurrentContext(previous);
 }
@@ -105,6 +174,7 @@ ImGuiContext* CreateUiContext(WinId window) {
 }
 
 void DestroyUiContext(ImGuiContext* context) {
+    ForgetMouse(context);
     ImGui::SetCurrentContext(context);
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplSDL2_Shutdown();
@@ -149,6 +219,7 @@ bool UiAttached() {
 void UiBeginFrame() {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    FeedTrackedMouse();
     ImGui::NewFrame();
 }
 
@@ -315,45 +386,90 @@ bool UiDrawToolWindow(unsigned windowId, UiToolFrame frame, void* user) {
 }
 
 namespace {
+// A folder's listing: sub-folders first (shown in brackets, ".." to go up), then the files.
 struct FileDialog {
-    std::vector<std::string> names;
-    int selected = -1;
+    std::string folder; // relative to the working directory, "" for it
+    std::string extension;
+    std::vector<std::string> folders, names;
+    int selected = -1; // index into folders then names
 };
+
+void ListFolder(FileDialog* d) {
+    d->folders.clear();
+    d->names.clear();
+    d->selected = -1;
+    if (!d->folder.empty()) d->folders.push_back("..");
+    std::error_code ec;
+    const std::string dir = FsResolvePath(d->folder.empty() ? "." : d->folder.c_str());
+    std::vector<std::string> folders, names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory(ec)) {
+            folders.push_back(name);
+            continue;
+        }
+        const size_t n = d->extension.size();
+        if (!entry.is_regular_file(ec) ||
+            (n && (name.size() < n || strcasecmp(name.c_str() + name.size() - n, d->extension.c_str()) != 0)))
+            continue;
+        names.push_back(name);
+    }
+    std::sort(folders.begin(), folders.end());
+    std::sort(names.begin(), names.end());
+    d->folders.insert(d->folders.end(), folders.begin(), folders.end());
+    d->names = names;
+}
+
+// Opens the selected folder; true when the selection was one.
+bool EnterSelectedFolder(FileDialog* d) {
+    if (d->selected < 0 || d->selected >= int(d->folders.size())) return false;
+    const std::string& name = d->folders[d->selected];
+    if (name == "..") {
+        const size_t cut = d->folder.find_last_of("\\/");
+        d->folder = cut == std::string::npos ? std::string() : d->folder.substr(0, cut);
+    } else {
+        d->folder = d->folder.empty() ? name : d->folder + "\\" + name;
+    }
+    ListFolder(d);
+    return true;
+}
 
 int FileDialogFrame(void* user) {
     FileDialog* d = static_cast<FileDialog*>(user);
+    ImGui::Text("%s", d->folder.empty() ? "." : d->folder.c_str());
     ImGui::BeginChild("files", ImVec2(0, -ImGui::GetFrameHeightWithSpacing() * 1.5f), true);
-    for (int i = 0; i < static_cast<int>(d->names.size()); ++i)
-        if (ImGui::Selectable(d->names[i].c_str(), d->selected == i, ImGuiSelectableFlags_AllowDoubleClick)) {
+    const int folderCount = int(d->folders.size());
+    bool open = false;
+    for (int i = 0; i < folderCount + int(d->names.size()); ++i) {
+        const std::string label = i < folderCount ? "[" + d->folders[i] + "]" : d->names[i - folderCount];
+        ImGui::PushID(i);
+        if (ImGui::Selectable(label.c_str(), d->selected == i, ImGuiSelectableFlags_AllowDoubleClick)) {
             d->selected = i;
-            if (ImGui::IsMouseDoubleClicked(0)) return kUiOk;
+            if (ImGui::IsMouseDoubleClicked(0)) open = true;
         }
+        ImGui::PopID();
+    }
     ImGui::EndChild();
-    if (ImGui::Button("Open") && d->selected >= 0) return kUiOk;
+    if (ImGui::Button("Open")) open = true;
     ImGui::SameLine();
     if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) return kUiCancel;
-    return kUiContinue;
+    if (!open || d->selected < 0) return kUiContinue;
+    if (EnterSelectedFolder(d)) return kUiContinue;
+    return kUiOk;
 }
 } // namespace
 
 bool UiOpenFileDialog(const char* title, const char* folder, const char* extension, char* out, int outSize) {
-    if (!out || outSize <= 0 || WinIsHeadless()) return false;
+    // Without a screen nobody can answer, unless the input is scripted.
+    if (!out || outSize <= 0 || (WinIsHeadless() && !InputScriptActive())) return false;
     FileDialog d;
-    std::string dir = FsResolvePath(folder && *folder ? folder : ".");
-    std::error_code ec;
-    size_t extLen = extension ? std::strlen(extension) : 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file(ec)) continue;
-        if (extLen &&
-            (name.size() < extLen || strcasecmp(name.c_str() + name.size() - extLen, extension) != 0))
-            continue;
-        d.names.push_back(name);
-    }
-    if (UiRunModal(title ? title : "Open", 480, 360, FileDialogFrame, &d) != kUiOk || d.selected < 0)
-        return false;
-    std::string path =
-        folder && *folder ? std::string(folder) + "\\" + d.names[d.selected] : d.names[d.selected];
+    d.folder = folder && std::strcmp(folder, ".") != 0 ? folder : "";
+    d.extension = extension ? extension : "";
+    ListFolder(&d);
+    if (UiRunModal(title ? title : "Open", 480, 360, FileDialogFrame, &d) != kUiOk) return false;
+    const int file = d.selected - int(d.folders.size());
+    if (file < 0 || file >= int(d.names.size())) return false;
+    const std::string path = d.folder.empty() ? d.names[file] : d.folder + "\\" + d.names[file];
     if (static_cast<int>(path.size()) >= outSize) return false;
     std::snprintf(out, static_cast<size_t>(outSize), "%s", path.c_str());
     return true;

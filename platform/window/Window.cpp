@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include "platform/gl/Gl.h"
+#include "platform/window/InputScript.h"
+#include <algorithm>
 #include <csignal>
 #include <dlfcn.h>
 #include <string>
@@ -50,6 +52,7 @@ struct WindowState {
     // (Wayland) or does not exist (the offscreen driver).
     bool cursorCaptured = false;
     int cursorX = 0, cursorY = 0;
+    WinId lastWindowId = 0; // SDL numbers windows upwards from 1
 };
 WindowState g_win;
 
@@ -143,8 +146,13 @@ void Translate(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         int button = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
-        if (button)
+        if (button) {
             Push(WinMessageType::MouseButton, e.button.windowID, button, e.type == SDL_MOUSEBUTTONDOWN);
+            if (!g_win.queue.empty()) {
+                g_win.queue.back().x = e.button.x;
+                g_win.queue.back().y = e.button.y;
+            }
+        }
         break;
     }
     case SDL_MOUSEMOTION:
@@ -311,6 +319,7 @@ WinId WinCreateWindow(const char* title, int x, int y, int width, int height, bo
                 if (SDL_GetClosestDisplayMode(0, &m, &closest)) SDL_SetWindowDisplayMode(w, &closest);
             }
             g_win.request = f;
+            g_win.lastWindowId = std::max(g_win.lastWindowId, SDL_GetWindowID(w));
             return SDL_GetWindowID(w);
         }
         if (!Fallback(step, &f)) return 0;
@@ -337,6 +346,14 @@ void WinShowWindow(WinId window, bool show) {
 
 void WinSetWindowTitle(WinId window, const char* title) {
     if (SDL_Window* w = FromId(window)) SDL_SetWindowTitle(w, title ? title : "");
+}
+
+WinId WinFindWindow(const char* title) {
+    if (!title) return 0;
+    for (WinId id = 1; id <= g_win.lastWindowId; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id))
+            if (std::strcmp(SDL_GetWindowTitle(w), title) == 0) return id;
+    return 0;
 }
 
 void WinGetClientSize(WinId window, int* width, int* height) {
@@ -452,6 +469,8 @@ void WinSwapBuffers(WinId window) {
     SDL_Window* w = FromId(window);
     if (!w) return;
     SDL_GL_SwapWindow(w);
+    // Scripted input moves on with the frames that windows present.
+    InputScriptOnSwap(window);
     // Drivers that present into an offscreen surface (Mesa's EGL pbuffers) do not throttle at
     // the swap: the program would queue seconds of frames and time only their submission. So
     // at most two frames stay in flight, as on a display: wait for the older one, fence this one.
@@ -580,6 +599,13 @@ void WinSetCursorPos(int x, int y) {
     g_win.cursorX = x;
     g_win.cursorY = y;
     if (g_win.videoOk && !g_win.cursorCaptured) SDL_WarpMouseGlobal(x, y);
+}
+
+void WinSetWaitCursor(bool wait) {
+    if (!g_win.videoOk) return;
+    static SDL_Cursor* busy = nullptr;
+    if (wait && !busy) busy = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    SDL_SetCursor(wait && busy ? busy : SDL_GetDefaultCursor());
 }
 
 void WinShowCursor(bool show) {

@@ -17,7 +17,7 @@ enum class WinMessageType {
     Activate,    // a = 1 active, 0 inactive
     KeyDown,     // a = virtual-key code
     Char,        // a = typed character (0..255); Escape, Enter, Backspace and Tab come as 27, 13, 8, 9
-    MouseButton, // a = 1 left / 2 right, b = 1 down / 0 up
+    MouseButton, // a = 1 left / 2 right, b = 1 down / 0 up; x, y the client position
     Command,     // a = command id posted with WinPostCommand
     Other,       // anything else for that window (repaint, motion, ...)
 };
@@ -27,6 +27,8 @@ struct WinMessage {
     WinId window = 0;
     int a = 0;
     int b = 0;
+    int x = 0; // mouse messages: client coordinates of the pointer
+    int y = 0;
 };
 
 // Starts SDL video (once; later calls return the first result). SIGINT and SIGTERM become a
@@ -52,6 +54,8 @@ void WinDestroyWindow(WinId window);
 bool WinIsWindow(WinId window);
 void WinShowWindow(WinId window, bool show);
 void WinSetWindowTitle(WinId window, const char* title);
+// The first existing window with exactly this title (0 when none).
+WinId WinFindWindow(const char* title);
 void WinGetClientSize(WinId window, int* width, int* height);
 void WinGetWindowRect(WinId window, int* x, int* y, int* width, int* height);
 void WinSetWindowRect(WinId window, int x, int y, int width, int height);
@@ -120,6 +124,8 @@ void WinRestoreDisplayMode();
 void WinGetCursorPos(int* x, int* y);
 void WinSetCursorPos(int x, int y);
 void WinShowCursor(bool show);
+// The busy (wait) cursor on or off, for operations that hold up the windows.
+void WinSetWaitCursor(bool wait);
 
 // Key state by Windows virtual-key code: true while the key is held.
 bool WinIsKeyDown(int virtualKey);

@@ -1,0 +1,34 @@
+#pragma once
+// The contents of the editor's five tool windows: each window's widgets, drawn once per message
+// pump, and its commands (its buttons' and the main window's Delete key), handled between frames
+// with the main window's GL context current.
+#include "platform/window/Window.h"
+
+enum EditorTool {
+    kStaticObjectTool = 0, // "Static objects"
+    kCreatureTool = 1,     // "Characters"
+    kEffectsTool = 2,      // "Particle systems"
+    kEnvironmentTool = 3,  // "- Environment -"
+    kWaypointTool = 4,     // "Monster Way Points / Timing"
+    kEditorToolCount = 5,
+};
+
+// The window each tool draws into (set once the windows exist).
+void SetEditorToolWindow(int tool, WinId window);
+WinId EditorToolWindow(int tool);
+void DrawEditorTool(int tool);
+void OnEditorToolMessage(int tool, const WinMessage& message);
+
+// One tool's parts, kept by its own module.
+void DrawStaticObjectTool(WinId window);
+void OnStaticObjectCommand(int command);
+// The pick's row selection: type t selects row t - 1 when it is a row, otherwise none.
+void SelectStaticObjectRow(int type);
+void DrawEffectsTool(WinId window);
+void OnEffectsCommand(int command);
+void DrawEnvironmentTool(WinId window);
+void OnEnvironmentCommand(int command);
+void DrawCreatureTool(WinId window);
+void OnCreatureCommand(int command);
+void DrawWaypointTool(WinId window);
+void OnWaypointCommand(int command);

@@ -1,0 +1,66 @@
+// "Particle systems": the placed effects at the editor cursor.
+#include "editor/EditorDialogs.h"
+#include "editor/EditorSelection.h"
+#include "editor/EditorTools.h"
+#include "editor/ObjectToolForm.h"
+#include "effects/PlacedEffects.h"
+
+namespace {
+
+struct EffectsToolState {
+    bool initialised = false;
+    ObjectToolForm form;
+};
+EffectsToolState s_effects;
+
+void Initialise() {
+    s_effects.initialised = true;
+    s_effects.form.clearMax = 64;
+    for (int type = 0; type < kPlacedEffectTypes; ++type) s_effects.form.rows.push_back(PlacedEffectTypeName(type));
+}
+
+// "Prop": the dialog shows the effect at the cursor; OK stores its values. Nothing without one.
+void EditPlacedEffect(int x, int y) {
+    const PlacedEffect* e = FindPlacedEffect(x, y);
+    if (!e) return;
+    EffectProperties values;
+    values.size = e->size;
+    values.height = e->height;
+    values.mode = e->mode;
+    if (RunPropertiesDialog(&values)) SetPlacedEffectProperties(x, y, values.size, values.height, values.mode);
+}
+
+} // namespace
+
+void DrawEffectsTool(WinId window) {
+    if (!s_effects.initialised) Initialise();
+    DrawObjectToolForm(s_effects.form, window);
+}
+
+void OnEffectsCommand(int command) {
+    const int cx = g_editor.cursorX, cy = g_editor.cursorY;
+    switch (command) {
+    case kCmdPut:
+        if (s_effects.form.selected >= 0) AddPlacedEffect(cx, cy, s_effects.form.selected, 0, 1.0f, 0.0f);
+        break;
+    case kCmdDel:
+        RemovePlacedEffectsAt(cx, cy);
+        break;
+    case kCmdClear: {
+        int radius = 0;
+        if (ReadClearRadius(s_effects.form, &radius)) RemovePlacedEffectsNear(cx, cy, radius);
+        break;
+    }
+    case kCmdProp:
+        EditPlacedEffect(cx, cy);
+        break;
+    case kCmdSave:
+        SavePlacedEffects();
+        break;
+    case kCmdLoad:
+        LoadPlacedEffects();
+        break;
+    default: // "Info" has nothing to show here
+        break;
+    }
+}
