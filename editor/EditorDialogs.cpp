@@ -35,9 +35,11 @@ void FormatFloat(char* out, size_t size, float value) {
     std::snprintf(out, size, "%g", double(value));
 }
 
+// Enter presses OK and Escape Cancel, as in every dialog.
 int OkCancelButtons() {
     ImGui::Spacing();
-    if (ImGui::Button("OK", ImVec2(80, 0))) return kUiOk;
+    if (ImGui::Button("OK", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)))
+        return kUiOk;
     ImGui::SameLine();
     if (ImGui::Button("Cancel", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
         return kUiCancel;
@@ -200,7 +202,8 @@ int WaypointFrame(void* user) {
     ImGui::TextUnformatted("(frames)");
     ImGui::SameLine();
     char suggestion[48];
-    std::snprintf(suggestion, sizeof suggestion, "%.2f##1060", double(std::trunc(d.values->suggestion * 100) / 100));
+    std::snprintf(suggestion, sizeof suggestion, "%.2f##1060",
+                  double(std::trunc(d.values->suggestion * 100) / 100));
     ImGui::BeginDisabled(d.values->suggestion == 0);
     if (ImGui::Button(suggestion) && ReadWaypointFields(d, &v)) {
         v.time = d.values->suggestion;
@@ -252,7 +255,8 @@ bool ReadFloatField(const char* text, float low, float high, float* out) {
     while (end && (*end == ' ' || *end == '\t')) ++end;
     if (end == text || (end && *end) || errno || !std::isfinite(v) || v < low || v > high) {
         char message[96];
-        std::snprintf(message, sizeof message, "Please enter a number between %g and %g.", double(low), double(high));
+        std::snprintf(message, sizeof message, "Please enter a number between %g and %g.", double(low),
+                      double(high));
         WinMessageBox("Amber Reach", message, WinBoxKind::Warning);
         return false;
     }
@@ -290,7 +294,8 @@ bool RunObjectListDialog(const std::vector<std::string>& rows, bool canSelect, i
     ObjectListDialog d;
     d.rows = &rows;
     d.canSelect = canSelect;
-    const bool chosen = UiRunModal("List of objects in level", UnitsX(200), UnitsY(200), ObjectListFrame, &d) == kUiOk;
+    const bool chosen =
+        UiRunModal("List of objects in level", UnitsX(200), UnitsY(200), ObjectListFrame, &d) == kUiOk;
     if (chosen) *selected = d.selected;
     return chosen;
 }

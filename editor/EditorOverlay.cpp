@@ -59,9 +59,11 @@ void ResetKeyFields(Waypoint& k) {
 // The 2 x 2 cells around the cursor, one texture copy over the patch.
 void DrawSectorOutline(int sector) {
     if (sector < 0) return;
-    const int x0 = (sector % kTerrainSectors) * kTerrainSectorSize, y0 = (sector / kTerrainSectors) * kTerrainSectorSize;
+    const int x0 = (sector % kTerrainSectors) * kTerrainSectorSize,
+              y0 = (sector / kTerrainSectors) * kTerrainSectorSize;
     glBegin(GL_LINE_LOOP);
-    for (int i = 0; i < kTerrainSectorSize; ++i) glVertex3f(float(x0 + i), float(y0), CTerrainDLL::GetZ(x0 + i, y0) + 0.1f);
+    for (int i = 0; i < kTerrainSectorSize; ++i)
+        glVertex3f(float(x0 + i), float(y0), CTerrainDLL::GetZ(x0 + i, y0) + 0.1f);
     for (int j = 0; j < kTerrainSectorSize; ++j) {
         const int x = x0 + kTerrainSectorSize, y = y0 + j;
         glVertex3f(float(x), float(y), CTerrainDLL::GetZ(x, y) + 0.1f);
@@ -70,7 +72,8 @@ void DrawSectorOutline(int sector) {
         const int x = x0 + i, y = y0 + kTerrainSectorSize;
         glVertex3f(float(x), float(y), CTerrainDLL::GetZ(x, y) + 0.1f);
     }
-    for (int j = kTerrainSectorSize; j > 0; --j) glVertex3f(float(x0), float(y0 + j), CTerrainDLL::GetZ(x0, y0 + j) + 0.1f);
+    for (int j = kTerrainSectorSize; j > 0; --j)
+        glVertex3f(float(x0), float(y0 + j), CTerrainDLL::GetZ(x0, y0 + j) + 0.1f);
     glEnd();
 }
 

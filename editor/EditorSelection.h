@@ -8,8 +8,8 @@
 
 struct EditorSelection {
     int cursorX = 512, cursorY = 512;
-    int staticType = 0;     // type index under the last pick, 0 for none
-    int creature = -1;      // roster slot of the selected creature, -1 for none
+    int staticType = 0; // type index under the last pick, 0 for none
+    int creature = -1;  // roster slot of the selected creature, -1 for none
     WaypointPath* path = nullptr;
 };
 extern EditorSelection g_editor;

@@ -16,7 +16,8 @@ EffectsToolState s_effects;
 void Initialise() {
     s_effects.initialised = true;
     s_effects.form.clearMax = 64;
-    for (int type = 0; type < kPlacedEffectTypes; ++type) s_effects.form.rows.push_back(PlacedEffectTypeName(type));
+    for (int type = 0; type < kPlacedEffectTypes; ++type)
+        s_effects.form.rows.push_back(PlacedEffectTypeName(type));
 }
 
 // "Prop": the dialog shows the effect at the cursor; OK stores its values. Nothing without one.
@@ -27,7 +28,8 @@ void EditPlacedEffect(int x, int y) {
     values.size = e->size;
     values.height = e->height;
     values.mode = e->mode;
-    if (RunPropertiesDialog(&values)) SetPlacedEffectProperties(x, y, values.size, values.height, values.mode);
+    if (RunPropertiesDialog(&values))
+        SetPlacedEffectProperties(x, y, values.size, values.height, values.mode);
 }
 
 } // namespace

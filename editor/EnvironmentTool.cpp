@@ -40,7 +40,8 @@ void Initialise() {
 void ChooseSkyBox() {
     // The dialog lists the sky's folder and may move up and down from it.
     char chosen[512] = {};
-    const bool ok = UiOpenFileDialog("Open", s_env.skyPath[0] ? s_env.skyPath : ".", "", chosen, sizeof chosen);
+    const bool ok =
+        UiOpenFileDialog("Open", s_env.skyPath[0] ? s_env.skyPath : ".", "", chosen, sizeof chosen);
     if (ok) SkyPathFromChosenFile(chosen, s_env.skyPath, sizeof s_env.skyPath);
     WriteIniString(s_env.skyPath, "skybox", kMapIniFile);
     LoadBaseTextures(bShowGround != 0, &g_rain);

@@ -175,11 +175,16 @@ void OnDelete() {
 // The other path of the selected camera (position with target and the reverse), or null.
 const WaypointPath* PartnerCameraPath() {
     switch (CameraPathIndexOf(g_editor.path)) {
-    case kCamera0Positions: return &g_cameraPaths[kCamera0Targets];
-    case kCamera0Targets: return &g_cameraPaths[kCamera0Positions];
-    case kCamera1Positions: return &g_cameraPaths[kCamera1Targets];
-    case kCamera1Targets: return &g_cameraPaths[kCamera1Positions];
-    default: return nullptr;
+    case kCamera0Positions:
+        return &g_cameraPaths[kCamera0Targets];
+    case kCamera0Targets:
+        return &g_cameraPaths[kCamera0Positions];
+    case kCamera1Positions:
+        return &g_cameraPaths[kCamera1Targets];
+    case kCamera1Targets:
+        return &g_cameraPaths[kCamera1Positions];
+    default:
+        return nullptr;
     }
 }
 
@@ -197,7 +202,8 @@ void DrawKeyStrip() {
         draw->AddRectFilled(ImVec2(left, origin.y + top), ImVec2(left + 6, origin.y + bottom), colour);
     };
     if (const WaypointPath* partner = PartnerCameraPath())
-        for (int i = 0; i < partner->count; ++i) bar((*partner)[i].time, h / 3, h * 2 / 3, IM_COL32(0, 160, 0, 255));
+        for (int i = 0; i < partner->count; ++i)
+            bar((*partner)[i].time, h / 3, h * 2 / 3, IM_COL32(0, 160, 0, 255));
     if (g_editor.path)
         for (int i = 0; i < g_editor.path->count; ++i)
             bar((*g_editor.path)[i].time, 0, h,
@@ -225,7 +231,8 @@ void DrawKeyStrip() {
         if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
             s_wpt.dragging = false;
         } else if (path && s_wpt.selectedKey >= 0 && s_wpt.selectedKey < path->count) {
-            (*path)[s_wpt.selectedKey].time = std::trunc((stop - start) / w * (mouse.x - s_wpt.dragX) + s_wpt.dragTime);
+            (*path)[s_wpt.selectedKey].time =
+                std::trunc((stop - start) / w * (mouse.x - s_wpt.dragX) + s_wpt.dragTime);
         }
     }
 }
@@ -325,16 +332,35 @@ void DrawWaypointTool(WinId window) {
 
 void OnWaypointCommand(int command) {
     switch (command) {
-    case kCmdPlay: OnPlay(); break;
-    case kCmdSet: OnSet(); break;
-    case kCmdKeyAdd: OnAdd(); break;
-    case kCmdKeyDel: OnDelete(); break; // also the main window's Delete key
-    case kCmdEdit: OnEdit(); break;
-    case kCmdCam0: SelectCameraPath(false, 0); break;
-    case kCmdT0: SelectCameraPath(true, 0); break;
-    case kCmdCam1: SelectCameraPath(false, 1); break;
-    case kCmdT1: SelectCameraPath(true, 1); break;
-    default: break;
+    case kCmdPlay:
+        OnPlay();
+        break;
+    case kCmdSet:
+        OnSet();
+        break;
+    case kCmdKeyAdd:
+        OnAdd();
+        break;
+    case kCmdKeyDel:
+        OnDelete();
+        break; // also the main window's Delete key
+    case kCmdEdit:
+        OnEdit();
+        break;
+    case kCmdCam0:
+        SelectCameraPath(false, 0);
+        break;
+    case kCmdT0:
+        SelectCameraPath(true, 0);
+        break;
+    case kCmdCam1:
+        SelectCameraPath(false, 1);
+        break;
+    case kCmdT1:
+        SelectCameraPath(true, 1);
+        break;
+    default:
+        break;
     }
 }
 

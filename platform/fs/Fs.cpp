@@ -202,11 +202,20 @@ FILE* FsBeginReplace(FsAtomicWrite* w, const char* path) {
     return w->file;
 }
 
+namespace {
+FsBeforeRenameHook s_beforeRename = nullptr;
+}
+
+void FsSetBeforeRenameHook(FsBeforeRenameHook hook) {
+    s_beforeRename = hook;
+}
+
 bool FsCommitReplace(FsAtomicWrite* w) {
     if (!w || !w->file) return false;
     bool ok = fflush(w->file) == 0 && fsync(fileno(w->file)) == 0;
     ok = (fclose(w->file) == 0) && ok;
     w->file = nullptr;
+    if (ok && s_beforeRename) s_beforeRename(w->temp.c_str(), w->target.c_str());
     if (ok) ok = rename(w->temp.c_str(), w->target.c_str()) == 0;
     if (!ok) {
         unlink(w->temp.c_str());

@@ -59,5 +59,9 @@ struct FsAtomicWrite {
 FILE* FsBeginReplace(FsAtomicWrite* w, const char* path);
 // Flushes, closes and renames over the target; false (and the target untouched) on any error.
 bool FsCommitReplace(FsAtomicWrite* w);
+// Tests: called with the written sibling just before it is renamed over the target (a test
+// stops the process there to see the target survive). Null: none.
+using FsBeforeRenameHook = void (*)(const char* temp, const char* target);
+void FsSetBeforeRenameHook(FsBeforeRenameHook hook);
 // Drops the sibling; the target stays as it was.
 void FsAbortReplace(FsAtomicWrite* w);

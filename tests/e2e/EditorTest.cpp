@@ -1,0 +1,178 @@
+// Runs the real program in editor mode on the generated island, headless, driven by scripted
+// mouse and key input into its windows, and reads back what the editor saved.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "characters/Waypoints.h"
+#include "editor/WaypointTool.h"
+#include "external/terrain/TerrainFiles.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Window titles and where their controls sit (client pixels of the default ImGui layout).
+constexpr const char* kMain = "window - K-Vale Engine -\n";
+constexpr const char* kStaticTool = "window Static objects\n";
+constexpr const char* kCreatureTool = "window Characters\n";
+constexpr const char* kEnvironmentTool = "window - Environment -\n";
+constexpr const char* kTimingTool = "window Monster Way Points / Timing\n";
+constexpr const char* kClickSave = "click 25 17\n";
+constexpr const char* kClickPut = "click 20 197\n";
+constexpr const char* kClickCam0 = "click 545 78\n";
+constexpr int kStripY = 48;
+constexpr float kStripWidth = 1020;
+constexpr const char* kEnd = "window - K-Vale Engine -\nwait 5\nclose\n";
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void SetKey(std::string& ini, const std::string& key, const std::string& value) {
+    const std::regex line("(^|\\n)" + key + "=[0-9]+");
+    ini = std::regex_replace(ini, line, "$1" + key + "=" + value);
+}
+
+class EditorRun : public ::testing::Test {
+  protected:
+    TempDir dir;
+    fs::path program;
+
+    void SetUp() override {
+        const fs::path island = Env("AMBER_ISLAND_DIR");
+        program = fs::path(Env("AMBER_BIN_DIR")) / "amber-reach";
+        if (island.empty() || !fs::exists(island / "engine.ini") || !fs::exists(program))
+            GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
+        fs::copy(island, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::string ini = ReadAll(fs::path(dir.Path()) / "engine.ini");
+        SetKey(ini, "debug_mode", "oryx");
+        SetKey(ini, "m_editor_mode", "1");
+        SetKey(ini, "m_demo_mode", "1"); // the level with camera paths and timed creatures
+        dir.Write("engine.ini", ini);
+        dir.Write("log.ini", "");
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+
+    // One run of the program with the script; its exit code.
+    // The script starts once the main loop runs (the loading screen presents a few frames).
+    int Run(const std::string& script) {
+        dir.Write("input.txt", std::string(kMain) + "wait 60\n" + script);
+        const std::string input = "input=input.txt";
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("nodialog"),
+                                   const_cast<char*>(input.c_str()), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    PlacementFile Grid() const {
+        PlacementFile file;
+        EXPECT_TRUE(ReadPlacementFile((fs::path(dir.Path()) / "data" / kPlacementFileName).c_str(), &file));
+        return file;
+    }
+
+    WaypointPath Path(const char* name) const {
+        WaypointPath keys;
+        LoadWaypointFile((fs::path(dir.Path()) / "data" / "demo1" / "waypoint" / name).c_str(), keys);
+        return keys;
+    }
+
+    std::string Log() const { return ReadAll(fs::path(dir.Path()) / "demo.log"); }
+};
+
+bool HasObject(const PlacementFile& grid, int type, const PlacedObject* like = nullptr) {
+    for (const PlacedObject& o : grid.objects)
+        if (o.type == type && (!like || (o.x == like->x && o.y == like->y))) return true;
+    return false;
+}
+
+TEST_F(EditorRun, ObjectPutAtTheCursorIsInTheSavedGridAfterARestart) {
+    const PlacementFile before = Grid();
+    // Pick the ground in front of the viewer, choose the first catalogue row, put, save.
+    std::string script = std::string(kMain) + "wait 20\nclick 512 650\nwait 3\n" + kStaticTool +
+                         "wait 3\nclick 60 62\nwait 3\n" + kClickPut + "wait 3\n" + kClickSave + "wait 3\n" +
+                         kEnd;
+    ASSERT_EQ(Run(script), 0);
+    const PlacementFile after = Grid();
+    ASSERT_EQ(after.objects.size(), before.objects.size() + 1) << Log();
+    const PlacedObject* added = nullptr;
+    for (const PlacedObject& o : after.objects)
+        if (!HasObject(before, o.type, &o)) added = &o;
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->type, 1);
+    const PlacedObject placed = *added;
+
+    // The next run starts from the saved grid: saving again keeps the object.
+    ASSERT_EQ(Run(std::string(kStaticTool) + "wait 10\n" + kClickSave + "wait 3\n" + kEnd), 0);
+    EXPECT_TRUE(HasObject(Grid(), 1, &placed));
+}
+
+TEST_F(EditorRun, DraggingAKeyBarMovesItsTimeInTheSavedPath) {
+    const WaypointPath before = Path("camera.lst");
+    ASSERT_GE(before.count, 3);
+    // A bar in the middle of the path, well inside the time window 0 .. 3500.
+    const int target = before.count / 2;
+    const float start = 0, stop = 3500;
+    ASSERT_LT(before[target].time, stop);
+    const int barX = 8 + KeyStripOffset(before[target].time, start, stop, kStripWidth) + 7 + 3;
+    // The click selects the key before the first one not earlier than the clicked frame.
+    const float frame = KeyStripFrame(float(barX - 8 + 5), start, stop, kStripWidth);
+    int selected = 0;
+    while (selected < before.count && before[selected].time < frame) ++selected;
+    selected = selected == 0 ? 0 : selected - 1;
+    const int dx = 60;
+
+    std::string script = std::string(kTimingTool) + "wait 20\n" + kClickCam0 + "wait 3\ndrag " +
+                         std::to_string(barX) + " " + std::to_string(kStripY) + " " +
+                         std::to_string(barX + dx) + " " + std::to_string(kStripY) + "\nwait 3\n" +
+                         kCreatureTool + kClickSave + "wait 3\n" + kEnd;
+    ASSERT_EQ(Run(script), 0);
+    const WaypointPath after = Path("camera.lst");
+    ASSERT_EQ(after.count, before.count);
+    for (int i = 0; i < before.count; ++i) {
+        const float expected = i == selected
+                                   ? std::trunc((stop - start) / kStripWidth * float(dx) + before[i].time)
+                                   : before[i].time;
+        EXPECT_EQ(after[i].time, expected) << "key " << i << " (dragged " << selected << ")";
+    }
+}
+
+// The butterfly switch is read back from the key it is written to; an old file with only
+// bBFlies is read too.
+TEST_F(EditorRun, ButterflySwitchRoundTripsThroughMapIni) {
+    dir.Write("data/map.ini", "rain=0\r\nbBFlies=1\r\n");
+    const std::string toggle = std::string(kEnvironmentTool) + "wait 20\nclick 75 40\nwait 3\n" + kEnd;
+    ASSERT_EQ(Run(toggle), 0);
+    std::string ini = dir.Read("data/map.ini");
+    EXPECT_NE(ini.find("BFlies=0"), std::string::npos) << ini;
+    ASSERT_EQ(Run(toggle), 0);
+    ini = dir.Read("data/map.ini");
+    EXPECT_NE(ini.find("\nBFlies=1"), std::string::npos) << ini;
+}
+
+} // namespace
