@@ -56,11 +56,11 @@ VegetationModel Palm(const char* file, uint32_t seed, float height, float lean, 
         // A few young fronds stand up, the old ones hang.
         float up = (i % 3 == 0) ? rng.Range(0.5f, 0.9f) : rng.Range(-0.05f, 0.35f);
         float len = rng.Range(4.0f, 4.8f);
-        LeafCard(m, top, Heading(heading, up), len, 2.1f, rng.Range(0.5f, 0.75f), 0.3f, 4, UvRect{}, leaf,
+        LeafCard(m, top, Heading(heading, up), len, 1.9f, rng.Range(0.5f, 0.75f), 0.3f, 4, UvRect{}, leaf,
                  FrondShape);
     }
-    // Coconuts under the crown.
-    int nut = mk.Material("barkdark.jpg");
+    // Coconuts under the crown, in the trunk's material (one batch fewer per palm).
+    int nut = bark;
     for (int i = 0; i < 3; i++) {
         KitMesh c;
         Lathe(c, {{0, -0.16f}, {0.16f, 0}, {0, 0.16f}}, 4, nut, 1, 1);
@@ -132,7 +132,7 @@ VegetationModel BroadLeaf(const char* file, uint32_t seed, float height, float c
     // The crown: clusters spread over a flattened dome round the limbs' ends, so it reads
     // round from every side.
     const Vector3 middle = V(0, 0, height - crown * 0.5f);
-    const int shell = 11;
+    const int shell = 9;
     for (int i = 0; i < shell; i++) {
         float t = (float(i) + 0.5f) / float(shell);
         float z = 1 - 1.4f * t; // from the top down to below the equator
@@ -141,7 +141,8 @@ VegetationModel BroadLeaf(const char* file, uint32_t seed, float height, float c
         centres.push_back(
             middle + V(std::cos(a) * r * crown * 0.42f, std::sin(a) * r * crown * 0.42f, z * crown * 0.3f));
     }
-    LeafClusters(m, leaf, centres, crown * 0.55f, rng);
+    // Cards no bigger than the crown needs: every card's pixel is paid for by the rasteriser.
+    LeafClusters(m, leaf, centres, crown * 0.48f, rng);
     return {file, ModelKind::BroadLeaf, mk.Finish()};
 }
 
