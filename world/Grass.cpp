@@ -38,6 +38,8 @@ struct GrassState {
     bool loaded = false;
     int drawn = 0;
     std::vector<int> runFirst, runCount;
+    double sumTriangles = 0, sumDraws = 0;
+    int frames = 0, regenerations = 0;
 };
 GrassState s_grass;
 
@@ -86,6 +88,7 @@ bool ViewerOnGrassGround() {
 void RegenerateWhenMoved() {
     GrassField& f = s_grass.field;
     if (!GrassFieldNeedsMove(f, g_camera.x, g_camera.y)) return;
+    ++s_grass.regenerations;
     f.centreX = int(g_camera.x);
     f.centreY = int(g_camera.y);
     ReadLevels();
@@ -162,11 +165,13 @@ void DrawField() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     CollectRuns();
     const unsigned int* indices = s_grass.field.indices.items;
+    s_grass.sumDraws += double(s_grass.runFirst.size());
     for (size_t r = 0; r < s_grass.runFirst.size(); ++r) {
         glDrawElements(GL_TRIANGLES, s_grass.runCount[r], GL_UNSIGNED_INT, indices + s_grass.runFirst[r]);
         s_grass.drawn += s_grass.runCount[r] / 3;
     }
     g_framePolygons += s_grass.drawn;
+    s_grass.sumTriangles += s_grass.drawn;
     glSetFenceNV(s_grass.fence, GL_ALL_COMPLETED_NV);
     s_grass.fenceSet = true;
     glDisable(GL_ALPHA_TEST);
@@ -188,6 +193,7 @@ void LoadGrass() {
 
 void DrawDetailGrass() {
     s_grass.drawn = 0;
+    ++s_grass.frames;
     if (!s_grass.loaded || !GLCaps.fence || s_grass.density == 0 || s_grass.system.empty()) return;
     if (!ViewerOnGrassGround()) return;
     if (!s_grass.fence) glGenFencesNV(1, &s_grass.fence);
@@ -197,6 +203,10 @@ void DrawDetailGrass() {
 }
 
 void ReleaseGrass() {
+    if (s_grass.frames > 0)
+        LogPrintf("Grass per frame: %.0f triangles, %.2f draw calls (%d frames, %d regenerations)",
+                  s_grass.sumTriangles / s_grass.frames, s_grass.sumDraws / s_grass.frames, s_grass.frames,
+                  s_grass.regenerations);
     if (s_grass.fence) {
         if (s_grass.fenceSet) glFinishFenceNV(s_grass.fence);
         glDeleteFencesNV(1, &s_grass.fence);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -331,28 +330,32 @@ LightmapBakeCounts BakeLightmaps(std::vector<LightmapFaceInput>& faces, const Li
     std::vector<std::vector<uint8_t>> tiles(n);
     std::vector<uint8_t> lit(n, 0);
     std::atomic<size_t> next{0}, done{0};
-    auto work = [&] {
-        for (size_t f; (f = next.fetch_add(1)) < n; done.fetch_add(1)) {
+    size_t reported = 0;
+    // Every thread takes faces in turn; the calling thread also reports progress (it owns the
+    // loading screen) between its own faces.
+    // Largest tiles first, so no big one is left for the end while the other threads idle.
+    std::vector<size_t> order(n);
+    for (size_t f = 0; f < n; ++f) order[f] = f;
+    auto cost = [&](size_t f) {
+        return kind[f] == kTile ? size_t(plans[f].size) * size_t(plans[f].size) : 3;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cost(a) > cost(b); });
+    auto work = [&](bool reporter) {
+        for (size_t i; (i = next.fetch_add(1)) < n;) {
+            const size_t f = order[i];
             if (kind[f] == kVertex) CalculateVertexColors(faces[f].triangle, faces[f].underground, scene);
             if (kind[f] == kTile)
                 lit[f] =
                     LightTile(faces[f].triangle, faces[f].underground, scene, plans[f], tiles[f]) ? 1 : 0;
+            const size_t now = (done.fetch_add(1) + 1) / 500 * 500;
+            if (reporter && progress && now > reported) progress(int(reported = now));
         }
     };
     if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
-    if (pool.empty()) {
-        work();
-    } else {
-        size_t reported = 0;
-        while (done.load() < n) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const size_t now = done.load() / 500 * 500;
-            if (progress && now > reported) progress(int(reported = now));
-        }
-        for (std::thread& t : pool) t.join();
-    }
+    for (int i = 1; i < threads; ++i) pool.emplace_back(work, false);
+    work(true);
+    for (std::thread& t : pool) t.join();
     // Pack in face order, as one call after the other would.
     LightmapBakeCounts counts;
     std::vector<LightmapSharing> outcome(n);
