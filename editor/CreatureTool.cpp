@@ -90,6 +90,10 @@ void ChooseFromList() {
     g_camera.x = c->x;
     g_camera.y = c->y - 2 * r;
     g_camera.z = c->z + h + 2 * r;
+    // The angles are kept too, so the next camera step looks the same way; the old drift stops.
+    g_camera.yaw = 0;
+    g_camera.pitch = -45;
+    g_camera.velocity = Vector3{0, 0, 0};
     SetAngles(0, -45);
 }
 

@@ -33,7 +33,9 @@ constexpr const char* kEnvironmentTool = "window - Environment -\n";
 constexpr const char* kTimingTool = "window Monster Way Points / Timing\n";
 constexpr const char* kClickSave = "click 25 17\n";
 constexpr const char* kClickPut = "click 20 197\n";
+constexpr const char* kClickInfo = "click 114 17\n";
 constexpr const char* kClickCam0 = "click 545 78\n";
+constexpr const char* kClickAdd = "click 331 78\n";
 constexpr int kStripY = 48;
 constexpr float kStripWidth = 1020;
 constexpr const char* kEnd = "window - K-Vale Engine -\nwait 5\nclose\n";
@@ -160,6 +162,21 @@ TEST_F(EditorRun, DraggingAKeyBarMovesItsTimeInTheSavedPath) {
                                    : before[i].time;
         EXPECT_EQ(after[i].time, expected) << "key " << i << " (dragged " << selected << ")";
     }
+}
+
+TEST_F(EditorRun, ClickOnACreatureSelectsItForTheNextKey) {
+    const WaypointPath creatureBefore = Path("anim_wp_0.lst"), cameraBefore = Path("camera.lst");
+    // The list's "Select" puts the camera behind creature 0 looking at its centre; "Cam0" then
+    // selects a camera path, so only the click can select the creature again.
+    std::string script = std::string(kCreatureTool) + "wait 20\n" + kClickInfo +
+                         "window List of objects in level\nwait 3\nclick 40 41\nwait 2\nclick 30 300\n" +
+                         kTimingTool + "wait 3\n" + kClickCam0 + "wait 3\n" + kMain +
+                         "wait 5\nclick 512 384\n" + kTimingTool + "wait 3\n" + kClickAdd +
+                         "window Way point properties\nwait 3\nkey Return\n" + kCreatureTool + "wait 3\n" +
+                         kClickSave + "wait 3\n" + kEnd;
+    ASSERT_EQ(Run(script), 0);
+    EXPECT_EQ(Path("anim_wp_0.lst").count, creatureBefore.count + 1) << Log();
+    EXPECT_EQ(Path("camera.lst").count, cameraBefore.count);
 }
 
 // The butterfly switch is read back from the key it is written to; an old file with only
