@@ -15,7 +15,7 @@ struct LoadingScreenState {
     double steps = 0.0;
     bool pictureTried = false;
 };
-LoadingScreenState g_loading;
+LoadingScreenState s_loading;
 
 void DrawPicture() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -49,7 +49,7 @@ void DrawPicture() {
 
 void DrawProgressBar(int w, int h) {
     const int x0 = w / 5, y0 = h / 8, y1 = y0 + h / 52;
-    const double steps = g_loading.steps < kLoadingFullSteps ? g_loading.steps : kLoadingFullSteps;
+    const double steps = s_loading.steps < kLoadingFullSteps ? s_loading.steps : kLoadingFullSteps;
     const float x1 = float(x0 + (w - 2 * x0) * steps * 0.008);
     PushScreenProjection(w, h);
     glDisable(GL_TEXTURE_2D);
@@ -80,8 +80,8 @@ void DrawProgressBar(int w, int h) {
 } // namespace
 
 void LoadLoadingPicture() {
-    if (g_loading.pictureTried) return;
-    g_loading.pictureTried = true;
+    if (s_loading.pictureTried) return;
+    s_loading.pictureTried = true;
     if (!IsDeveloperMode()) LoadSquareTexture("data\\textures\\loading.jpg", kLoadingTexture, GL_RGB8);
 }
 
@@ -89,7 +89,7 @@ void DrawLoadingScreen() {
     if (RenderingStarted()) return;
     LoadLoadingPicture(); // once, on the first drawing
     DrawPicture();
-    g_loading.steps += 1.0;
+    s_loading.steps += 1.0;
     const int w = g_windowWidth, h = g_windowHeight;
     DrawProgressBar(w, h);
     DrawScreenText(unsigned(w / 5 + 10), unsigned(h / 8 + h / 52 + 10), 20, "Loading, please wait . . .");
@@ -115,5 +115,5 @@ void UpdateLoadingScreen(const char* text) {
 }
 
 double LoadingStepCount() {
-    return g_loading.steps;
+    return s_loading.steps;
 }

@@ -16,7 +16,7 @@ struct MainWindowState {
     bool hasContext = false;
     bool known = false;
 };
-MainWindowState g_main;
+MainWindowState s_main;
 
 // The bits the settings ask for; hand-edited settings outside the lists still get a format
 // the platform knows.
@@ -29,7 +29,7 @@ int RequestedDepthBits() {
 }
 // The console drops lines until the window has its context; this one must not get lost.
 void ReportDisplayModeError() {
-    if (g_main.hasContext)
+    if (s_main.hasContext)
         ConsolePrintf("ChangeDisplaySettings error!");
     else
         LogPrintf("ChangeDisplaySettings error!");
@@ -37,16 +37,16 @@ void ReportDisplayModeError() {
 } // namespace
 
 bool MainWindowHasContext() {
-    return g_main.hasContext;
+    return s_main.hasContext;
 }
 bool MainWindowKnown() {
-    return g_main.known;
+    return s_main.known;
 }
 WinId MainWindowId() {
-    return g_main.window;
+    return s_main.window;
 }
 void SetMainWindowKnown() {
-    g_main.known = g_main.window != 0;
+    s_main.known = s_main.window != 0;
 }
 
 int SetupPixelFormat(WinId window) {
@@ -88,7 +88,7 @@ WinId CreateMainWindow(const char* title, int x, int y, int width, int height, b
         return 0;
     }
     // What the window-creation message did: remember the handle, pixel format, context.
-    g_main.window = window;
+    s_main.window = window;
     WinSetSignalTarget(window);
     if (!SetupPixelFormat(window)) {
         LogPrintf("SetupPixelFormat failed");
@@ -100,7 +100,7 @@ WinId CreateMainWindow(const char* title, int x, int y, int width, int height, b
         WinPostQuitMessage();
         return window;
     }
-    g_main.hasContext = true;
+    s_main.hasContext = true;
     // The vendor-extension emulation must see the context before anything else touches GL.
     GlEmulationInstall();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -143,8 +143,8 @@ int SetDisplayMode(int width, int height, int bitsPerPixel) {
 }
 
 void ReleaseGLContext() {
-    if (g_main.window) WinReleaseGLContext(g_main.window);
-    g_main.hasContext = false;
+    if (s_main.window) WinReleaseGLContext(s_main.window);
+    s_main.hasContext = false;
 }
 
 void HandleMainWindowMessage(const WinMessage& m) {
@@ -152,7 +152,7 @@ void HandleMainWindowMessage(const WinMessage& m) {
     case WinMessageType::Size:
         g_windowWidth = m.a;
         g_windowHeight = m.b;
-        if (g_main.hasContext) glViewport(0, 0, g_windowWidth, g_windowHeight);
+        if (s_main.hasContext) glViewport(0, 0, g_windowWidth, g_windowHeight);
         break;
     case WinMessageType::Activate:
         g_windowActive = m.a != 0 ? 1 : 0;
@@ -175,12 +175,12 @@ void HandleMainWindowMessage(const WinMessage& m) {
 }
 
 void SwapMainWindow() {
-    if (g_main.window) WinSwapBuffers(g_main.window);
+    if (s_main.window) WinSwapBuffers(s_main.window);
 }
 
 void DestroyMainWindow() {
     ReleaseGLContext();
-    if (g_main.window) WinDestroyWindow(g_main.window);
-    g_main.window = 0;
-    g_main.known = false;
+    if (s_main.window) WinDestroyWindow(s_main.window);
+    s_main.window = 0;
+    s_main.known = false;
 }

@@ -50,7 +50,7 @@ struct OverlayState {
     LazyTexture oemLogo{"data\\oemlogo.jpg"};
     LazyTexture makerLogo{"data\\Textures\\logos\\dudodazoro.jpg"};
 };
-OverlayState g_overlay;
+OverlayState s_overlay;
 
 // A quad from (x0, y0) to (x1, y1) with the texture's (0, 0) at the lower left.
 void TexturedQuad(float x0, float y0, float x1, float y1) {
@@ -94,34 +94,34 @@ void StepHint() {
     const bool wanted =
         !g_run.flyMode && ((spot && InfoPage() == 0) ||
                            (!spot && g_run.advancedMode && g_camera.z < g_waterLevel + kInfoSpotHeight));
-    g_overlay.hintOpacity += (wanted ? 0.2f : -0.2f) * g_frameTimeFactor;
-    if (g_overlay.hintOpacity < 0.0f) g_overlay.hintOpacity = 0.0f;
-    if (g_overlay.hintOpacity > 1.0f) g_overlay.hintOpacity = 1.0f;
-    if (g_overlay.hintOpacity <= 0.0f || !g_overlay.hint.Get()) return;
+    s_overlay.hintOpacity += (wanted ? 0.2f : -0.2f) * g_frameTimeFactor;
+    if (s_overlay.hintOpacity < 0.0f) s_overlay.hintOpacity = 0.0f;
+    if (s_overlay.hintOpacity > 1.0f) s_overlay.hintOpacity = 1.0f;
+    if (s_overlay.hintOpacity <= 0.0f || !s_overlay.hint.Get()) return;
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_overlay.hint.Get());
+    glBindTexture(GL_TEXTURE_2D, s_overlay.hint.Get());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1, 1, 1, g_overlay.hintOpacity);
+    glColor4f(1, 1, 1, s_overlay.hintOpacity);
     TexturedQuad(2560 - 128, 2560 - 128, 2560 + 128, 2560 + 128);
 }
 } // namespace
 
 float FadeOpacity() {
-    return g_overlay.fadeOpacity;
+    return s_overlay.fadeOpacity;
 }
 int FadeState() {
-    return g_overlay.fadeState;
+    return s_overlay.fadeState;
 }
 float HudSlideOffset() {
-    return g_overlay.hudOffset;
+    return s_overlay.hudOffset;
 }
 
 void ShowFadeScreen() {
-    if (g_overlay.fadeState == 2) g_overlay.fadeOpacity -= 0.02f * g_frameTimeFactor;
-    if (g_overlay.fadeOpacity <= 0.0f) {
-        g_overlay.fadeState = 0;
+    if (s_overlay.fadeState == 2) s_overlay.fadeOpacity -= 0.02f * g_frameTimeFactor;
+    if (s_overlay.fadeOpacity <= 0.0f) {
+        s_overlay.fadeState = 0;
         return;
     }
     glDisable(GL_DEPTH_TEST);
@@ -130,12 +130,12 @@ void ShowFadeScreen() {
     PushScreenProjection(100, 100);
     if (IsDeveloperMode()) {
         glDisable(GL_TEXTURE_2D);
-        glColor4f(0, 0, 0, g_overlay.fadeOpacity);
+        glColor4f(0, 0, 0, s_overlay.fadeOpacity);
     } else {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, kLoadingTexture);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glColor4f(1, 1, 1, g_overlay.fadeOpacity);
+        glColor4f(1, 1, 1, s_overlay.fadeOpacity);
     }
     TexturedQuad(0, 0, 100, 100);
     PopScreenProjection();
@@ -232,12 +232,12 @@ void DrawMiniMap(float cx, float cy, float s, unsigned frameTexture) {
 void ShowMapPreview() {
     const float step = 128.0f * g_frameTimeFactor;
     if (bShowConsole) {
-        g_overlay.hudOffset -= step;
-        if (g_overlay.hudOffset < 0.0f) g_overlay.hudOffset = 0.0f;
+        s_overlay.hudOffset -= step;
+        if (s_overlay.hudOffset < 0.0f) s_overlay.hudOffset = 0.0f;
     } else {
-        g_overlay.hudOffset += step;
-        if (g_overlay.hudOffset >= kHudOut) {
-            g_overlay.hudOffset = kHudOut;
+        s_overlay.hudOffset += step;
+        if (s_overlay.hudOffset >= kHudOut) {
+            s_overlay.hudOffset = kHudOut;
             return;
         }
     }
@@ -245,9 +245,9 @@ void ShowMapPreview() {
     const bool lodBias = HasLodBias();
     if (lodBias) glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, -2.0f);
     PushScreenProjection(kHudSize, kHudSize);
-    glTranslatef(g_overlay.hudOffset, 0, 0);
+    glTranslatef(s_overlay.hudOffset, 0, 0);
     if ((g_run.editorMode || bShowFPS) && (g_run.demoMode == 0 || IsDeveloperMode()))
-        DrawMiniMap(4608, 4608, 1024, g_overlay.mapFrame.Get());
+        DrawMiniMap(4608, 4608, 1024, s_overlay.mapFrame.Get());
     StepHint();
     PopScreenProjection();
     if (lodBias) glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, 0.0f);
@@ -258,12 +258,12 @@ void ShowMapPreview() {
 
 void DrawLogos() {
     if (IsDeveloperMode() || g_run.editorMode) return;
-    if (!g_overlay.logoPlacementRead) {
-        g_overlay.logoPlacementRead = true;
-        g_overlay.logoX = GetIniValue("logo_pos_x", "data\\oemlogo.ini", 50);
-        g_overlay.logoY = GetIniValue("logo_pos_y", "data\\oemlogo.ini", 50);
-        g_overlay.logoW = GetIniValue("logo_size_x", "data\\oemlogo.ini", 25);
-        g_overlay.logoH = GetIniValue("logo_size_y", "data\\oemlogo.ini", 25);
+    if (!s_overlay.logoPlacementRead) {
+        s_overlay.logoPlacementRead = true;
+        s_overlay.logoX = GetIniValue("logo_pos_x", "data\\oemlogo.ini", 50);
+        s_overlay.logoY = GetIniValue("logo_pos_y", "data\\oemlogo.ini", 50);
+        s_overlay.logoW = GetIniValue("logo_size_x", "data\\oemlogo.ini", 25);
+        s_overlay.logoH = GetIniValue("logo_size_y", "data\\oemlogo.ini", 25);
     }
     PushScreenProjection(100, 100);
     glDisable(GL_DEPTH_TEST);
@@ -274,12 +274,12 @@ void DrawLogos() {
     glAlphaFunc(GL_GREATER, 0.25f);
     glColor4f(1, 1, 1, 1);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    if (unsigned oem = g_overlay.oemLogo.Get()) {
-        const float cx = g_overlay.logoX, cy = 100 - g_overlay.logoY;
+    if (unsigned oem = s_overlay.oemLogo.Get()) {
+        const float cx = s_overlay.logoX, cy = 100 - s_overlay.logoY;
         glBindTexture(GL_TEXTURE_2D, oem);
-        TexturedQuad(cx - g_overlay.logoW, cy - g_overlay.logoH, cx + g_overlay.logoW, cy + g_overlay.logoH);
+        TexturedQuad(cx - s_overlay.logoW, cy - s_overlay.logoH, cx + s_overlay.logoW, cy + s_overlay.logoH);
     }
-    if (unsigned maker = g_overlay.makerLogo.Get()) {
+    if (unsigned maker = s_overlay.makerLogo.Get()) {
         glBindTexture(GL_TEXTURE_2D, maker);
         TexturedQuad(1, 3, 21, 13);
     }

@@ -36,7 +36,7 @@ struct ToolWindowsState {
     int indices[kToolWindowCount] = {0, 1, 2, 3, 4};
     bool exist = false;
 };
-ToolWindowsState g_tools;
+ToolWindowsState s_tools;
 
 void PlacementPath(const char* name, char* out, size_t size) {
     snprintf(out, size, "wpos\\%s", name);
@@ -58,7 +58,7 @@ void SavePlacementFile(WinId window, const char* name) {
 
 void DrawTool(void* user) {
     int index = *static_cast<int*>(user);
-    if (g_tools.drawers[index]) g_tools.drawers[index](index);
+    if (s_tools.drawers[index]) s_tools.drawers[index](index);
 }
 
 } // namespace
@@ -68,15 +68,15 @@ const char* ToolWindowName(int index) {
 }
 
 void SetToolWindowHandler(int index, ToolWindowHandler handler) {
-    if (index >= 0 && index < kToolWindowCount) g_tools.handlers[index] = handler;
+    if (index >= 0 && index < kToolWindowCount) s_tools.handlers[index] = handler;
 }
 
 void SetToolWindowDrawer(int index, ToolWindowDrawer drawer) {
-    if (index >= 0 && index < kToolWindowCount) g_tools.drawers[index] = drawer;
+    if (index >= 0 && index < kToolWindowCount) s_tools.drawers[index] = drawer;
 }
 
 void CreateToolWindows(WinId mainWindow) {
-    if (g_tools.exist) return;
+    if (s_tools.exist) return;
     int mx = 0, my = 0, mw = 0, mh = 0;
     WinGetWindowRect(mainWindow, &mx, &my, &mw, &mh);
     for (int i = 0; i < kToolWindowCount; ++i) {
@@ -89,28 +89,28 @@ void CreateToolWindows(WinId mainWindow) {
             h = kTimingHeight;
         }
         const WinId window = WinCreateWindow(kTools[i].title, x, y, w, h, false, false);
-        g_tools.windows[i] = window;
+        s_tools.windows[i] = window;
         if (window && !UiCreateToolHost(window))
             ConsolePrintf("Warning: no UI for the %s window", kTools[i].name);
         WinShowWindow(window, true);
     }
-    g_tools.exist = true;
-    for (int i = 0; i < kToolWindowCount; ++i) ApplyPlacementFile(g_tools.windows[i], kTools[i].name);
+    s_tools.exist = true;
+    for (int i = 0; i < kToolWindowCount; ++i) ApplyPlacementFile(s_tools.windows[i], kTools[i].name);
     ApplyPlacementFile(mainWindow, kMainWindowPlacementName);
 }
 
 bool ToolWindowsExist() {
-    return g_tools.exist;
+    return s_tools.exist;
 }
 
 WinId ToolWindowId(int index) {
-    return g_tools.exist && index >= 0 && index < kToolWindowCount ? g_tools.windows[index] : 0;
+    return s_tools.exist && index >= 0 && index < kToolWindowCount ? s_tools.windows[index] : 0;
 }
 
 void PumpToolWindowMessages() {
-    if (!g_tools.exist) return;
+    if (!s_tools.exist) return;
     for (int i = 0; i < kToolWindowCount; ++i) {
-        WinId w = g_tools.windows[i];
+        WinId w = s_tools.windows[i];
         if (!w) continue;
         WinMessage m;
         // Only messages addressed to this very window; the close signal belongs to the main loop.
@@ -118,20 +118,20 @@ void PumpToolWindowMessages() {
             WinGetMessage(w, &m)) {
             // Closing a tool window only hides it; the editor needs it for the whole run.
             if (m.type == WinMessageType::Close) WinShowWindow(w, false);
-            if (g_tools.handlers[i]) g_tools.handlers[i](i, m);
+            if (s_tools.handlers[i]) s_tools.handlers[i](i, m);
         }
-        if (g_tools.drawers[i]) UiDrawToolWindow(w, DrawTool, &g_tools.indices[i]);
+        if (s_tools.drawers[i]) UiDrawToolWindow(w, DrawTool, &s_tools.indices[i]);
     }
 }
 
 void SaveToolWindowPlacementsAndDestroy(WinId mainWindow) {
-    if (!g_tools.exist) return;
-    for (int i = 0; i < kToolWindowCount; ++i) SavePlacementFile(g_tools.windows[i], kTools[i].name);
+    if (!s_tools.exist) return;
+    for (int i = 0; i < kToolWindowCount; ++i) SavePlacementFile(s_tools.windows[i], kTools[i].name);
     SavePlacementFile(mainWindow, kMainWindowPlacementName);
     for (int i = 0; i < kToolWindowCount; ++i) {
-        UiDestroyToolHost(g_tools.windows[i]);
-        WinDestroyWindow(g_tools.windows[i]);
-        g_tools.windows[i] = 0;
+        UiDestroyToolHost(s_tools.windows[i]);
+        WinDestroyWindow(s_tools.windows[i]);
+        s_tools.windows[i] = 0;
     }
-    g_tools.exist = false;
+    s_tools.exist = false;
 }
