@@ -18,7 +18,7 @@ constexpr const char* kSettingsFile = "engine.ini";
 constexpr float kEyeOverGround = 1.6f;
 constexpr float kJumpImpulse = 0.4f;
 
-struct CameraModule {
+struct CameraState {
     Camera* controlled = nullptr;
     Vector3 momentum{0, 0, 0};
     float fallSpeed = 0;
@@ -30,7 +30,7 @@ struct CameraModule {
     bool lastFullScreen = false;
     int centreX = 0, centreY = 0;
 };
-CameraModule g_module;
+CameraState s_camera;
 
 void ReadCameraKeys(Camera& camera) {
     ReadIniFloat(camera.x, "camera_x", kSettingsFile);
@@ -45,26 +45,26 @@ void PhysicsStep(Camera& camera, float factor) {
     camera.velocity = {0, 0, 0};
 
     const float e = 0.6f * factor;
-    g_module.momentum += e * camera.forwardInput * camera.forward + e * camera.sideInput * camera.side;
+    s_camera.momentum += e * camera.forwardInput * camera.forward + e * camera.sideInput * camera.side;
     const float limit = float(camera.speedLimit * 0.28);
-    const float length = Length(g_module.momentum);
-    if (length > limit) g_module.momentum *= limit / length;
+    const float length = Length(s_camera.momentum);
+    if (length > limit) s_camera.momentum *= limit / length;
 
-    camera.velocity.x = g_module.momentum.x;
-    camera.velocity.y = g_module.momentum.y;
+    camera.velocity.x = s_camera.momentum.x;
+    camera.velocity.y = s_camera.momentum.y;
     // Walking never rises by momentum, only by jumping.
-    camera.velocity.z = (flying || g_module.momentum.z < 0) ? g_module.momentum.z : 0.0f;
-    g_module.momentum /= 0.25f * factor + 1.0f;
+    camera.velocity.z = (flying || s_camera.momentum.z < 0) ? s_camera.momentum.z : 0.0f;
+    s_camera.momentum /= 0.25f * factor + 1.0f;
 
     const bool contact = camera.contact != 0.0f;
     if (!contact && !flying && camera.z >= g_waterLevel + 0.15f)
-        g_module.fallSpeed += 0.04f * factor;
+        s_camera.fallSpeed += 0.04f * factor;
     else
-        g_module.fallSpeed = 0.05f / (2.5f * std::sqrt(factor));
-    if (g_module.fallSpeed > 0 && contact) g_module.fallSpeed -= g_module.jumpImpulse;
-    g_module.jumpImpulse = 0;
+        s_camera.fallSpeed = 0.05f / (2.5f * std::sqrt(factor));
+    if (s_camera.fallSpeed > 0 && contact) s_camera.fallSpeed -= s_camera.jumpImpulse;
+    s_camera.jumpImpulse = 0;
 
-    if (!flying) camera.velocity.z -= g_module.fallSpeed;
+    if (!flying) camera.velocity.z -= s_camera.fallSpeed;
 }
 
 void Move(Camera& camera) {
@@ -111,10 +111,12 @@ void InitCamera(Camera& camera, bool readSettings) {
     if (readSettings) ReadCameraKeys(camera);
     camera.maxHeight = 255;
     SetAngles(camera, camera.yaw, camera.pitch);
-    g_module.controlled = &g_camera;
+    s_camera.controlled = &g_camera;
 }
 
-bool MainCameraIsControlled() { return g_module.controlled == nullptr || g_module.controlled == &g_camera; }
+bool MainCameraIsControlled() {
+    return s_camera.controlled == nullptr || s_camera.controlled == &g_camera;
+}
 
 void UpdateCamera() {
     Camera& camera = g_camera;
@@ -134,7 +136,9 @@ void SetAngles(Camera& camera, float yaw, float pitch) {
     Normalize(camera.side);
 }
 
-void RestoreCamera() { ReadCameraKeys(g_camera); }
+void RestoreCamera() {
+    ReadCameraKeys(g_camera);
+}
 
 void StoreCamera() {
     WriteIniFloat(g_camera.x, "camera_x", kSettingsFile);
@@ -144,28 +148,30 @@ void StoreCamera() {
     WriteIniFloat(g_camera.pitch, "camera_a2", kSettingsFile);
 }
 
-void Jump() { g_module.jumpImpulse = kJumpImpulse; }
+void Jump() {
+    s_camera.jumpImpulse = kJumpImpulse;
+}
 
 void MouseLookWith(const MouseSample& s, int* centreX, int* centreY) {
     const float factor = g_frameTimeFactor;
-    if (s.windowHeight == g_module.lastWindowHeight && s.fullScreen == g_module.lastFullScreen) {
-        const float dx = float(s.cursorX - g_module.centreX) * 3.0f;
-        const float dy = float(g_module.centreY - s.cursorY) * 1.5f;
+    if (s.windowHeight == s_camera.lastWindowHeight && s.fullScreen == s_camera.lastFullScreen) {
+        const float dx = float(s.cursorX - s_camera.centreX) * 3.0f;
+        const float dy = float(s_camera.centreY - s.cursorY) * 1.5f;
         int n = int(2.0f / factor);
         if (n < 1) n = 1;
         if (n > 4) n = 4;
         const float damp = 20.0f * factor + 1.0f;
-        g_module.smoothTurn[0] = (float(n) * g_module.smoothTurn[0] + dx / damp) / float(n + 1);
-        g_module.smoothTurn[1] = (float(n) * g_module.smoothTurn[1] + dy / damp) / float(n + 1);
-        g_camera.yawRate = g_module.smoothTurn[0];
-        g_camera.pitchRate = g_module.smoothTurn[1];
+        s_camera.smoothTurn[0] = (float(n) * s_camera.smoothTurn[0] + dx / damp) / float(n + 1);
+        s_camera.smoothTurn[1] = (float(n) * s_camera.smoothTurn[1] + dy / damp) / float(n + 1);
+        g_camera.yawRate = s_camera.smoothTurn[0];
+        g_camera.pitchRate = s_camera.smoothTurn[1];
     }
-    g_module.lastWindowHeight = s.windowHeight;
-    g_module.lastFullScreen = s.fullScreen;
-    g_module.centreX = s.screenWidth / 2;
-    g_module.centreY = s.screenHeight / 2;
-    *centreX = g_module.centreX;
-    *centreY = g_module.centreY;
+    s_camera.lastWindowHeight = s.windowHeight;
+    s_camera.lastFullScreen = s.fullScreen;
+    s_camera.centreX = s.screenWidth / 2;
+    s_camera.centreY = s.screenHeight / 2;
+    *centreX = s_camera.centreX;
+    *centreY = s_camera.centreY;
 }
 
 void MouseLook() {
@@ -188,14 +194,14 @@ void MouseLook() {
 void KeyMoveWith(const CameraKeys& keys) {
     const float factor = g_frameTimeFactor;
     const bool developer = IsDeveloperMode();
-    g_module.speedLevel += (keys.shift && developer) ? 0.1f * factor : -0.1f * factor;
-    if (g_module.speedLevel < 1) g_module.speedLevel = 1;
-    if (g_module.speedLevel > 5) g_module.speedLevel = 5;
-    const float s = g_module.speedLevel * 1.2f;
+    s_camera.speedLevel += (keys.shift && developer) ? 0.1f * factor : -0.1f * factor;
+    if (s_camera.speedLevel < 1) s_camera.speedLevel = 1;
+    if (s_camera.speedLevel > 5) s_camera.speedLevel = 5;
+    const float s = s_camera.speedLevel * 1.2f;
 
     g_camera.forwardInput = keys.up ? s : keys.down ? -s : 0.0f;
     g_camera.sideInput = keys.left ? 0.5f * s : keys.right ? -0.5f * s : 0.0f;
-    g_camera.speedLimit = g_module.speedLevel;
+    g_camera.speedLimit = s_camera.speedLevel;
     g_crouch = (keys.ctrl && !g_run.flyMode && developer) ? 1 : 0;
 }
 
@@ -220,12 +226,18 @@ void CameraInput() {
         g_userControl = 1;
 }
 
-Vector3 CameraMomentum() { return g_module.momentum; }
-float CameraFallSpeed() { return g_module.fallSpeed; }
-float CameraSpeedLevel() { return g_module.speedLevel; }
+Vector3 CameraMomentum() {
+    return s_camera.momentum;
+}
+float CameraFallSpeed() {
+    return s_camera.fallSpeed;
+}
+float CameraSpeedLevel() {
+    return s_camera.speedLevel;
+}
 
 void ResetCameraMotion() {
-    CameraModule fresh;
-    fresh.controlled = g_module.controlled;
-    g_module = fresh;
+    CameraState fresh;
+    fresh.controlled = s_camera.controlled;
+    s_camera = fresh;
 }

@@ -15,7 +15,7 @@ bool g_frameCapture = false;
 
 namespace {
 
-struct CaptureModule {
+struct CaptureState {
     int frameCounter = 0;
     bool screenshotPending = false;
     // The last frame copied from the back buffer, tightly packed bottom-up RGB.
@@ -23,27 +23,28 @@ struct CaptureModule {
     int grabbedWidth = 0, grabbedHeight = 0;
     std::vector<uint8_t> image; // the flipped copy handed to the JPEG writer
 };
-CaptureModule g_capture;
+CaptureState s_capture;
 
 void ReadColourBuffer(GLenum buffer) {
     const int w = g_windowWidth, h = g_windowHeight;
     if (w <= 0 || h <= 0) return;
-    g_capture.grabbed.resize(size_t(w) * size_t(h) * 3);
+    s_capture.grabbed.resize(size_t(w) * size_t(h) * 3);
     GLint oldAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &oldAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(buffer);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, g_capture.grabbed.data());
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, s_capture.grabbed.data());
     glPixelStorei(GL_PACK_ALIGNMENT, oldAlignment);
-    g_capture.grabbedWidth = w;
-    g_capture.grabbedHeight = h;
+    s_capture.grabbedWidth = w;
+    s_capture.grabbedHeight = h;
 }
 
 bool SaveGrabbed(const char* directory, const std::string& path) {
-    if (g_capture.grabbedWidth <= 0) return false;
-    FlipToTopDownBGR(g_capture.grabbed.data(), g_capture.grabbedWidth, g_capture.grabbedHeight, g_capture.image);
+    if (s_capture.grabbedWidth <= 0) return false;
+    FlipToTopDownBGR(s_capture.grabbed.data(), s_capture.grabbedWidth, s_capture.grabbedHeight,
+                     s_capture.image);
     FsCreateDirectory(directory);
-    return SaveJPG(g_capture.grabbedWidth, g_capture.grabbedHeight, g_capture.image.data(), path.c_str());
+    return SaveJPG(s_capture.grabbedWidth, s_capture.grabbedHeight, s_capture.image.data(), path.c_str());
 }
 
 void SaveScreenshot() {
@@ -51,7 +52,7 @@ void SaveScreenshot() {
     struct tm local;
     localtime_r(&now, &local);
     SaveGrabbed("SShots", UnusedScreenshotName(ScreenshotFileName(local), FsExists));
-    g_capture.screenshotPending = false;
+    s_capture.screenshotPending = false;
 }
 
 } // namespace
@@ -63,29 +64,29 @@ void DetectFrameCapture() {
 }
 
 void GrabFrameBeforeSwap() {
-    if (!g_frameCapture && !g_capture.screenshotPending) return;
+    if (!g_frameCapture && !s_capture.screenshotPending) return;
     ReadColourBuffer(GL_BACK);
-    if (g_capture.screenshotPending) SaveScreenshot();
+    if (s_capture.screenshotPending) SaveScreenshot();
 }
 
 void TakeScreenshot() {
     // While capturing, the last grab is the picture on the screen; otherwise the next frame is
     // copied on its way to the screen.
-    if (g_frameCapture && g_capture.grabbedWidth > 0)
+    if (g_frameCapture && s_capture.grabbedWidth > 0)
         SaveScreenshot();
     else
-        g_capture.screenshotPending = true;
+        s_capture.screenshotPending = true;
 }
 
 void CaptureFrame() {
     // Nothing grabbed yet: the screen still shows the loading picture, which only the front
     // buffer holds.
-    if (g_capture.grabbedWidth <= 0) ReadColourBuffer(GL_FRONT);
-    SaveGrabbed("AVI", CaptureFileName(g_capture.frameCounter));
-    g_capture.frameCounter++;
+    if (s_capture.grabbedWidth <= 0) ReadColourBuffer(GL_FRONT);
+    SaveGrabbed("AVI", CaptureFileName(s_capture.frameCounter));
+    s_capture.frameCounter++;
     // The frame statistics, which end a benchmark run, are off while capturing; without this a
     // captured benchmark would never end by itself.
-    if (g_run.benchCount > 0 && g_capture.frameCounter == g_run.benchCount) WinPostQuitMessage();
+    if (g_run.benchCount > 0 && s_capture.frameCounter == g_run.benchCount) WinPostQuitMessage();
 }
 
 std::string CaptureFileName(int frameNumber) {
@@ -110,7 +111,9 @@ std::string UnusedScreenshotName(const std::string& name, bool (*exists)(const c
     }
 }
 
-int PaddedRowBytes(int width) { return (width * 3 + 3) & ~3; }
+int PaddedRowBytes(int width) {
+    return (width * 3 + 3) & ~3;
+}
 
 void FlipToTopDownBGR(const uint8_t* src, int width, int height, std::vector<uint8_t>& out) {
     const int stride = PaddedRowBytes(width);
@@ -126,6 +129,10 @@ void FlipToTopDownBGR(const uint8_t* src, int width, int height, std::vector<uin
     }
 }
 
-int CapturedFrameCount() { return g_capture.frameCounter; }
+int CapturedFrameCount() {
+    return s_capture.frameCounter;
+}
 
-void ResetCapture() { g_capture = CaptureModule{}; }
+void ResetCapture() {
+    s_capture = CaptureState{};
+}

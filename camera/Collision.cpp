@@ -13,12 +13,18 @@ namespace {
 constexpr float kSkin = 0.002f;
 constexpr int kPatchRange = 3;
 
-float LibraryZSafe(int x, int y) { return CTerrainDLL::GetZSafe(x, y); }
-int LibraryHoleValue(int x, int y) { return CTerrainDLL::GetHoleValue(x, y); }
-float LibraryAprZ(float x, float y) { return CTerrainDLL::GetAprZ(x, y); }
+float LibraryZSafe(int x, int y) {
+    return CTerrainDLL::GetZSafe(x, y);
+}
+int LibraryHoleValue(int x, int y) {
+    return CTerrainDLL::GetHoleValue(x, y);
+}
+float LibraryAprZ(float x, float y) {
+    return CTerrainDLL::GetAprZ(x, y);
+}
 constexpr CollisionTerrain kTerrainLibrary{LibraryZSafe, LibraryHoleValue, LibraryAprZ};
 
-struct CollisionModule {
+struct CollisionState {
     CollisionTerrain terrain = kTerrainLibrary;
     CollisionObjectQuery objectQuery = nullptr;
     list<CollisionTriangle> patch;
@@ -29,7 +35,7 @@ struct CollisionModule {
     Vector3 olderCentre{0, 0, 0};
     int completedSteps = 0; // the history is only trusted once it holds two real centres
 };
-CollisionModule g_collision;
+CollisionState s_collision;
 
 } // namespace
 
@@ -98,34 +104,52 @@ CollisionTriangle MakeTriangle(const Vector3& k0, const Vector3& k1, const Vecto
 
 } // namespace
 
-void SetCollisionTerrain(const CollisionTerrain& terrain) { g_collision.terrain = terrain; }
+void SetCollisionTerrain(const CollisionTerrain& terrain) {
+    s_collision.terrain = terrain;
+}
 
-void UseTerrainLibraryForCollision() { g_collision.terrain = kTerrainLibrary; }
+void UseTerrainLibraryForCollision() {
+    s_collision.terrain = kTerrainLibrary;
+}
 
-float CollisionGroundHeight(float x, float y) { return g_collision.terrain.aprZ(x, y); }
+float CollisionGroundHeight(float x, float y) {
+    return s_collision.terrain.aprZ(x, y);
+}
 
-void SetCollisionObjectQuery(CollisionObjectQuery query) { g_collision.objectQuery = query; }
+void SetCollisionObjectQuery(CollisionObjectQuery query) {
+    s_collision.objectQuery = query;
+}
 
-Vector3 CollisionCentre(const CollisionObjectPass* pass) { return *pass->centre; }
-float CollisionRadius(const CollisionObjectPass* pass) { return pass->radius; }
+Vector3 CollisionCentre(const CollisionObjectPass* pass) {
+    return *pass->centre;
+}
+float CollisionRadius(const CollisionObjectPass* pass) {
+    return pass->radius;
+}
 
 bool CollisionObjectInReach(const CollisionObjectPass* pass, const Vector3& position, const Vector3& half) {
     if (half.z < 1.5f) return false; // low objects (grass tufts, flat stones) never block the viewer
     const Vector3 delta = *pass->centre - position;
     const float r = pass->radius + 2.0f;
-    return std::fabs(delta.x) <= r + half.x && std::fabs(delta.y) <= r + half.y && std::fabs(delta.z) <= r + half.z;
+    return std::fabs(delta.x) <= r + half.x && std::fabs(delta.y) <= r + half.y &&
+           std::fabs(delta.z) <= r + half.z;
 }
 
-void BeginCollisionObject(CollisionObjectPass*) { g_collision.stamp++; }
+void BeginCollisionObject(CollisionObjectPass*) {
+    s_collision.stamp++;
+}
 
-uint32_t NextCollisionStamp() { return g_collision.stamp + 1; }
+uint32_t NextCollisionStamp() {
+    return s_collision.stamp + 1;
+}
 
-void CollideObjectTriangle(CollisionObjectPass* pass, const Vector3& position, const Vector3& k0, const Vector3& k1,
-                           const Vector3& k2, const Vector3& normal, int noOcclusion, int32_t* stamp) {
+void CollideObjectTriangle(CollisionObjectPass* pass, const Vector3& position, const Vector3& k0,
+                           const Vector3& k1, const Vector3& k2, const Vector3& normal, int noOcclusion,
+                           int32_t* stamp) {
     // A triangle that lies in several octree leaves is tested once per object.
     if (stamp) {
-        if (*stamp == int32_t(g_collision.stamp)) return;
-        *stamp = int32_t(g_collision.stamp);
+        if (*stamp == int32_t(s_collision.stamp)) return;
+        *stamp = int32_t(s_collision.stamp);
     }
     TestTriangle(*pass, k0 + position, k1 + position, k2 + position, normal, true, noOcclusion != 0);
 }
@@ -140,7 +164,7 @@ int CollideAndSlide(Vector3& s, Vector3& d, float r, int depth, list<CollisionTr
     pass.displacement = d;
     pass.moveLength = moveLength;
     pass.radius = r;
-    if (g_collision.objectQuery) g_collision.objectQuery(&pass);
+    if (s_collision.objectQuery) s_collision.objectQuery(&pass);
     for (int i = 0; i < patch.count; i++) {
         const CollisionTriangle& t = patch[i];
         TestTriangle(pass, t.k0, t.k1, t.k2, t.normal, false, false);
@@ -151,7 +175,7 @@ int CollideAndSlide(Vector3& s, Vector3& d, float r, int depth, list<CollisionTr
         return 0;
     }
 
-    if (pass.contactNormalZ > kWalkableNormalZ) g_collision.groundContact = 1;
+    if (pass.contactNormalZ > kWalkableNormalZ) s_collision.groundContact = 1;
     s += Normalized(d) * (pass.nearest - kSkin);
 
     // Slide: drop the destination onto the plane through the contact, facing the centre.
@@ -160,7 +184,7 @@ int CollideAndSlide(Vector3& s, Vector3& d, float r, int depth, list<CollisionTr
     d = slid - pass.contact;
     if (depth == 0) d *= 0.95f;
     if (depth >= kMaxSlideDepth) {
-        g_collision.completed = 0;
+        s_collision.completed = 0;
         return 1;
     }
     CollideAndSlide(s, d, r, depth + 1, patch);
@@ -168,9 +192,9 @@ int CollideAndSlide(Vector3& s, Vector3& d, float r, int depth, list<CollisionTr
 }
 
 list<CollisionTriangle>& BuildTerrainTriangles(int x, int y, int range) {
-    list<CollisionTriangle>& patch = g_collision.patch;
+    list<CollisionTriangle>& patch = s_collision.patch;
     patch.count = 0; // the capacity is kept from frame to frame
-    const CollisionTerrain& t = g_collision.terrain;
+    const CollisionTerrain& t = s_collision.terrain;
     auto corner = [&](int i, int j) { return Vector3{float(i), float(j), t.zSafe(i, j)}; };
     for (int i = x - range; i < x + range; i++) {
         for (int j = y - range; j < y + range; j++) {
@@ -191,37 +215,37 @@ uint8_t CameraCollide(float& x, float& y, float& z, float dx, float dy, float dz
     Vector3 d{dx, dy, dz};
 
     list<CollisionTriangle>& patch = BuildTerrainTriangles(int(x), int(y), kPatchRange);
-    g_collision.completed = 1;
-    g_collision.groundContact = 0;
+    s_collision.completed = 1;
+    s_collision.groundContact = 0;
     CollideAndSlide(s, d, radius, 0, patch);
 
-    if (g_collision.completed) {
-        g_collision.olderCentre = g_collision.previousCentre;
-        g_collision.previousCentre = start;
-        if (g_collision.completedSteps < 2) g_collision.completedSteps++;
+    if (s_collision.completed) {
+        s_collision.olderCentre = s_collision.previousCentre;
+        s_collision.previousCentre = start;
+        if (s_collision.completedSteps < 2) s_collision.completedSteps++;
     } else {
         // The slide did not settle: go back to a place that was known to be free. Before two
         // steps have settled there is no such place yet, and the corner of the map (the empty
         // history) is no answer, so the eye stays where it started.
-        s = g_collision.completedSteps >= 2 ? g_collision.olderCentre : start;
+        s = s_collision.completedSteps >= 2 ? s_collision.olderCentre : start;
     }
     x = s.x;
     y = s.y;
     z = s.z + offset;
-    return g_collision.groundContact;
+    return s_collision.groundContact;
 }
 
 void ResetCollision() {
-    CollisionTerrain terrain = g_collision.terrain;
-    CollisionObjectQuery query = g_collision.objectQuery;
-    g_collision.patch.Clear();
-    g_collision.stamp = 0;
-    g_collision.groundContact = 0;
-    g_collision.completed = 1;
-    g_collision.previousCentre = g_collision.olderCentre = {0, 0, 0};
-    g_collision.completedSteps = 0;
-    g_collision.terrain = terrain;
-    g_collision.objectQuery = query;
+    CollisionTerrain terrain = s_collision.terrain;
+    CollisionObjectQuery query = s_collision.objectQuery;
+    s_collision.patch.Clear();
+    s_collision.stamp = 0;
+    s_collision.groundContact = 0;
+    s_collision.completed = 1;
+    s_collision.previousCentre = s_collision.olderCentre = {0, 0, 0};
+    s_collision.completedSteps = 0;
+    s_collision.terrain = terrain;
+    s_collision.objectQuery = query;
 }
 
 float RayPlaneDistance(const Vector3& p, const Vector3& n, const Vector3& o, const Vector3& v) {
@@ -250,7 +274,8 @@ static Vector3 ClosestPointOnSegment(const Vector3& a, const Vector3& b, const V
     return a + e * t;
 }
 
-Vector3 ClosestPointOnTriangleEdges(const Vector3& k0, const Vector3& k1, const Vector3& k2, const Vector3& p) {
+Vector3 ClosestPointOnTriangleEdges(const Vector3& k0, const Vector3& k1, const Vector3& k2,
+                                    const Vector3& p) {
     const Vector3 candidates[3] = {ClosestPointOnSegment(k0, k1, p), ClosestPointOnSegment(k1, k2, p),
                                    ClosestPointOnSegment(k2, k0, p)};
     int best = 0;

@@ -23,14 +23,14 @@ namespace {
 
 constexpr int kHistorySeconds = 180;
 
-struct StatisticsModule {
+struct StatisticsState {
     bool started = false;
-    double runStart = 0;     // seconds
+    double runStart = 0; // seconds
     float frameTotal = 0;
     float average = 0;
-    double windowStart = 0;  // milliseconds
+    double windowStart = 0; // milliseconds
     int windowFrames = 0;
-    int wholeSeconds = 0;    // one-second windows completed
+    int wholeSeconds = 0; // one-second windows completed
     float current = 0;
     int minimum = 9999;
     int maximum = 0;
@@ -39,28 +39,28 @@ struct StatisticsModule {
     double lastUpdate = 0;         // seconds, the clock of the last average
     std::vector<float> frameTimes; // every frame's time in milliseconds (bounded)
 };
-StatisticsModule g_stats;
+StatisticsState s_stats;
 
 constexpr size_t kMaxFrameTimes = size_t(1) << 22;
 
 void UpdateAverage(double now) {
-    g_stats.lastUpdate = now;
-    const double elapsed = now - g_stats.runStart;
-    if (elapsed > 0) g_stats.average = float(g_stats.frameTotal / elapsed);
+    s_stats.lastUpdate = now;
+    const double elapsed = now - s_stats.runStart;
+    if (elapsed > 0) s_stats.average = float(s_stats.frameTotal / elapsed);
 }
 
 void CloseWindow(double nowMs) {
-    g_stats.wholeSeconds++;
+    s_stats.wholeSeconds++;
     // A sparse frame-rate trace for long runs (scripts/soak); the log is a developer's tool.
-    if (g_stats.wholeSeconds % 10 == 0) LogPrintf("Frame rate %d", g_stats.windowFrames);
+    if (s_stats.wholeSeconds % 10 == 0) LogPrintf("Frame rate %d", s_stats.windowFrames);
     // The first seconds after the environment clock starts (or wraps) are loading noise.
     if (g_envClock > 4) {
-        g_stats.current = float(g_stats.windowFrames);
-        if (g_stats.windowFrames < g_stats.minimum) g_stats.minimum = g_stats.windowFrames;
-        if (g_stats.windowFrames > g_stats.maximum) g_stats.maximum = g_stats.windowFrames;
-        if (g_stats.history.count < kHistorySeconds) g_stats.history.Add(g_stats.windowFrames);
+        s_stats.current = float(s_stats.windowFrames);
+        if (s_stats.windowFrames < s_stats.minimum) s_stats.minimum = s_stats.windowFrames;
+        if (s_stats.windowFrames > s_stats.maximum) s_stats.maximum = s_stats.windowFrames;
+        if (s_stats.history.count < kHistorySeconds) s_stats.history.Add(s_stats.windowFrames);
     }
-    if (g_run.benchCount > 0 && g_stats.frameTotal >= float(g_run.benchCount)) {
+    if (g_run.benchCount > 0 && s_stats.frameTotal >= float(g_run.benchCount)) {
         glFinish();
         UpdateAverage(nowMs / 1000.0);
         WinPostQuitMessage();
@@ -79,11 +79,11 @@ void DrawStatistics() {
 std::vector<StatisticsLine> StatisticsLines(bool developer) {
     const int w = g_windowWidth, h = g_windowHeight;
     const int base = developer ? 3 * w / 4 - 140 : w - 140;
-    const long long perSecond = (long long)(double(g_framePolygons) * double(g_stats.current));
+    const long long perSecond = (long long)(double(g_framePolygons) * double(s_stats.current));
     char fps[3][48];
-    snprintf(fps[0], sizeof fps[0], "Current FPS %d", int(g_stats.current));
-    snprintf(fps[1], sizeof fps[1], "Min FPS %d", g_stats.minimum);
-    snprintf(fps[2], sizeof fps[2], "Max FPS %d", g_stats.maximum);
+    snprintf(fps[0], sizeof fps[0], "Current FPS %d", int(s_stats.current));
+    snprintf(fps[1], sizeof fps[1], "Min FPS %d", s_stats.minimum);
+    snprintf(fps[2], sizeof fps[2], "Max FPS %d", s_stats.maximum);
     std::vector<StatisticsLine> lines = {
         {base - 20, h - 18, FormatPolygonCount(g_framePolygons)},
         {base - 50, h - 36, FormatPolygonRate(perSecond)},
@@ -98,39 +98,43 @@ std::vector<StatisticsLine> StatisticsLines(bool developer) {
     return lines;
 }
 
-void FrameStatistics() { FrameStatisticsAt(GetMilliseconds()); }
+void FrameStatistics() {
+    FrameStatisticsAt(GetMilliseconds());
+}
 
 void FrameStatisticsAt(double nowMs) {
     const double nowSeconds = nowMs / 1000.0;
-    if (!g_stats.started) {
-        g_stats.started = true;
-        g_stats.runStart = nowSeconds;
-        g_stats.windowStart = nowMs;
-    } else if (g_stats.frameTimes.size() < kMaxFrameTimes) {
-        g_stats.frameTimes.push_back(float(nowMs - g_stats.lastFrameMs));
+    if (!s_stats.started) {
+        s_stats.started = true;
+        s_stats.runStart = nowSeconds;
+        s_stats.windowStart = nowMs;
+    } else if (s_stats.frameTimes.size() < kMaxFrameTimes) {
+        s_stats.frameTimes.push_back(float(nowMs - s_stats.lastFrameMs));
     }
-    g_stats.lastFrameMs = nowMs;
+    s_stats.lastFrameMs = nowMs;
     UpdateAverage(nowSeconds);
-    g_stats.frameTotal += 1;
+    s_stats.frameTotal += 1;
 
-    g_stats.windowFrames++;
-    if (nowMs - g_stats.windowStart > 1000) {
+    s_stats.windowFrames++;
+    if (nowMs - s_stats.windowStart > 1000) {
         CloseWindow(nowMs);
-        g_stats.windowFrames = 0;
-        g_stats.windowStart = nowMs;
+        s_stats.windowFrames = 0;
+        s_stats.windowStart = nowMs;
     }
     DrawStatistics();
 }
 
-const std::vector<float>& FrameTimes() { return g_stats.frameTimes; }
+const std::vector<float>& FrameTimes() {
+    return s_stats.frameTimes;
+}
 
 void WriteBenchmarkJson() {
     BenchmarkReport r = CollectBenchmarkReport();
-    r.frames = g_stats.frameTotal;
-    r.seconds = g_stats.lastUpdate - g_stats.runStart;
-    r.averageFps = g_stats.average;
-    r.minFps = g_stats.minimum, r.maxFps = g_stats.maximum;
-    r.frameTimeMs = FrameTimePercentilesOf(g_stats.frameTimes);
+    r.frames = s_stats.frameTotal;
+    r.seconds = s_stats.lastUpdate - s_stats.runStart;
+    r.averageFps = s_stats.average;
+    r.minFps = s_stats.minimum, r.maxFps = s_stats.maximum;
+    r.frameTimeMs = FrameTimePercentilesOf(s_stats.frameTimes);
     const std::string text = BenchmarkJson(r);
     FsAtomicWrite out;
     FILE* f = FsBeginReplace(&out, BenchmarkJsonFileName(g_run.demoMode));
@@ -141,11 +145,16 @@ void WriteBenchmarkJson() {
 
 const char* BenchmarkResultsFileName(int demoMode) {
     switch (demoMode) {
-    case 1: return "fps_fly.txt";
-    case 2: return "fps_bump.txt";
-    case 3: return "fps_refl.txt";
-    case 4: return "fps_refr.txt";
-    default: return "fps.txt";
+    case 1:
+        return "fps_fly.txt";
+    case 2:
+        return "fps_bump.txt";
+    case 3:
+        return "fps_refl.txt";
+    case 4:
+        return "fps_refr.txt";
+    default:
+        return "fps.txt";
     }
 }
 
@@ -153,53 +162,64 @@ void WriteBenchmarkResults() {
     if (g_run.demoMode <= 0 || g_run.benchCount <= 0) return;
     // A run that never measured a whole second (failed start, early Escape, frame capture)
     // has nothing to report and must not replace the results of a real one.
-    if (g_stats.wholeSeconds == 0) return;
+    if (s_stats.wholeSeconds == 0) return;
     FsAtomicWrite out;
     FILE* f = FsBeginReplace(&out, BenchmarkResultsFileName(g_run.demoMode));
     if (!f) return; // skipped without a message
-    fprintf(f, "%.2f Amber Reach Benchmark\r\n", double(g_stats.average));
-    fprintf(f, "%d Min\r\n", g_stats.minimum);
-    fprintf(f, "%d Max\r\n", g_stats.maximum);
-    for (int i = 0; i < g_stats.history.count; i++) fprintf(f, "%d Second %d\r\n", g_stats.history[i], i + 1);
+    fprintf(f, "%.2f Amber Reach Benchmark\r\n", double(s_stats.average));
+    fprintf(f, "%d Min\r\n", s_stats.minimum);
+    fprintf(f, "%d Max\r\n", s_stats.maximum);
+    for (int i = 0; i < s_stats.history.count; i++) fprintf(f, "%d Second %d\r\n", s_stats.history[i], i + 1);
     FsCommitReplace(&out);
     WriteBenchmarkJson();
     // The per-pass times of the profiler go to the log beside the results (scripts/bench).
     for (int i = 0; i < kProfileSlots; i++)
-        if (ProfileSlotName(i)[0]) LogPrintf("Profile %-10s %.2f ms", ProfileSlotName(i), double(ProfileSlotAverage(i)));
-    if (g_stats.average > 0) {
+        if (ProfileSlotName(i)[0])
+            LogPrintf("Profile %-10s %.2f ms", ProfileSlotName(i), double(ProfileSlotAverage(i)));
+    if (s_stats.average > 0) {
         char summary[160];
-        snprintf(summary, sizeof summary, "Average FPS: %.2f\nMin FPS: %d\nMax FPS: %d\n", double(g_stats.average),
-                 g_stats.minimum, g_stats.maximum);
+        snprintf(summary, sizeof summary, "Average FPS: %.2f\nMin FPS: %d\nMax FPS: %d\n",
+                 double(s_stats.average), s_stats.minimum, s_stats.maximum);
         AppendResultText(summary);
     }
 }
 
-float AverageFrameRate() { return g_stats.average; }
-float CurrentFrameRate() { return g_stats.current; }
-int MinimumFrameRate() { return g_stats.minimum; }
-int MaximumFrameRate() { return g_stats.maximum; }
-int FrameRateHistoryCount() { return g_stats.history.count; }
+float AverageFrameRate() {
+    return s_stats.average;
+}
+float CurrentFrameRate() {
+    return s_stats.current;
+}
+int MinimumFrameRate() {
+    return s_stats.minimum;
+}
+int MaximumFrameRate() {
+    return s_stats.maximum;
+}
+int FrameRateHistoryCount() {
+    return s_stats.history.count;
+}
 int FrameRateHistoryEntry(int index) {
-    return index >= 0 && index < g_stats.history.count ? g_stats.history[index] : 0;
+    return index >= 0 && index < s_stats.history.count ? s_stats.history[index] : 0;
 }
 
 void RestartAverageFrameRate() {
-    g_stats.runStart = GetMilliseconds() / 1000.0;
-    g_stats.frameTotal = 0;
-    g_stats.average = 0;
+    s_stats.runStart = GetMilliseconds() / 1000.0;
+    s_stats.frameTotal = 0;
+    s_stats.average = 0;
 }
 
 void ResetFrameStatistics() {
-    g_stats.history.Clear();
-    g_stats.frameTimes.clear();
-    g_stats.lastFrameMs = g_stats.lastUpdate = 0;
-    g_stats.started = false;
-    g_stats.runStart = g_stats.windowStart = 0;
-    g_stats.frameTotal = g_stats.average = g_stats.current = 0;
-    g_stats.windowFrames = 0;
-    g_stats.wholeSeconds = 0;
-    g_stats.minimum = 9999;
-    g_stats.maximum = 0;
+    s_stats.history.Clear();
+    s_stats.frameTimes.clear();
+    s_stats.lastFrameMs = s_stats.lastUpdate = 0;
+    s_stats.started = false;
+    s_stats.runStart = s_stats.windowStart = 0;
+    s_stats.frameTotal = s_stats.average = s_stats.current = 0;
+    s_stats.windowFrames = 0;
+    s_stats.wholeSeconds = 0;
+    s_stats.minimum = 9999;
+    s_stats.maximum = 0;
 }
 
 std::string FormatPolygonCount(int count) {
