@@ -14,7 +14,7 @@ struct CloudState {
     bool colourRead = false;
     float r = 1, g = 1, b = 1;
 };
-CloudState g_clouds;
+CloudState s_clouds;
 
 constexpr int kRings = 7;
 constexpr float kRingWidth = 64.0f;
@@ -31,7 +31,7 @@ float CloudEdgeOpacity(int edge) {
 }
 
 void DrawClouds() {
-    CloudState& s = g_clouds;
+    CloudState& s = s_clouds;
     if (!s.colourRead) {
         s.r = GetIniValue("clouds_r", "engine.ini", 1.0f);
         s.g = GetIniValue("clouds_g", "engine.ini", 1.0f);

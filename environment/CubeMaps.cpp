@@ -22,7 +22,7 @@ struct CubeMapState {
     int lowRes = -1; // low_res_textures, read once
     CubeMapObjectsCallback objects = nullptr;
 };
-CubeMapState g_cube;
+CubeMapState s_cube;
 
 const CubeMapFace kFaces[6] = {
     {0, 0, 0, 0, GL_TEXTURE_CUBE_MAP_POSITIVE_X},    {180, 0, 0, 1, GL_TEXTURE_CUBE_MAP_NEGATIVE_X},
@@ -33,9 +33,9 @@ const CubeMapFace kFaces[6] = {
 constexpr float kFaceNear = 0.2f, kFaceFar = 512.0f;
 
 bool LowResTextures() {
-    if (g_cube.lowRes < 0)
-        g_cube.lowRes = int(GetIniValue("low_res_textures", "engine.ini", 0.0f)) != 0 ? 1 : 0;
-    return g_cube.lowRes == 1;
+    if (s_cube.lowRes < 0)
+        s_cube.lowRes = int(GetIniValue("low_res_textures", "engine.ini", 0.0f)) != 0 ? 1 : 0;
+    return s_cube.lowRes == 1;
 }
 
 // The scene around the face camera: sky, terrain and vegetation, and the water still.
@@ -51,7 +51,7 @@ void DrawEnvironmentScene() {
     if (bShowGround) {
         if (bSkyBox && !IsWireframe()) DrawSkyBox(false, false);
         g_framePolygons += terrain.RenderReflections(c.x, c.y, c.z, false);
-        if (bVeget && g_cube.objects) terrain.RenderStaticObjects(g_cube.objects, TerrainView::Reflection);
+        if (bVeget && s_cube.objects) terrain.RenderStaticObjects(s_cube.objects, TerrainView::Reflection);
     }
     // Water without motion, so the map does not flicker between its faces.
     const float clock = g_envClock, factor = g_frameTimeFactor;
@@ -139,7 +139,7 @@ bool CubeMapClient::UpdateCubeMap(float x, float y, float z, float minimumInterv
 }
 
 void UpdateCubeMapClients() {
-    CubeMapState& s = g_cube;
+    CubeMapState& s = s_cube;
     ResetRenderState();
     if (GLCaps.cubeMap) {
         for (int i = 0; i < s.clients.Count(); ++i) {
@@ -154,26 +154,26 @@ void UpdateCubeMapClients() {
 }
 
 void RegisterCubeMapClient(CubeMapClient* client) {
-    if (client) g_cube.clients.Add(client);
+    if (client) s_cube.clients.Add(client);
 }
 
 void UnregisterCubeMapClient(CubeMapClient* client) {
-    list<CubeMapClient*>& l = g_cube.clients;
+    list<CubeMapClient*>& l = s_cube.clients;
     for (int i = l.Count() - 1; i >= 0; --i)
         if (l[i] == client) l.Delete(i);
 }
 
 void ReleaseCubeMapClients() {
-    g_cube.clients.Clear();
-    g_cube.reportedClients = 0;
+    s_cube.clients.Clear();
+    s_cube.reportedClients = 0;
 }
 
 int CubeMapClientCount() {
-    return g_cube.clients.Count();
+    return s_cube.clients.Count();
 }
 
 void SetCubeMapObjectsCallback(CubeMapObjectsCallback callback) {
-    g_cube.objects = callback;
+    s_cube.objects = callback;
 }
 
 void BindCubeMapReflection(const CubeMapClient* client) {

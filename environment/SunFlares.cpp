@@ -19,7 +19,7 @@ struct SunState {
     int visibilityCounter = 0;
     int groundCounter = 0;
 };
-SunState g_sun;
+SunState s_sun;
 
 constexpr int kFlares = 8;
 
@@ -113,16 +113,16 @@ void DrawFlares(const Camera& c) {
 } // namespace
 
 bool SunVisible() {
-    return g_sun.visible;
+    return s_sun.visible;
 }
 bool SunClearOfGround() {
-    return g_sun.clearOfGround;
+    return s_sun.clearOfGround;
 }
 float SunGlowLevel() {
-    return g_sun.glow;
+    return s_sun.glow;
 }
 void ResetSunState() {
-    g_sun = SunState{};
+    s_sun = SunState{};
 }
 
 float FlareWeight(float heading, float pitch) {
@@ -143,7 +143,7 @@ void FlareColour(int i, float w, float rgb[3]) {
 }
 
 void DrawSunAndFlares() {
-    SunState& s = g_sun;
+    SunState& s = s_sun;
     const Camera& c = g_camera;
     if (std::fabs(CompareAngels(180.0f, c.yaw)) > 55.0f) {
         s.visible = false;
