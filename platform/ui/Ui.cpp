@@ -26,17 +26,17 @@ struct UiState {
     WinId window = 0;
     ImGuiContext* context = nullptr;
 };
-UiState g_ui;
+UiState s_ui;
 
 // Editor tool windows: each has its own GL context and its own ImGui context.
 struct ToolHost {
     WinId window;
     ImGuiContext* context;
 };
-std::vector<ToolHost> g_toolHosts;
+std::vector<ToolHost> s_toolHosts;
 
 ToolHost* FindToolHost(WinId window) {
-    for (ToolHost& h : g_toolHosts)
+    for (ToolHost& h : s_toolHosts)
         if (h.window == window) return &h;
     return nullptr;
 }
@@ -133,8 +133,8 @@ void ObserveEvent(const void* event) {
     ImGuiContext* target = nullptr;
     if (ToolHost* host = FindToolHost(EventWindow(*e)))
         target = host->context;
-    else if (g_ui.attached && (EventWindow(*e) == g_ui.window || EventWindow(*e) == 0))
-        target = g_ui.context;
+    else if (s_ui.attached && (EventWindow(*e) == s_ui.window || EventWindow(*e) == 0))
+        target = s_ui.context;
     if (target) {
         ImGui::SetCurrentContext(target);
         ImGui_ImplSDL2_ProcessEvent(e);
@@ -144,7 +144,7 @@ void ObserveEvent(const void* event) {
 }
 
 void UpdateObserver() {
-    WinSetEventObserver(g_ui.attached || !g_toolHosts.empty() ? ObserveEvent : nullptr);
+    WinSetEventObserver(s_ui.attached || !s_toolHosts.empty() ? ObserveEvent : nullptr);
 }
 
 // Makes a new ImGui context for a window whose GL context is current; null on failure.
@@ -195,25 +195,25 @@ struct ContextSwitch {
 } // namespace
 
 bool UiAttach(unsigned windowId) {
-    if (g_ui.attached) return g_ui.window == windowId;
+    if (s_ui.attached) return s_ui.window == windowId;
     ImGuiContext* context = CreateUiContext(windowId);
     if (!context) return false;
-    g_ui.context = context;
-    g_ui.attached = true;
-    g_ui.window = windowId;
+    s_ui.context = context;
+    s_ui.attached = true;
+    s_ui.window = windowId;
     UpdateObserver();
     return true;
 }
 
 void UiDetach() {
-    if (!g_ui.attached) return;
-    DestroyUiContext(g_ui.context);
-    g_ui = UiState{};
+    if (!s_ui.attached) return;
+    DestroyUiContext(s_ui.context);
+    s_ui = UiState{};
     UpdateObserver();
 }
 
 bool UiAttached() {
-    return g_ui.attached;
+    return s_ui.attached;
 }
 
 void UiBeginFrame() {
@@ -304,11 +304,11 @@ int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, vo
     // A dialog opened during the run borrows nothing: the main window keeps its UI and its
     // GL context, and both are current again afterwards.
     const WinId previousGl = WinCurrentGLWindow();
-    const UiState saved = g_ui;
+    const UiState saved = s_ui;
     ImGuiContext* savedContext = ImGui::GetCurrentContext();
-    g_ui = UiState{};
+    s_ui = UiState{};
     int result = RunModalLoop(title, width, height, frame, user);
-    g_ui = saved;
+    s_ui = saved;
     ImGui::SetCurrentContext(savedContext);
     UpdateObserver();
     if (previousGl) WinMakeCurrent(previousGl);
@@ -355,7 +355,7 @@ bool UiCreateToolHost(unsigned windowId) {
         WinReleaseGLContext(windowId);
         return false;
     }
-    g_toolHosts.push_back(ToolHost{windowId, context});
+    s_toolHosts.push_back(ToolHost{windowId, context});
     UpdateObserver();
     return true;
 }
@@ -370,7 +370,7 @@ void UiDestroyToolHost(unsigned windowId) {
         if (keep.previousUi == host->context) keep.previousUi = nullptr;
     }
     WinReleaseGLContext(windowId);
-    g_toolHosts.erase(g_toolHosts.begin() + (host - g_toolHosts.data()));
+    s_toolHosts.erase(s_toolHosts.begin() + (host - s_toolHosts.data()));
     UpdateObserver();
 }
 

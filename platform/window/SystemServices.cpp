@@ -13,7 +13,7 @@ struct ServicesState {
     std::string lastBox;
     WinBoxPresenter presenter = nullptr;
 };
-ServicesState g_services;
+ServicesState s_services;
 const int64_t s_counterStart = static_cast<int64_t>(SDL_GetPerformanceCounter());
 } // namespace
 
@@ -38,7 +38,7 @@ void WinSleep(int milliseconds) {
 void WinMessageBox(const char* title, const char* text, WinBoxKind kind) {
     if (!title) title = "";
     if (!text) text = "";
-    g_services.lastBox = text;
+    s_services.lastBox = text;
     if (WinIsHeadless()) {
         // Nobody could press a button: report and go on. Information (the benchmark summary)
         // is the run's result and goes to standard output; warnings and errors to stderr.
@@ -48,8 +48,8 @@ void WinMessageBox(const char* title, const char* text, WinBoxKind kind) {
         LogPrintf("%s: %s", title, text);
         return;
     }
-    if (g_services.presenter) {
-        g_services.presenter(title, text, kind);
+    if (s_services.presenter) {
+        s_services.presenter(title, text, kind);
         return;
     }
     Uint32 flags = kind == WinBoxKind::Error     ? SDL_MESSAGEBOX_ERROR
@@ -59,12 +59,12 @@ void WinMessageBox(const char* title, const char* text, WinBoxKind kind) {
 }
 
 void WinSetMessageBoxPresenter(WinBoxPresenter present) {
-    g_services.presenter = present;
+    s_services.presenter = present;
 }
 
 const char* WinLastMessageBox() {
-    return g_services.lastBox.c_str();
+    return s_services.lastBox.c_str();
 }
 void WinClearLastMessageBox() {
-    g_services.lastBox.clear();
+    s_services.lastBox.clear();
 }

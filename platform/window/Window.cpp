@@ -54,7 +54,7 @@ struct WindowState {
     int cursorX = 0, cursorY = 0;
     WinId lastWindowId = 0; // SDL numbers windows upwards from 1
 };
-WindowState g_win;
+WindowState s_win;
 
 // Our queue is bounded: a window nobody drains cannot make it grow without end.
 constexpr size_t kMaxQueuedMessages = 4096;
@@ -73,19 +73,19 @@ SDL_Window* FromId(WinId id) {
 }
 
 ContextSlot* SlotOf(WinId window) {
-    for (ContextSlot& c : g_win.contexts)
+    for (ContextSlot& c : s_win.contexts)
         if (c.window == window) return &c;
     return nullptr;
 }
 
 void Push(WinMessageType type, WinId window, int a = 0, int b = 0) {
-    if (g_win.queue.size() >= kMaxQueuedMessages) return;
+    if (s_win.queue.size() >= kMaxQueuedMessages) return;
     WinMessage m;
     m.type = type;
     m.window = window;
     m.a = a;
     m.b = b;
-    g_win.queue.push_back(m);
+    s_win.queue.push_back(m);
 }
 
 // A typed character from UTF-8 text: ASCII as it is, Latin-1 from two-byte sequences; others
@@ -111,7 +111,7 @@ void PushText(WinId window, const char* text) {
 void Translate(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
-        Push(WinMessageType::Close, g_win.signalTarget);
+        Push(WinMessageType::Close, s_win.signalTarget);
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -148,21 +148,21 @@ void Translate(const SDL_Event& e) {
         int button = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
         if (button) {
             Push(WinMessageType::MouseButton, e.button.windowID, button, e.type == SDL_MOUSEBUTTONDOWN);
-            if (!g_win.queue.empty()) {
-                g_win.queue.back().x = e.button.x;
-                g_win.queue.back().y = e.button.y;
+            if (!s_win.queue.empty()) {
+                s_win.queue.back().x = e.button.x;
+                s_win.queue.back().y = e.button.y;
             }
         }
         break;
     }
     case SDL_MOUSEMOTION:
-        if (g_win.cursorCaptured) {
-            g_win.cursorX += e.motion.xrel;
-            g_win.cursorY += e.motion.yrel;
+        if (s_win.cursorCaptured) {
+            s_win.cursorX += e.motion.xrel;
+            s_win.cursorY += e.motion.yrel;
         }
         break;
     default:
-        if (g_win.commandEvent && e.type == g_win.commandEvent)
+        if (s_win.commandEvent && e.type == s_win.commandEvent)
             Push(WinMessageType::Command, e.user.windowID, e.user.code);
         // Motion and the rest are read through state queries (cursor, keys), not as messages.
         break;
@@ -172,19 +172,19 @@ void Translate(const SDL_Event& e) {
 void Drain() {
     if (s_closeSignal) {
         s_closeSignal = 0;
-        ++g_win.signalCloses;
-        Push(WinMessageType::Close, g_win.signalTarget);
+        ++s_win.signalCloses;
+        Push(WinMessageType::Close, s_win.signalTarget);
     }
-    if (!g_win.videoOk) return;
+    if (!s_win.videoOk) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (g_win.observer) g_win.observer(&e);
-        const size_t before = g_win.queue.size();
+        if (s_win.observer) s_win.observer(&e);
+        const size_t before = s_win.queue.size();
         Translate(e);
         // Late events of a window that is already gone would wait in the queue for ever.
-        while (g_win.queue.size() > before && g_win.queue.back().window != 0 &&
-               !SDL_GetWindowFromID(g_win.queue.back().window))
-            g_win.queue.pop_back();
+        while (s_win.queue.size() > before && s_win.queue.back().window != 0 &&
+               !SDL_GetWindowFromID(s_win.queue.back().window))
+            s_win.queue.pop_back();
     }
 }
 
@@ -214,39 +214,39 @@ static void KeepLibrariesLoaded() {
 #endif
 
 bool WinInitVideo() {
-    if (g_win.videoTried) return g_win.videoOk;
-    g_win.videoTried = true;
+    if (s_win.videoTried) return s_win.videoOk;
+    s_win.videoTried = true;
 #if defined(__SANITIZE_ADDRESS__)
     KeepLibrariesLoaded();
 #endif
     InstallCloseSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    g_win.videoOk = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
-    if (g_win.videoOk) {
-        g_win.commandEvent = SDL_RegisterEvents(1);
-        if (g_win.commandEvent == static_cast<Uint32>(-1)) g_win.commandEvent = 0;
-        WinGetDesktopMode(&g_win.current);
+    s_win.videoOk = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
+    if (s_win.videoOk) {
+        s_win.commandEvent = SDL_RegisterEvents(1);
+        if (s_win.commandEvent == static_cast<Uint32>(-1)) s_win.commandEvent = 0;
+        WinGetDesktopMode(&s_win.current);
         SDL_StartTextInput();
     }
     // The close signal is wanted even when there is no video at all.
-    return g_win.videoOk;
+    return s_win.videoOk;
 }
 
 void WinShutdownVideo() {
-    if (!g_win.videoOk) return;
+    if (!s_win.videoOk) return;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    g_win.videoOk = false;
-    g_win.videoTried = false;
-    g_win.queue.clear();
+    s_win.videoOk = false;
+    s_win.videoTried = false;
+    s_win.queue.clear();
 }
 
 bool WinCloseSignalled() {
     Drain();
-    return g_win.signalCloses > 0;
+    return s_win.signalCloses > 0;
 }
 
 void WinForgetCloseSignals() {
-    g_win.signalCloses = 0;
+    s_win.signalCloses = 0;
 }
 
 bool WinIsHeadless() {
@@ -258,7 +258,7 @@ bool WinIsHeadless() {
 }
 
 void WinSetSignalTarget(WinId window) {
-    g_win.signalTarget = window;
+    s_win.signalTarget = window;
 }
 
 static void SetGlAttributes(const WinPixelFormat& f) {
@@ -274,8 +274,8 @@ static void SetGlAttributes(const WinPixelFormat& f) {
 }
 
 void WinRequestPixelFormat(const WinPixelFormat& want) {
-    g_win.request = want;
-    if (g_win.videoOk) SetGlAttributes(want);
+    s_win.request = want;
+    if (s_win.videoOk) SetGlAttributes(want);
 }
 
 // The closest format: the request first, then fewer depth bits, then the plain formats every
@@ -306,20 +306,20 @@ WinId WinCreateWindow(const char* title, int x, int y, int width, int height, bo
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (popup) flags |= SDL_WINDOW_BORDERLESS;
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
-    WinPixelFormat f = g_win.request;
+    WinPixelFormat f = s_win.request;
     for (int step = 0;; ++step) {
         SetGlAttributes(f);
         SDL_Window* w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
         if (w) {
-            if (fullScreen && g_win.modeChanged) {
+            if (fullScreen && s_win.modeChanged) {
                 SDL_DisplayMode m{};
-                m.w = g_win.current.width;
-                m.h = g_win.current.height;
+                m.w = s_win.current.width;
+                m.h = s_win.current.height;
                 SDL_DisplayMode closest{};
                 if (SDL_GetClosestDisplayMode(0, &m, &closest)) SDL_SetWindowDisplayMode(w, &closest);
             }
-            g_win.request = f;
-            g_win.lastWindowId = std::max(g_win.lastWindowId, SDL_GetWindowID(w));
+            s_win.request = f;
+            s_win.lastWindowId = std::max(s_win.lastWindowId, SDL_GetWindowID(w));
             return SDL_GetWindowID(w);
         }
         if (!Fallback(step, &f)) return 0;
@@ -332,8 +332,8 @@ void WinDestroyWindow(WinId window) {
     WinReleaseGLContext(window);
     SDL_DestroyWindow(w);
     // Messages for a window that is gone would wait forever.
-    for (auto it = g_win.queue.begin(); it != g_win.queue.end();)
-        it = it->window == window ? g_win.queue.erase(it) : it + 1;
+    for (auto it = s_win.queue.begin(); it != s_win.queue.end();)
+        it = it->window == window ? s_win.queue.erase(it) : it + 1;
 }
 
 bool WinIsWindow(WinId window) {
@@ -350,7 +350,7 @@ void WinSetWindowTitle(WinId window, const char* title) {
 
 WinId WinFindWindow(const char* title) {
     if (!title) return 0;
-    for (WinId id = 1; id <= g_win.lastWindowId; ++id)
+    for (WinId id = 1; id <= s_win.lastWindowId; ++id)
         if (SDL_Window* w = SDL_GetWindowFromID(id))
             if (std::strcmp(SDL_GetWindowTitle(w), title) == 0) return id;
     return 0;
@@ -404,7 +404,7 @@ void WinScreenSize(int* width, int* height) {
 bool WinCreateGLContext(WinId window) {
     SDL_Window* w = FromId(window);
     if (!w || SlotOf(window)) return false;
-    WinPixelFormat f = g_win.request;
+    WinPixelFormat f = s_win.request;
     SDL_GLContext c = nullptr;
     for (int step = 0;; ++step) {
         SetGlAttributes(f);
@@ -416,7 +416,7 @@ bool WinCreateGLContext(WinId window) {
         SDL_GL_DeleteContext(c);
         return false;
     }
-    g_win.contexts.push_back(ContextSlot{window, c});
+    s_win.contexts.push_back(ContextSlot{window, c});
     return true;
 }
 
@@ -448,7 +448,7 @@ bool WinDescribeGLContext(WinPixelFormat* got) {
 }
 
 void WinReleaseGLContext(WinId window) {
-    for (auto it = g_win.contexts.begin(); it != g_win.contexts.end(); ++it) {
+    for (auto it = s_win.contexts.begin(); it != s_win.contexts.end(); ++it) {
         if (it->window != window) continue;
         if (SDL_GL_GetCurrentContext() == it->context) {
             for (GLsync fence : it->frameFences)
@@ -456,7 +456,7 @@ void WinReleaseGLContext(WinId window) {
             SDL_GL_MakeCurrent(FromId(window), nullptr);
         }
         SDL_GL_DeleteContext(it->context);
-        g_win.contexts.erase(it);
+        s_win.contexts.erase(it);
         return;
     }
 }
@@ -500,11 +500,11 @@ void* WinNativeGLContext(WinId window) {
 
 bool WinPeekMessage(WinId filter, WinMessage* out) {
     Drain();
-    if (g_win.quitPosted) {
+    if (s_win.quitPosted) {
         if (out) *out = WinMessage{WinMessageType::Quit, 0, 0, 0};
         return true;
     }
-    for (const WinMessage& m : g_win.queue)
+    for (const WinMessage& m : s_win.queue)
         if (Matches(m, filter)) {
             if (out) *out = m;
             return true;
@@ -517,22 +517,22 @@ bool WinGetMessage(WinId filter, WinMessage* out) {
     if (!out) out = &none;
     *out = WinMessage{};
     Drain();
-    if (g_win.quitPosted) {
-        g_win.quitPosted = false;
+    if (s_win.quitPosted) {
+        s_win.quitPosted = false;
         out->type = WinMessageType::Quit;
         return false;
     }
-    for (auto it = g_win.queue.begin(); it != g_win.queue.end(); ++it)
+    for (auto it = s_win.queue.begin(); it != s_win.queue.end(); ++it)
         if (Matches(*it, filter)) {
             *out = *it;
-            g_win.queue.erase(it);
+            s_win.queue.erase(it);
             return true;
         }
     return false;
 }
 
 void WinPostQuitMessage() {
-    g_win.quitPosted = true;
+    s_win.quitPosted = true;
 }
 
 void WinPostCommand(WinId window, int command) {
@@ -540,7 +540,7 @@ void WinPostCommand(WinId window, int command) {
 }
 
 void WinSetEventObserver(WinEventObserver observer) {
-    g_win.observer = observer;
+    s_win.observer = observer;
 }
 
 static int BitsOf(Uint32 format) {
@@ -558,7 +558,7 @@ bool WinGetDesktopMode(WinDisplayMode* mode) {
 
 bool WinGetCurrentMode(WinDisplayMode* mode) {
     if (!WinInitVideo()) return false;
-    *mode = g_win.current;
+    *mode = s_win.current;
     return true;
 }
 
@@ -577,48 +577,48 @@ static bool DisplayOffers(int width, int height) {
 bool WinChangeDisplayMode(const WinDisplayMode& mode) {
     if (!WinInitVideo() || !DisplayOffers(mode.width, mode.height)) return false;
     // SDL switches the display for full-screen windows; the mode is applied to those.
-    g_win.current = mode;
-    g_win.modeChanged = true;
+    s_win.current = mode;
+    s_win.modeChanged = true;
     return true;
 }
 
 void WinRestoreDisplayMode() {
-    if (!g_win.videoOk) return;
-    WinGetDesktopMode(&g_win.current);
-    g_win.modeChanged = false;
+    if (!s_win.videoOk) return;
+    WinGetDesktopMode(&s_win.current);
+    s_win.modeChanged = false;
 }
 
 void WinGetCursorPos(int* x, int* y) {
-    int px = g_win.cursorX, py = g_win.cursorY;
-    if (g_win.videoOk && !g_win.cursorCaptured) SDL_GetGlobalMouseState(&px, &py);
+    int px = s_win.cursorX, py = s_win.cursorY;
+    if (s_win.videoOk && !s_win.cursorCaptured) SDL_GetGlobalMouseState(&px, &py);
     if (x) *x = px;
     if (y) *y = py;
 }
 
 void WinSetCursorPos(int x, int y) {
-    g_win.cursorX = x;
-    g_win.cursorY = y;
-    if (g_win.videoOk && !g_win.cursorCaptured) SDL_WarpMouseGlobal(x, y);
+    s_win.cursorX = x;
+    s_win.cursorY = y;
+    if (s_win.videoOk && !s_win.cursorCaptured) SDL_WarpMouseGlobal(x, y);
 }
 
 void WinSetWaitCursor(bool wait) {
-    if (!g_win.videoOk) return;
+    if (!s_win.videoOk) return;
     static SDL_Cursor* busy = nullptr;
     if (wait && !busy) busy = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
     SDL_SetCursor(wait && busy ? busy : SDL_GetDefaultCursor());
 }
 
 void WinShowCursor(bool show) {
-    if (!g_win.videoOk) return;
+    if (!s_win.videoOk) return;
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-    if (g_win.cursorCaptured == !show) return;
+    if (s_win.cursorCaptured == !show) return;
     if (show) {
         SDL_SetRelativeMouseMode(SDL_FALSE);
     } else {
-        SDL_GetGlobalMouseState(&g_win.cursorX, &g_win.cursorY);
+        SDL_GetGlobalMouseState(&s_win.cursorX, &s_win.cursorY);
         SDL_SetRelativeMouseMode(SDL_TRUE); // not every driver has it; the motion still counts
     }
-    g_win.cursorCaptured = !show;
+    s_win.cursorCaptured = !show;
 }
 
 int WinVirtualKeyFromSdl(int key) {
@@ -678,7 +678,7 @@ int WinVirtualKeyFromSdl(int key) {
 }
 
 bool WinIsKeyDown(int vk) {
-    if (!g_win.videoOk) return false;
+    if (!s_win.videoOk) return false;
     if (vk == VK_LBUTTON || vk == VK_RBUTTON) {
         Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
         return (buttons & SDL_BUTTON(vk == VK_LBUTTON ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT)) != 0;
