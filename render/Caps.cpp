@@ -34,7 +34,7 @@ struct LoadedPoint {
     void* address;
 };
 
-struct CapsModule {
+struct CapsState {
     bool haveCopy = false;
     std::string extensionCopy; // GL_EXTENSIONS plus one blank, for whole-word tests
     std::string failures;
@@ -42,7 +42,7 @@ struct CapsModule {
     int loadedCount = 0;
     int lodBias = -1; // -1 until the extension string was tested
 };
-CapsModule g_caps;
+CapsState s_caps;
 
 const char* ExtensionString() {
     const GLubyte* ext = glGetString(GL_EXTENSIONS);
@@ -50,14 +50,14 @@ const char* ExtensionString() {
 }
 
 void Remember(const char* name, void* address) {
-    for (int i = 0; i < g_caps.loadedCount; ++i) {
-        if (strcmp(g_caps.loaded[i].name, name) == 0) {
-            g_caps.loaded[i].address = address;
+    for (int i = 0; i < s_caps.loadedCount; ++i) {
+        if (strcmp(s_caps.loaded[i].name, name) == 0) {
+            s_caps.loaded[i].address = address;
             return;
         }
     }
-    const int capacity = int(sizeof(g_caps.loaded) / sizeof(g_caps.loaded[0]));
-    if (g_caps.loadedCount < capacity) g_caps.loaded[g_caps.loadedCount++] = {name, address};
+    const int capacity = int(sizeof(s_caps.loaded) / sizeof(s_caps.loaded[0]));
+    if (s_caps.loadedCount < capacity) s_caps.loaded[s_caps.loadedCount++] = {name, address};
 }
 
 bool LoadOneExtension(const char* extension) {
@@ -90,10 +90,10 @@ bool CheckExtension(const char* name, bool& field) {
 }
 
 bool LoadExtensionEntryPoints(const char* extensionList) {
-    if (!g_caps.haveCopy) {
-        g_caps.extensionCopy = ExtensionString();
-        g_caps.extensionCopy += ' ';
-        g_caps.haveCopy = true;
+    if (!s_caps.haveCopy) {
+        s_caps.extensionCopy = ExtensionString();
+        s_caps.extensionCopy += ' ';
+        s_caps.haveCopy = true;
     }
     bool allLoaded = true;
     const char* p = extensionList ? extensionList : "";
@@ -103,10 +103,10 @@ bool LoadExtensionEntryPoints(const char* extensionList) {
         while (*end && *end != ' ') ++end;
         if (end == p) break;
         std::string name(p, size_t(end - p));
-        bool present = g_caps.extensionCopy.find(name + ' ') != std::string::npos;
+        bool present = s_caps.extensionCopy.find(name + ' ') != std::string::npos;
         if (!present || !LoadOneExtension(name.c_str())) {
-            g_caps.failures += name;
-            g_caps.failures += ' ';
+            s_caps.failures += name;
+            s_caps.failures += ' ';
             allLoaded = false;
         }
         p = end;
@@ -115,12 +115,12 @@ bool LoadExtensionEntryPoints(const char* extensionList) {
 }
 
 const char* ExtensionLoadFailures() {
-    return g_caps.failures.c_str();
+    return s_caps.failures.c_str();
 }
 
 void* LoadedEntryPoint(const char* name) {
-    for (int i = 0; i < g_caps.loadedCount; ++i) {
-        if (strcmp(g_caps.loaded[i].name, name) == 0) return g_caps.loaded[i].address;
+    for (int i = 0; i < s_caps.loadedCount; ++i) {
+        if (strcmp(s_caps.loaded[i].name, name) == 0) return s_caps.loaded[i].address;
     }
     return nullptr;
 }
@@ -179,9 +179,9 @@ bool CheckCapabilities(int renderMode, bool vsyncOff) {
 }
 
 bool HasLodBias() {
-    if (g_caps.lodBias < 0)
-        g_caps.lodBias = std::strstr(ExtensionString(), "GL_EXT_texture_lod_bias") ? 1 : 0;
-    return g_caps.lodBias == 1;
+    if (s_caps.lodBias < 0)
+        s_caps.lodBias = std::strstr(ExtensionString(), "GL_EXT_texture_lod_bias") ? 1 : 0;
+    return s_caps.lodBias == 1;
 }
 
 void LogExtensionString() {
@@ -199,9 +199,9 @@ const char* CapabilityWarningText(int renderMode) {
 
 void ResetCapabilitiesForTest() {
     GLCaps = {};
-    g_caps.lodBias = -1;
-    g_caps.haveCopy = false;
-    g_caps.extensionCopy.clear();
-    g_caps.failures.clear();
-    g_caps.loadedCount = 0;
+    s_caps.lodBias = -1;
+    s_caps.haveCopy = false;
+    s_caps.extensionCopy.clear();
+    s_caps.failures.clear();
+    s_caps.loadedCount = 0;
 }

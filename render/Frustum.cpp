@@ -14,7 +14,7 @@ struct FrustumState {
     int viewport[4] = {};
     FrustumPlane planes[6] = {};
 };
-FrustumState g_frustum;
+FrustumState s_frustum;
 
 FrustumPoint Unproject(double winX, double winY, double winZ) {
     FrustumPoint p{0, 0, 0};
@@ -23,7 +23,7 @@ FrustumPoint Unproject(double winX, double winY, double winZ) {
 }
 
 void PlaneFromWindowPoints(FrustumSide side, const double a[3], const double b[3], const double c[3]) {
-    PlaneFromPoints(&g_frustum.planes[side], Unproject(a[0], a[1], a[2]), Unproject(b[0], b[1], b[2]),
+    PlaneFromPoints(&s_frustum.planes[side], Unproject(a[0], a[1], a[2]), Unproject(b[0], b[1], b[2]),
                     Unproject(c[0], c[1], c[2]));
 }
 
@@ -34,39 +34,39 @@ inline double Value(const FrustumPlane& p, double x, double y, double z) {
 // Outward distances (positive outside). Opposite planes are built with the same winding, so
 // right, bottom and far face inward and are negated.
 inline double OutLeft(double x, double y, double z) {
-    return Value(g_frustum.planes[kFrustumLeft], x, y, z);
+    return Value(s_frustum.planes[kFrustumLeft], x, y, z);
 }
 inline double OutRight(double x, double y, double z) {
-    return -Value(g_frustum.planes[kFrustumRight], x, y, z);
+    return -Value(s_frustum.planes[kFrustumRight], x, y, z);
 }
 inline double OutTop(double x, double y, double z) {
-    return Value(g_frustum.planes[kFrustumTop], x, y, z);
+    return Value(s_frustum.planes[kFrustumTop], x, y, z);
 }
 inline double OutBottom(double x, double y, double z) {
-    return -Value(g_frustum.planes[kFrustumBottom], x, y, z);
+    return -Value(s_frustum.planes[kFrustumBottom], x, y, z);
 }
 inline double OutNear(double x, double y, double z) {
-    return Value(g_frustum.planes[kFrustumNear], x, y, z);
+    return Value(s_frustum.planes[kFrustumNear], x, y, z);
 }
 inline double OutFar(double x, double y, double z) {
-    return -Value(g_frustum.planes[kFrustumFar], x, y, z);
+    return -Value(s_frustum.planes[kFrustumFar], x, y, z);
 }
 } // namespace
 
 int ProjectPoint(double x, double y, double z, double* winX, double* winY, double* winZ) {
-    return gluProject(x, y, z, g_frustum.modelview, g_frustum.projection, g_frustum.viewport, winX, winY,
+    return gluProject(x, y, z, s_frustum.modelview, s_frustum.projection, s_frustum.viewport, winX, winY,
                       winZ);
 }
 
 int UnprojectPoint(double winX, double winY, double winZ, double* x, double* y, double* z) {
-    return gluUnProject(winX, winY, winZ, g_frustum.modelview, g_frustum.projection, g_frustum.viewport, x, y,
+    return gluUnProject(winX, winY, winZ, s_frustum.modelview, s_frustum.projection, s_frustum.viewport, x, y,
                         z);
 }
 
 void ExtractFrustum() {
-    glGetDoublev(GL_MODELVIEW_MATRIX, g_frustum.modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, g_frustum.projection);
-    glGetIntegerv(GL_VIEWPORT, g_frustum.viewport);
+    glGetDoublev(GL_MODELVIEW_MATRIX, s_frustum.modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, s_frustum.projection);
+    glGetIntegerv(GL_VIEWPORT, s_frustum.viewport);
 
     const double w = g_windowWidth;
     const double h = g_windowHeight;
@@ -165,5 +165,5 @@ void SetReflectionClipPlane(float eyeX, float eyeY, float eyeZ) {
 }
 
 const FrustumPlane& GetFrustumPlane(FrustumSide side) {
-    return g_frustum.planes[side];
+    return s_frustum.planes[side];
 }

@@ -22,7 +22,7 @@ struct ShaderSetupState {
     unsigned int specularLookup = 0;
     float glitter = 0.0f;
 };
-ShaderSetupState g_setups;
+ShaderSetupState s_setups;
 
 void Operation(GLenum op) {
     glTexEnvi(GL_TEXTURE_SHADER_NV, GL_SHADER_OPERATION_NV, GLint(op));
@@ -42,10 +42,10 @@ void FinalInputsZeroExceptD(GLenum d) {
 } // namespace
 
 float GlitterLevel() {
-    return g_setups.glitter;
+    return s_setups.glitter;
 }
 void SetGlitterLevel(float level) {
-    g_setups.glitter = level;
+    s_setups.glitter = level;
 }
 
 float StepGlitterLevel(float level, bool sunClear, float frameTimeFactor) {
@@ -64,7 +64,7 @@ float GlitterStrength(float glitter, float eyeZ, float waterLevel) {
 }
 
 void ResetShaderSetupsForTest() {
-    g_setups = ShaderSetupState{};
+    s_setups = ShaderSetupState{};
 }
 
 void SetupWaterReflectionShader(unsigned int reflectionTexture, unsigned int noiseTexture) {
@@ -94,7 +94,7 @@ void SetupWaterReflectionShader(unsigned int reflectionTexture, unsigned int noi
 }
 
 void SetupBumpShaders() {
-    ShaderSetupState& s = g_setups;
+    ShaderSetupState& s = s_setups;
     DrainGLErrors("Pre SetupBumpShaders");
     glEnable(GL_TEXTURE_SHADER_NV);
     glActiveTexture(GL_TEXTURE0);
@@ -124,7 +124,7 @@ void SetupBumpShaders() {
 }
 
 void SetupCombinersForBumpMappingDecal(bool sunClear, float eyeZ) {
-    ShaderSetupState& s = g_setups;
+    ShaderSetupState& s = s_setups;
     glEnable(GL_REGISTER_COMBINERS_NV);
     s.glitter = StepGlitterLevel(s.glitter, sunClear, g_frameTimeFactor);
     const float e = GlitterStrength(s.glitter, eyeZ, g_waterLevel);
@@ -149,7 +149,7 @@ void SetupCombinersForBumpMappingDecal(bool sunClear, float eyeZ) {
 }
 
 void SetupTexShaders_SHADER_BUMP_WATER(unsigned int cubeMapTexture) {
-    ShaderSetupState& s = g_setups;
+    ShaderSetupState& s = s_setups;
     glEnable(GL_TEXTURE_SHADER_NV);
     glActiveTexture(GL_TEXTURE0);
     if (!s.ripplesEmptied) {
