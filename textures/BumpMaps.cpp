@@ -34,13 +34,13 @@ struct BumpState {
     // Animation frames that failed to load: tried and reported once, not on every frame.
     std::unordered_set<std::string> failedFrames;
 };
-BumpState g_bump;
+BumpState s_bump;
 
 void ReadSettingsOnce() {
-    if (g_bump.settingsRead) return;
-    g_bump.settingsRead = true;
-    g_bump.lowRes = static_cast<int>(GetIniValue("low_res_textures", "engine.ini", 0.0f));
-    g_bump.normalFactor = GetIniValue("bumpfactor", "engine.ini", 5.0f);
+    if (s_bump.settingsRead) return;
+    s_bump.settingsRead = true;
+    s_bump.lowRes = static_cast<int>(GetIniValue("low_res_textures", "engine.ini", 0.0f));
+    s_bump.normalFactor = GetIniValue("bumpfactor", "engine.ini", 5.0f);
 }
 
 float ResolveFactor(float factor) {
@@ -77,7 +77,7 @@ void AutoMipmaps(bool on) {
 
 void UploadHilo(int w, int h, const void* texels) {
     TexImagePacked(0, GL_SIGNED_HILO_NV, w, h, GL_HILO_NV, GL_BYTE, texels);
-    g_bump.hiloBytes += w * h * 2;
+    s_bump.hiloBytes += w * h * 2;
 }
 
 struct HiloRecord {
@@ -119,7 +119,7 @@ unsigned int ReadHiloCache(const char* cacheName) {
     AutoMipmaps(true);
     // low_res_textures skips records, but a map keeps at least its last one (the writer stores
     // only the full-size record, and skipping it would leave the texture without an image).
-    size_t skip = g_bump.lowRes > 0 ? static_cast<size_t>(g_bump.lowRes) : 0;
+    size_t skip = s_bump.lowRes > 0 ? static_cast<size_t>(s_bump.lowRes) : 0;
     if (skip > records.size() - 1) skip = records.size() - 1;
     DrainGLErrors("GenBumpHILO mid1");
     UploadHilo(records[skip].width, records[skip].height, records[skip].texels);
@@ -259,7 +259,7 @@ unsigned int GenUnsignedNormalMap(const char* name) {
     }
     FreeJPG(rgb);
     ReadSettingsOnce();
-    float f = g_bump.normalFactor < 0.1f ? 0.1f : g_bump.normalFactor;
+    float f = s_bump.normalFactor < 0.1f ? 0.1f : s_bump.normalFactor;
 
     if (!id) id = NewBumpTexture();
     glBindTexture(GL_TEXTURE_2D, id);
@@ -268,7 +268,7 @@ unsigned int GenUnsignedNormalMap(const char* name) {
     for (int l = 0;; ++l) {
         ComputeNormalMapLevel(work.data(), w, h, f, level.data());
         TexImagePacked(l, format, w, h, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-        g_bump.hiloBytes += w * h * 4;
+        s_bump.hiloBytes += w * h * 4;
         if (w == 1 && h == 1) break;
         int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
         std::vector<unsigned char> smaller(static_cast<size_t>(nw) * nh * 4);
@@ -353,9 +353,9 @@ void SetAnimTex(const char* format, int frameCount, unsigned int* table, float* 
         snprintf(name, sizeof name, format, frame);
         for (char* c = name; *c; ++c)
             if (*c == ' ') *c = '0';
-        if (!g_bump.failedFrames.count(name)) {
+        if (!s_bump.failedFrames.count(name)) {
             table[frame] = GenBumpHILO(name, negate, factor);
-            if (table[frame] == 0) g_bump.failedFrames.insert(name);
+            if (table[frame] == 0) s_bump.failedFrames.insert(name);
         }
     }
     glBindTexture(GL_TEXTURE_2D, table[frame]);
@@ -363,8 +363,8 @@ void SetAnimTex(const char* format, int frameCount, unsigned int* table, float* 
 }
 
 int GetHiloMemoryBytes() {
-    return g_bump.hiloBytes;
+    return s_bump.hiloBytes;
 }
 void ResetHiloMemoryBytes() {
-    g_bump = BumpState();
+    s_bump = BumpState();
 }

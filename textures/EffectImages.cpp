@@ -23,7 +23,7 @@ struct EffectState {
     MapHeightSource heights = nullptr;
     float waterLevel = 0.0f;
 };
-EffectState g_effects;
+EffectState s_effects;
 
 bool HasJpegName(const char* name) {
     return name && (strstr(name, ".jpg") || strstr(name, ".JPG"));
@@ -153,19 +153,19 @@ void LoadCloudTexture(const char* name, unsigned int texture) {
 }
 
 void SetMapPreviewTerrain(MapHeightSource heights, float waterLevel) {
-    g_effects.heights = heights;
-    g_effects.waterLevel = waterLevel;
+    s_effects.heights = heights;
+    s_effects.waterLevel = waterLevel;
 }
 
 unsigned char MapPreviewAlpha(int row, int column, int width, int height) {
     float ground = 0.0f; // the border counts as sea level
     bool border = row < 4 || column < 4 || row > height - 5 || column > width - 5;
-    if (!border && g_effects.heights) {
+    if (!border && s_effects.heights) {
         float x = static_cast<float>(1023 - column * (1024 / width));
         float y = static_cast<float>(row * (1024 / height));
-        ground = g_effects.heights(x, y);
+        ground = s_effects.heights(x, y);
     }
-    return ground > g_effects.waterLevel ? 255 : 0;
+    return ground > s_effects.waterLevel ? 255 : 0;
 }
 
 void LoadMapPreviewTexture(const char* name, unsigned int texture) {

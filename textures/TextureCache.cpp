@@ -22,7 +22,7 @@ struct CacheState {
     bool lowResRead = false;
     int lowRes = 0; // low_res_textures, read once
 };
-CacheState g_cache;
+CacheState s_cache;
 
 bool WriteInt32(FILE* f, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
@@ -45,11 +45,11 @@ bool DriverHasCompressedFormat(int format) {
 }
 
 int LowResSetting() {
-    if (!g_cache.lowResRead) {
-        g_cache.lowRes = static_cast<int>(GetIniValue("low_res_textures", "engine.ini", 0.0f));
-        g_cache.lowResRead = true;
+    if (!s_cache.lowResRead) {
+        s_cache.lowRes = static_cast<int>(GetIniValue("low_res_textures", "engine.ini", 0.0f));
+        s_cache.lowResRead = true;
     }
-    return g_cache.lowRes;
+    return s_cache.lowRes;
 }
 
 } // namespace

@@ -31,30 +31,30 @@ struct RegistryState {
     char stats[64] = "";
     int statsCalls = 100; // the first call computes
 };
-RegistryState g_registry;
+RegistryState s_registry;
 
 const RegistryEntry* FindEntry(const char* path) {
-    if (!g_registry.active) return nullptr;
-    for (int i = 0; i < g_registry.count; ++i)
-        if (strcmp(g_registry.entries[i].path, path) == 0) return &g_registry.entries[i];
+    if (!s_registry.active) return nullptr;
+    for (int i = 0; i < s_registry.count; ++i)
+        if (strcmp(s_registry.entries[i].path, path) == 0) return &s_registry.entries[i];
     return nullptr;
 }
 
 void Register(const char* path, int kind, unsigned int id) {
     // The editor's generated terrain art textures change while it runs: never cached by path.
-    if (!g_registry.active || strstr(path, "arttex")) return;
-    if (g_registry.count == kTextureRegistrySize) {
+    if (!s_registry.active || strstr(path, "arttex")) return;
+    if (s_registry.count == kTextureRegistrySize) {
         ConsolePrintf("  Texture registry overflow");
         return;
     }
-    RegistryEntry& e = g_registry.entries[g_registry.count++];
+    RegistryEntry& e = s_registry.entries[s_registry.count++];
     snprintf(e.path, sizeof e.path, "%s", path);
     e.id = id;
     e.kind = kind;
 }
 
 void AddMemory(int width, int height, float bytesPerTexel) {
-    g_registry.memoryBytes = static_cast<int>(static_cast<float>(g_registry.memoryBytes) +
+    s_registry.memoryBytes = static_cast<int>(static_cast<float>(s_registry.memoryBytes) +
                                               static_cast<float>(width * height) * bytesPerTexel * 0.25f);
 }
 
@@ -207,43 +207,43 @@ void ReloadTextures(bool cycleQuality) {
     ConsolePrintf("Reloading textures . . .");
     if (cycleQuality) {
         static const char* const kNames[] = {" Full", " 1/2 of full", " 1/4 of full"};
-        g_registry.quality = (g_registry.quality + 1) % 3;
-        ConsoleAppendf("%s", kNames[g_registry.quality]);
+        s_registry.quality = (s_registry.quality + 1) % 3;
+        ConsoleAppendf("%s", kNames[s_registry.quality]);
     }
-    g_registry.active = false;
-    for (int i = 0; i < g_registry.count; ++i) {
-        RegistryEntry& e = g_registry.entries[i];
+    s_registry.active = false;
+    for (int i = 0; i < s_registry.count; ++i) {
+        RegistryEntry& e = s_registry.entries[i];
         LoadTexture(e.path, &e.kind, e.id);
     }
-    g_registry.active = true;
+    s_registry.active = true;
 }
 
 int GetTextureQuality() {
-    return g_registry.quality;
+    return s_registry.quality;
 }
 
 const char* GetTextureStats() {
-    if (++g_registry.statsCalls <= 100) return g_registry.stats;
-    g_registry.statsCalls = 0;
+    if (++s_registry.statsCalls <= 100) return s_registry.stats;
+    s_registry.statsCalls = 0;
     int resident = 0;
-    for (int i = 0; i < g_registry.count; ++i) {
+    for (int i = 0; i < s_registry.count; ++i) {
         GLboolean isResident = GL_FALSE;
-        if (glAreTexturesResident(1, &g_registry.entries[i].id, &isResident)) ++resident;
+        if (glAreTexturesResident(1, &s_registry.entries[i].id, &isResident)) ++resident;
     }
-    snprintf(g_registry.stats, sizeof g_registry.stats, "TexStat %d/%d", resident, g_registry.count);
-    return g_registry.stats;
+    snprintf(s_registry.stats, sizeof s_registry.stats, "TexStat %d/%d", resident, s_registry.count);
+    return s_registry.stats;
 }
 
 int GetTextureMemoryBytes() {
-    return g_registry.memoryBytes;
+    return s_registry.memoryBytes;
 }
 void AddTextureMemoryBytes(int bytes) {
-    g_registry.memoryBytes += bytes;
+    s_registry.memoryBytes += bytes;
 }
 
 void ResetTextureRegistry() {
-    g_registry = RegistryState();
+    s_registry = RegistryState();
 }
 int GetRegisteredTextureCount() {
-    return g_registry.count;
+    return s_registry.count;
 }
