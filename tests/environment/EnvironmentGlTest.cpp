@@ -216,11 +216,11 @@ struct ReflectedObjectsProbe {
     int calls = 0;
     bool plane0 = false, plane1 = false;
 };
-ReflectedObjectsProbe g_probe;
+ReflectedObjectsProbe s_probe;
 void ProbeReflectedObjects() {
-    ++g_probe.calls;
-    g_probe.plane0 = glIsEnabled(GL_CLIP_PLANE0);
-    g_probe.plane1 = glIsEnabled(GL_CLIP_PLANE1);
+    ++s_probe.calls;
+    s_probe.plane0 = glIsEnabled(GL_CLIP_PLANE0);
+    s_probe.plane1 = glIsEnabled(GL_CLIP_PLANE1);
 }
 
 // reflect_func_obj draws the buildings into the water reflection, clipped at the water plane.
@@ -247,11 +247,11 @@ TEST_F(EnvironmentGl, ReflectionDrawsTheBuildingsOnlyWhenAskedAndClipsThem) {
         TempDir dir;
         dir.Write("engine.ini", c.ini);
         ResetWaterReflectionForTest();
-        g_probe = ReflectedObjectsProbe{};
+        s_probe = ReflectedObjectsProbe{};
         RenderWaterReflectionTexture();
-        EXPECT_EQ(g_probe.calls, c.calls);
-        EXPECT_EQ(g_probe.plane0, c.plane0);
-        EXPECT_EQ(g_probe.plane1, c.plane1);
+        EXPECT_EQ(s_probe.calls, c.calls);
+        EXPECT_EQ(s_probe.plane0, c.plane0);
+        EXPECT_EQ(s_probe.plane1, c.plane1);
         EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE1)); // switched off after the scene
     }
     SetReflectedFunctionalObjectsCallback(nullptr);

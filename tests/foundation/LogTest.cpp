@@ -10,9 +10,9 @@
 
 namespace {
 
-int g_refreshes = 0;
+int s_refreshes = 0;
 void CountRefresh(const char*) {
-    g_refreshes++;
+    s_refreshes++;
 }
 
 class LogTest : public ::testing::Test {
@@ -21,7 +21,7 @@ class LogTest : public ::testing::Test {
         ForceConsoleWindow(false);
         ForgetDeveloperMode();
         ClearConsole();
-        g_refreshes = 0;
+        s_refreshes = 0;
         SetConsoleErrorRefresh(CountRefresh);
     }
     void TearDown() override {
@@ -154,13 +154,13 @@ TEST_F(LogTest, FormatsContainingRrorRefreshTheLoadingScreen) {
         {"fine %s", "", 0},
     };
     for (const auto& c : cases) {
-        g_refreshes = 0;
+        s_refreshes = 0;
         ConsolePrintf(c.format, c.argument);
-        EXPECT_EQ(g_refreshes, c.refreshes) << c.format;
+        EXPECT_EQ(s_refreshes, c.refreshes) << c.format;
     }
-    g_refreshes = 0;
+    s_refreshes = 0;
     ConsoleAppendf("Error");
-    EXPECT_EQ(g_refreshes, 0);
+    EXPECT_EQ(s_refreshes, 0);
 }
 
 } // namespace
@@ -173,11 +173,11 @@ struct HookCalls {
     bool context = false, known = false;
     const char* lastText = "unset";
 };
-HookCalls g_calls;
+HookCalls s_calls;
 } // namespace
 
 TEST_F(LogTest, ConsoleReachesTheWindowOnlyThroughTheInstalledHooks) {
-    g_calls = {};
+    s_calls = {};
     InstallConsoleHooks({});
     SetConsoleErrorRefresh(nullptr);
     EXPECT_FALSE(ConsoleWindowHasContext());
@@ -189,40 +189,40 @@ TEST_F(LogTest, ConsoleReachesTheWindowOnlyThroughTheInstalledHooks) {
 
     ConsoleHooks hooks;
     hooks.refreshLoadingScreen = [](const char* text) {
-        g_calls.refreshes++;
-        g_calls.lastText = text;
+        s_calls.refreshes++;
+        s_calls.lastText = text;
     };
-    hooks.windowHasContext = [] { return g_calls.context; };
-    hooks.windowKnown = [] { return g_calls.known; };
-    hooks.drawConsole = [] { g_calls.draws++; };
-    hooks.loadFont = [] { g_calls.fonts++; };
+    hooks.windowHasContext = [] { return s_calls.context; };
+    hooks.windowKnown = [] { return s_calls.known; };
+    hooks.drawConsole = [] { s_calls.draws++; };
+    hooks.loadFont = [] { s_calls.fonts++; };
     InstallConsoleHooks(hooks);
 
     ConsolePrintf("still no context");
     EXPECT_STREQ(ConsoleLine(0), "");
-    EXPECT_EQ(g_calls.fonts, 0);
-    g_calls.context = true;
-    g_calls.known = true;
+    EXPECT_EQ(s_calls.fonts, 0);
+    s_calls.context = true;
+    s_calls.known = true;
     EXPECT_TRUE(ConsoleWindowHasContext());
     EXPECT_TRUE(ConsoleWindowKnown());
     ConsolePrintf("first");
     ConsolePrintf("second");
     EXPECT_STREQ(ConsoleLine(0), "second");
-    EXPECT_EQ(g_calls.fonts, 1); // once, before the first line that is kept
+    EXPECT_EQ(s_calls.fonts, 1); // once, before the first line that is kept
     ConsolePrintf(nullptr);
-    EXPECT_EQ(g_calls.draws, 1);
+    EXPECT_EQ(s_calls.draws, 1);
 
     // Errors refresh the loading screen through the hook unless a refresh of its own is set.
     ConsolePrintf("Error: %s", "x");
-    EXPECT_EQ(g_calls.refreshes, 1);
-    EXPECT_EQ(g_calls.lastText, nullptr);
+    EXPECT_EQ(s_calls.refreshes, 1);
+    EXPECT_EQ(s_calls.lastText, nullptr);
     RefreshLoadingScreen("Loading textures . . .");
-    EXPECT_EQ(g_calls.refreshes, 2);
-    EXPECT_STREQ(g_calls.lastText, "Loading textures . . .");
+    EXPECT_EQ(s_calls.refreshes, 2);
+    EXPECT_STREQ(s_calls.lastText, "Loading textures . . .");
     SetConsoleErrorRefresh(CountRefresh);
     ConsolePrintf("Error: %s", "y");
-    EXPECT_EQ(g_calls.refreshes, 2);
-    EXPECT_EQ(g_refreshes, 1);
+    EXPECT_EQ(s_calls.refreshes, 2);
+    EXPECT_EQ(s_refreshes, 1);
 
     InstallConsoleHooks({});
 }

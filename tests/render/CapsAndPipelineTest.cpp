@@ -25,7 +25,7 @@ class LogOnEnvironment : public ::testing::Environment {
         InitLog();
     }
 };
-const auto* const g_logOn = ::testing::AddGlobalTestEnvironment(new LogOnEnvironment);
+const auto* const s_logOn = ::testing::AddGlobalTestEnvironment(new LogOnEnvironment);
 
 bool ConsoleHas(const char* text) {
     for (int i = 0; i < kConsoleSlots; ++i) {

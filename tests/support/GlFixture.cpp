@@ -15,11 +15,11 @@ struct FixtureState {
     bool tried = false;
     const char* failure = "not tried";
 };
-FixtureState g_fixture;
+FixtureState s_fixture;
 } // namespace
 
 bool GlFixture::EnsureContext(const char** why) {
-    FixtureState& f = g_fixture;
+    FixtureState& f = s_fixture;
     if (!f.tried) {
         f.tried = true;
         if (!getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -82,7 +82,7 @@ void GlFixture::SetUp() {
 }
 
 void GlFixture::TearDown() {
-    if (!g_fixture.context) return;
+    if (!s_fixture.context) return;
     GLenum err = glGetError();
     EXPECT_EQ(err, static_cast<GLenum>(GL_NO_ERROR)) << "GL error left pending: 0x" << std::hex << err;
     while (glGetError() != GL_NO_ERROR) {

@@ -110,12 +110,12 @@ TEST(EffectImageTest, CloudConversion) {
     }
 }
 
-float g_askedX = -1, g_askedY = -1;
-int g_asks = 0;
+float s_askedX = -1, s_askedY = -1;
+int s_asks = 0;
 float HighInTheEast(float x, float y) {
-    g_askedX = x;
-    g_askedY = y;
-    ++g_asks;
+    s_askedX = x;
+    s_askedY = y;
+    ++s_asks;
     return x > 500.0f ? 100.0f : -5.0f;
 }
 
@@ -136,13 +136,13 @@ TEST(EffectImageTest, MapPreviewMask) {
         {251, 100, 256, 255, 623, 1004},
     };
     for (const auto& c : cases) {
-        g_asks = 0;
+        s_asks = 0;
         EXPECT_EQ(MapPreviewAlpha(c.row, c.col, c.n, c.n), c.alpha) << c.row << "," << c.col;
         if (c.x < 0) {
-            EXPECT_EQ(g_asks, 0);
+            EXPECT_EQ(s_asks, 0);
         } else {
-            EXPECT_EQ(g_askedX, c.x);
-            EXPECT_EQ(g_askedY, c.y);
+            EXPECT_EQ(s_askedX, c.x);
+            EXPECT_EQ(s_askedY, c.y);
         }
     }
     SetMapPreviewTerrain(nullptr, 0.0f);
