@@ -22,10 +22,6 @@ void TerrainPrint(const char* format, const char* argument) {
 
 namespace {
 
-bool OnGrid(int x, int y) { return x >= 0 && y >= 0 && x < kTerrainSize && y < kTerrainSize; }
-bool OnGrid(float x, float y) { return x >= 0 && y >= 0 && x < float(kTerrainSize) && y < float(kTerrainSize); }
-size_t Cell(int x, int y) { return size_t(y) * kTerrainSize + x; }
-
 std::string DataPath(const char* dataDir, const char* name) { return std::string(dataDir) + "\\" + name; }
 
 bool Refuse(const std::string& path) {

@@ -9,6 +9,20 @@
 #include "textures/FixedTextures.h"
 
 constexpr int kSectorCount = kTerrainSectors * kTerrainSectors;
+
+// Grid helpers: whether a point lies on the height grid, a grid point's index, a cell's sector.
+inline bool OnGrid(int x, int y) {
+    return x >= 0 && y >= 0 && x < kTerrainSize && y < kTerrainSize;
+}
+inline bool OnGrid(float x, float y) {
+    return x >= 0 && y >= 0 && x < float(kTerrainSize) && y < float(kTerrainSize);
+}
+inline size_t Cell(int x, int y) {
+    return size_t(y) * kTerrainSize + x;
+}
+inline int SectorOf(int x, int y) {
+    return (y / kTerrainSectorSize) * kTerrainSectors + x / kTerrainSectorSize;
+}
 // Brightness of flat open ground, also reported off the grid.
 constexpr int kOpenGroundShade = 200;
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-bool OnGrid(int x, int y) { return x >= 0 && y >= 0 && x < kTerrainSize && y < kTerrainSize; }
-size_t Cell(int x, int y) { return size_t(y) * kTerrainSize + x; }
-int SectorOf(int x, int y) { return (y / kTerrainSectorSize) * kTerrainSectors + x / kTerrainSectorSize; }
-
 // The record kept so far for a cell, so the static world's scratch fields carry over.
 const CStaticObject* FindRecord(const list<CStaticObject>& l, int x, int y) {
     for (int i = 0; i < l.count; i++)
