@@ -163,7 +163,7 @@ void DrawReflectionRings(int growthSteps, float rMax, float fade) {
 }
 
 bool ReflectionAllowed() {
-    return g_run.advancedMode && g_run.demoMode <= 1 && WaterReflectionTexture() != 0;
+    return WaterReflectionRuns() && WaterReflectionTexture() != 0;
 }
 
 void DrawFarReflection() {

@@ -109,6 +109,10 @@ bool CameraMovedSinceReflection(const Camera& a, const Camera& b) {
            off(a.pitch, b.pitch, 0.3f) || off(a.roll, b.roll, 0.3f);
 }
 
+bool WaterReflectionRuns() {
+    return g_run.advancedMode && g_run.demoMode <= 1;
+}
+
 bool ReflectionDueThisFrame(bool* flag, bool moved) {
     const bool wasOff = !*flag;
     *flag = !*flag;
@@ -117,7 +121,7 @@ bool ReflectionDueThisFrame(bool* flag, bool moved) {
 
 void RenderWaterReflectionTexture() {
     ReflectionState& s = g_refl;
-    if (!g_run.advancedMode || g_run.demoMode > 1) return;
+    if (!WaterReflectionRuns()) return;
     ReadReflectionSettings();
     const bool moved = !s.haveCopy || CameraMovedSinceReflection(s.copy, g_camera);
     if (!ReflectionDueThisFrame(&s.alternation, moved)) return;

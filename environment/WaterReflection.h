@@ -7,6 +7,8 @@
 using StaticObjectsCallbackFn = StaticObjectsCallback;
 
 void RenderWaterReflectionTexture();
+// Whether the reflection is made at all: the advanced mode, outside the shader demos.
+bool WaterReflectionRuns();
 
 // The texture (0 until the first pass), its size and the matrices captured by the last pass.
 unsigned int WaterReflectionTexture();

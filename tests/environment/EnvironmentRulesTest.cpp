@@ -7,6 +7,8 @@
 #include "environment/CubeMaps.h"
 #include "environment/SkyBox.h"
 #include "environment/Water.h"
+#include "environment/WaterReflection.h"
+#include "foundation/RunValues.h"
 #include "render/ShaderSetups.h"
 
 namespace {
@@ -45,6 +47,21 @@ TEST(Flares, WeightFallsOffAwayFromTheSun) {
     EXPECT_FLOAT_EQ(rgb[0], 0.05f);
     EXPECT_FLOAT_EQ(rgb[1], 0.02f);
     EXPECT_FLOAT_EQ(rgb[2], 0.1f);
+}
+
+TEST(WaterReflection, RunsInTheAdvancedModeOutsideTheShaderDemos) {
+    const RunSettings saved = g_run;
+    const struct {
+        bool advanced;
+        int demo;
+        bool runs;
+    } cases[] = {{true, 0, true}, {true, 1, true}, {true, 2, false}, {true, 4, false}, {false, 0, false}};
+    for (const auto& c : cases) {
+        g_run.advancedMode = c.advanced;
+        g_run.demoMode = c.demo;
+        EXPECT_EQ(WaterReflectionRuns(), c.runs) << c.advanced << " " << c.demo;
+    }
+    g_run = saved;
 }
 
 TEST(WaterReflection, TextureSizeFitsTheWindowHeight) {
