@@ -50,7 +50,7 @@ struct FrameDriverState {
     int musicCounter = 0;
     const unsigned char* indoorVisibility = nullptr;
 };
-FrameDriverState g_frame;
+FrameDriverState s_frame;
 
 constexpr float kFarPlane = 512.0f;
 
@@ -67,11 +67,11 @@ bool Filled() {
 
 void SetUpView() {
     DrainGLErrors("RenderAll1");
-    g_frame.renderingStarted = true;
+    s_frame.renderingStarted = true;
 
     // Indoors the terrain pass gets the visibility bytes of the object holding the viewer.
-    g_frame.indoorVisibility = FindIndoorVisibility(g_camera.x, g_camera.y, g_camera.z);
-    const bool indoors = g_frame.indoorVisibility != nullptr;
+    s_frame.indoorVisibility = FindIndoorVisibility(g_camera.x, g_camera.y, g_camera.z);
+    const bool indoors = s_frame.indoorVisibility != nullptr;
     // Colour too: without the sky box (or with a thin one) old frames would show through.
     glClearColor(fog_r, fog_g, fog_b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -133,7 +133,7 @@ void DrawWaterFromAbove(bool indoors) {
 void DrawPasses() {
     const bool ground = bShowGround != 0;
     const bool aboveWater = g_camera.z > g_waterLevel;
-    const bool indoors = g_frame.indoorVisibility != nullptr;
+    const bool indoors = s_frame.indoorVisibility != nullptr;
 
     if (bSkyBox && ground && Filled()) DrawSkyBox(false, false);
     if (bSkyON && ground && Filled()) DrawClouds();
@@ -142,7 +142,7 @@ void DrawPasses() {
     ProfileMark("farground", false);
     DrainGLErrors("RenderAll3");
     g_framePolygons = 0;
-    if (ground) g_framePolygons += RenderTerrain(g_frame.indoorVisibility);
+    if (ground) g_framePolygons += RenderTerrain(s_frame.indoorVisibility);
     ProfileMark("ground", false);
     DrainGLErrors("RenderAll4");
     ProfileMark("marks", false);
@@ -246,7 +246,7 @@ void ProcessAll() {
     UpdateCubeMapClients();
     ProfileMark("cube", false);
     UpdateCamera();
-    if (g_frame.exitFlight) StepExitFlight();
+    if (s_frame.exitFlight) StepExitFlight();
     TimelineStep();
     ProfileMark("camera", false);
     if (g_camera.pitch < 45.0f && g_camera.z > g_waterLevel && CTerrainDLL::IsWaterVisible()) {
@@ -272,13 +272,13 @@ void UpdateFrameTime() {
 }
 
 bool RenderingStarted() {
-    return g_frame.renderingStarted;
+    return s_frame.renderingStarted;
 }
 
 void StepMusicFade(bool editorMode) {
-    g_frame.musicCounter++;
-    if (g_frame.musicCounter <= 4 || editorMode) return;
-    g_frame.musicCounter = 0;
+    s_frame.musicCounter++;
+    if (s_frame.musicCounter <= 4 || editorMode) return;
+    s_frame.musicCounter = 0;
     g_musicVolume += g_musicWanted ? 0.02f * g_frameTimeFactor : -0.01f * g_frameTimeFactor;
     if (g_musicVolume < 0.0f) g_musicVolume = 0.0f;
     if (g_musicVolume > 1.0f) g_musicVolume = 1.0f;
@@ -292,14 +292,14 @@ void StepEyeDrop(bool crouching) {
 }
 
 bool ExitFlightRunning() {
-    return g_frame.exitFlight;
+    return s_frame.exitFlight;
 }
 
 void StartExitFlight(float targetX, float targetY, float targetZ) {
-    g_frame.exitFlight = true;
-    g_frame.exitTarget[0] = targetX;
-    g_frame.exitTarget[1] = targetY;
-    g_frame.exitTarget[2] = targetZ;
+    s_frame.exitFlight = true;
+    s_frame.exitTarget[0] = targetX;
+    s_frame.exitTarget[1] = targetY;
+    s_frame.exitTarget[2] = targetZ;
     g_run.flyMode = true;
     // User control is off from now on, so the keys no longer update these: a walk held when
     // Escape came would otherwise push against the flight for good.
@@ -308,18 +308,18 @@ void StartExitFlight(float targetX, float targetY, float targetZ) {
 }
 
 void StopExitFlight() {
-    g_frame.exitFlight = false;
+    s_frame.exitFlight = false;
 }
 
 void StepExitFlight() {
     Camera& c = g_camera;
     const float f = g_frameTimeFactor;
-    c.x += (g_frame.exitTarget[0] - c.x) * f * 0.00125f;
-    c.y += (g_frame.exitTarget[1] - c.y) * f * 0.00125f;
-    c.z += (g_frame.exitTarget[2] - c.z) * f * 0.0016666667f;
-    const float dx = g_frame.exitTarget[0] - c.x;
-    const float dy = g_frame.exitTarget[1] - c.y;
-    const float dz = g_frame.exitTarget[2] - c.z;
+    c.x += (s_frame.exitTarget[0] - c.x) * f * 0.00125f;
+    c.y += (s_frame.exitTarget[1] - c.y) * f * 0.00125f;
+    c.z += (s_frame.exitTarget[2] - c.z) * f * 0.0016666667f;
+    const float dx = s_frame.exitTarget[0] - c.x;
+    const float dy = s_frame.exitTarget[1] - c.y;
+    const float dz = s_frame.exitTarget[2] - c.z;
     const float horizontal = std::sqrt(dx * dx + dy * dy);
     const float wantYaw = static_cast<float>(std::atan2(dx, dy) * kRadToDeg);
     const float wantPitch = static_cast<float>(std::atan2(dz + 2.5f, horizontal) * kRadToDeg);
