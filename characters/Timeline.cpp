@@ -28,7 +28,7 @@ constexpr float kSamePlace = 0.1f;
 constexpr float kSmoothing = 5; // clock steps either side of the camera's position sample
 constexpr float kOrange[3] = {1.0f, 0.5f, 0.0f};
 
-struct TimelineModule {
+struct TimelineState {
     int modeDecided = 0; // 0 unknown, 1 off, 2 on
     bool windowRead = false;
     float start = 0, stop = 3500;
@@ -42,25 +42,25 @@ struct TimelineModule {
     int musicDrift = 0;   // ms the music was ahead of the clock at the last pull
     int largestDrift = 0; // largest |drift| since the start
 };
-TimelineModule g_timeline;
+TimelineState s_timeline;
 
 bool TimingWindowExists() {
-    return g_timeline.timingWindowExists && g_timeline.timingWindowExists();
+    return s_timeline.timingWindowExists && s_timeline.timingWindowExists();
 }
 
 void ReadTimeWindow() {
-    if (g_timeline.windowRead) return;
-    g_timeline.windowRead = true;
+    if (s_timeline.windowRead) return;
+    s_timeline.windowRead = true;
     const float wholeStop =
         g_run.demoMode >= 2 ? float(int(GetIniValue("timed_demo_end", kSettingsFile, 624))) : 3500.0f;
-    g_timeline.start = GetIniValue("m_time_start", kSettingsFile, 0);
-    g_timeline.stop = g_run.demoMode >= 2 ? wholeStop : GetIniValue("m_time_stop", kSettingsFile, 3500);
+    s_timeline.start = GetIniValue("m_time_start", kSettingsFile, 0);
+    s_timeline.stop = g_run.demoMode >= 2 ? wholeStop : GetIniValue("m_time_stop", kSettingsFile, 3500);
     // An empty window would restart the movie on every frame; play it whole instead.
-    if (!(g_timeline.start < g_timeline.stop)) {
+    if (!(s_timeline.start < s_timeline.stop)) {
         ConsolePrintf("Warning: empty time window (start %.0f, stop %.0f); the whole movie plays",
-                      double(g_timeline.start), double(g_timeline.stop));
-        g_timeline.start = 0;
-        g_timeline.stop = wholeStop > 0 ? wholeStop : 3500.0f;
+                      double(s_timeline.start), double(s_timeline.stop));
+        s_timeline.start = 0;
+        s_timeline.stop = wholeStop > 0 ? wholeStop : 3500.0f;
     }
 }
 
@@ -142,50 +142,50 @@ void DrawCameraMarker(const Vector3& p, const Vector3* q, float heading, float e
 } // namespace
 
 bool TimelineModeOn() {
-    if (g_timeline.modeDecided == 0) {
+    if (s_timeline.modeDecided == 0) {
         const bool on = GetIniValue("m_play_demo", kSettingsFile, 1) != 0 || g_run.editorMode;
-        g_timeline.modeDecided = on ? 2 : 1;
+        s_timeline.modeDecided = on ? 2 : 1;
     }
-    return g_timeline.modeDecided == 2;
+    return s_timeline.modeDecided == 2;
 }
 
 bool TimelinePlaying() {
-    return !TimingWindowExists() || g_timeline.editorPlaying;
+    return !TimingWindowExists() || s_timeline.editorPlaying;
 }
 void SetTimingWindowTest(bool (*exists)()) {
-    g_timeline.timingWindowExists = exists;
+    s_timeline.timingWindowExists = exists;
 }
 
 void SetTimelinePlaying(bool playing) {
-    g_timeline.editorPlaying = playing;
+    s_timeline.editorPlaying = playing;
 }
 
 float TimeWindowStart() {
     ReadTimeWindow();
-    return g_timeline.start;
+    return s_timeline.start;
 }
 
 float TimeWindowStop() {
     ReadTimeWindow();
-    return g_timeline.stop;
+    return s_timeline.stop;
 }
 
 void SetTimeWindow(float start, float stop) {
-    g_timeline.windowRead = true;
-    g_timeline.start = start;
-    g_timeline.stop = stop;
+    s_timeline.windowRead = true;
+    s_timeline.start = start;
+    s_timeline.stop = stop;
 }
 
 void CheckTimeWindow() {
     ReadTimeWindow();
-    if (g_timelineClock < g_timeline.stop && g_timelineClock >= g_timeline.start) return;
-    g_timelineClock = g_timeline.start;
+    if (g_timelineClock < s_timeline.stop && g_timelineClock >= s_timeline.start) return;
+    g_timelineClock = s_timeline.start;
     if (!TimingWindowExists()) {
         ConsolePrintf("Demo playback restarted");
         ConsolePrintf("FPS = %2.f", double(g_averageFrameRate));
         RequestFrameRateReset();
     }
-    PlayMusic(kMusicFile, int(g_timeline.start * 40));
+    PlayMusic(kMusicFile, int(s_timeline.start * 40));
 }
 
 float MusicPulledStep(float step, int musicMs, float clock) {
@@ -199,38 +199,38 @@ float MusicPulledStep(float step, int musicMs, float clock) {
 
 void TimelineStep() {
     if (!TimelineModeOn()) return;
-    if (!g_timeline.backedUp) {
-        g_timeline.backup = g_camera;
-        g_timeline.backedUp = true;
+    if (!s_timeline.backedUp) {
+        s_timeline.backup = g_camera;
+        s_timeline.backedUp = true;
     }
     const bool playing = TimelinePlaying();
     if (playing) {
-        if (!g_timeline.wasPlaying) g_timeline.backup = g_camera;
+        if (!s_timeline.wasPlaying) s_timeline.backup = g_camera;
         // Pull the frame step toward the music so that picture and sound stay together; captured
         // frames keep their fixed step and the music goes its own way.
         const int music = GetMusicTime();
         if (music > 0 && !g_frameCapture) {
-            g_timeline.musicDrift = int(float(music) - g_timelineClock * 40);
-            if (std::abs(g_timeline.musicDrift) > g_timeline.largestDrift)
-                g_timeline.largestDrift = std::abs(g_timeline.musicDrift);
+            s_timeline.musicDrift = int(float(music) - g_timelineClock * 40);
+            if (std::abs(s_timeline.musicDrift) > s_timeline.largestDrift)
+                s_timeline.largestDrift = std::abs(s_timeline.musicDrift);
             g_frameTimeFactor = MusicPulledStep(g_frameTimeFactor, music, g_timelineClock);
         }
         g_timelineClock += g_frameTimeFactor;
         CheckTimeWindow();
         if (g_timelineClock >= kClockWrap) g_timelineClock = 0;
-    } else if (g_timeline.wasPlaying) {
-        g_camera = g_timeline.backup;
+    } else if (s_timeline.wasPlaying) {
+        g_camera = s_timeline.backup;
     }
-    g_timeline.wasPlaying = playing;
+    s_timeline.wasPlaying = playing;
     // Stopped, the camera paths are only drawn (DrawTimelineMarkers, inside the passes).
     if (playing) CameraKeyPoints(g_timelineClock, g_activeCamera);
     // A sparse trace of the flight for checking runs afterwards (only when the log is on).
     const int mark = int(g_timelineClock / 50);
-    if (playing && mark != g_timeline.lastTraceMark) {
-        g_timeline.lastTraceMark = mark;
+    if (playing && mark != s_timeline.lastTraceMark) {
+        s_timeline.lastTraceMark = mark;
         LogPrintf("Timeline %.1f camera %d at %.2f %.2f %.2f, music drift %d ms (largest %d ms)",
                   double(g_timelineClock), g_activeCamera, double(g_camera.x), double(g_camera.y),
-                  double(g_camera.z), g_timeline.musicDrift, g_timeline.largestDrift);
+                  double(g_camera.z), s_timeline.musicDrift, s_timeline.largestDrift);
     }
 }
 
@@ -347,7 +347,7 @@ void CameraKeyPoints(float t, int k) {
         UpdateCamera();
         return;
     }
-    const WaypointPath* selected = g_timeline.selectedPath ? g_timeline.selectedPath() : nullptr;
+    const WaypointPath* selected = s_timeline.selectedPath ? s_timeline.selectedPath() : nullptr;
     const bool shown = selected && (selected == &positions || selected == &targets);
     DrawCameraMarker(p, &q, h, e, roll, shown ? Distance(p, q) : 1.0f);
 }
@@ -356,18 +356,18 @@ Vector3 KeySegmentPoint(const WaypointPath& path, int prev, int a, int b, int ne
     return CurveSegment(path, prev, a, b, next, f);
 }
 
-void SetSelectedPathQuery(const WaypointPath* (*selected)()) { g_timeline.selectedPath = selected; }
+void SetSelectedPathQuery(const WaypointPath* (*selected)()) { s_timeline.selectedPath = selected; }
 
 void DrawTimelineMarkers() {
     if (TimelineModeOn() && !TimelinePlaying()) CameraKeyPoints(g_timelineClock, g_activeCamera);
 }
 
 void ResetTimeline() {
-    const auto hook = g_timeline.timingWindowExists; // installed once, kept
-    const auto selected = g_timeline.selectedPath;
-    g_timeline = TimelineModule{};
-    g_timeline.timingWindowExists = hook;
-    g_timeline.selectedPath = selected;
+    const auto hook = s_timeline.timingWindowExists; // installed once, kept
+    const auto selected = s_timeline.selectedPath;
+    s_timeline = TimelineState{};
+    s_timeline.timingWindowExists = hook;
+    s_timeline.selectedPath = selected;
     g_timelineClock = 0;
     g_activeCamera = 1;
 }
