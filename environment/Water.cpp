@@ -25,7 +25,7 @@ struct WaterState {
     unsigned int noiseTexture = 0;
     StaticObjectsCallbackFn mirroredObjects = nullptr;
 };
-WaterState g_water;
+WaterState s_water;
 
 constexpr float kSeaBedHeight = 2.0f;
 constexpr float kFarSeaRing = 382.0f;
@@ -150,7 +150,7 @@ void DrawReflectionRings(int growthSteps, float rMax, float fade) {
         glColor4f(1, 1, 1, a);
         glMultiTexCoord2f(GL_TEXTURE1, float(px) + 0.0025f * std::sin(phi),
                           float(py) + 0.0025f * std::cos(phi));
-        glMultiTexCoord2f(GL_TEXTURE0, wx * 0.03125f + g_water.noiseScroll, wy * 0.03125f);
+        glMultiTexCoord2f(GL_TEXTURE0, wx * 0.03125f + s_water.noiseScroll, wy * 0.03125f);
         glVertex3f(wx, wy, g_waterLevel);
     };
     while (e <= rMax) {
@@ -195,9 +195,9 @@ void DrawSurface(unsigned int texture, float ou, float ov, float height, float a
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D,
-                  kCausticsFirstTexture + (staticCaustics ? 0u : unsigned(g_water.causticsFrame)));
-    g_water.causticsFrame += 0.5f * g_frameTimeFactor;
-    if (g_water.causticsFrame >= 32.0f) g_water.causticsFrame = 0.0f;
+                  kCausticsFirstTexture + (staticCaustics ? 0u : unsigned(s_water.causticsFrame)));
+    s_water.causticsFrame += 0.5f * g_frameTimeFactor;
+    if (s_water.causticsFrame >= 32.0f) s_water.causticsFrame = 0.0f;
     SetActiveTextureUnit(0);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -228,7 +228,7 @@ void DrawSurface(unsigned int texture, float ou, float ov, float height, float a
 }
 
 void DrawSurfaceReflection() {
-    WaterState& w = g_water;
+    WaterState& w = s_water;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glShadeModel(GL_SMOOTH);
@@ -316,15 +316,15 @@ float WaterSurfaceOpacity(float eyeZ, float waterLevel) {
 }
 
 float CausticsFrame() {
-    return g_water.causticsFrame;
+    return s_water.causticsFrame;
 }
 void SetCausticsFrame(float frame) {
-    g_water.causticsFrame = frame;
+    s_water.causticsFrame = frame;
 }
 
 void SetWaterReflectionCallbacks(StaticObjectsCallbackFn first, StaticObjectsCallbackFn second) {
     SetReflectionObjectsCallback(first);
-    g_water.mirroredObjects = second;
+    s_water.mirroredObjects = second;
 }
 
 void DrawFarSea() {
@@ -423,7 +423,7 @@ void DrawMirroredWorld() {
     // The library would call back with depth writes on; the objects follow without them instead.
     g_framePolygons += CTerrainDLL::RenderForWaterReflections(nullptr);
     glDepthMask(GL_FALSE);
-    if (bVeget && g_water.mirroredObjects) terrain.RenderStaticObjects(g_water.mirroredObjects, TerrainView::Mirrored);
+    if (bVeget && s_water.mirroredObjects) terrain.RenderStaticObjects(s_water.mirroredObjects, TerrainView::Mirrored);
     glDepthMask(GL_TRUE);
     ResetRenderState();
     glPopMatrix();

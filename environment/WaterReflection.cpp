@@ -28,19 +28,19 @@ struct ReflectionState {
     bool reflectFunctional = false; // reflect_func_obj
     void (*functionalObjects)() = nullptr;
 };
-ReflectionState g_refl;
+ReflectionState s_refl;
 
 constexpr float kReflectionFar = 512.0f;
 
 void ReadReflectionSettings() {
-    if (g_refl.settingsRead) return;
-    g_refl.size = int(GetIniValue("water_refl_tex_size", "engine.ini", 256.0f));
+    if (s_refl.settingsRead) return;
+    s_refl.size = int(GetIniValue("water_refl_tex_size", "engine.ini", 256.0f));
     // A size the texture cannot have would make every copy fail.
-    if (g_refl.size < 1) g_refl.size = 1;
-    if (g_refl.size > 2048) g_refl.size = 2048;
-    g_refl.doubleClip = int(GetIniValue("nv20_refl_double_clip", "engine.ini", 0.0f)) != 0;
-    g_refl.reflectFunctional = int(GetIniValue("reflect_func_obj", "engine.ini", 0.0f)) != 0;
-    g_refl.settingsRead = true;
+    if (s_refl.size < 1) s_refl.size = 1;
+    if (s_refl.size > 2048) s_refl.size = 2048;
+    s_refl.doubleClip = int(GetIniValue("nv20_refl_double_clip", "engine.ini", 0.0f)) != 0;
+    s_refl.reflectFunctional = int(GetIniValue("reflect_func_obj", "engine.ini", 0.0f)) != 0;
+    s_refl.settingsRead = true;
 }
 
 void ClipAboveWater(GLenum plane) {
@@ -66,14 +66,14 @@ void DrawReflectedScene(bool aboveWater) {
     ResetRenderState();
     if (bShowGround) {
         ClipAboveWater(GL_CLIP_PLANE0);
-        if (g_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE1);
+        if (s_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE1);
         terrain.RenderReflections(c.x, c.y, c.z, aboveWater);
-        if (bVeget && g_refl.objects) terrain.RenderStaticObjects(g_refl.objects, TerrainView::Reflection);
+        if (bVeget && s_refl.objects) terrain.RenderStaticObjects(s_refl.objects, TerrainView::Reflection);
     }
-    if (g_refl.reflectFunctional) {
+    if (s_refl.reflectFunctional) {
         ClipAboveWater(GL_CLIP_PLANE1);
-        if (g_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE0);
-        if (g_refl.functionalObjects) g_refl.functionalObjects();
+        if (s_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE0);
+        if (s_refl.functionalObjects) s_refl.functionalObjects();
         // The creatures the main view saw last frame, those close above the water.
         DrawCreatures(false);
     }
@@ -83,7 +83,7 @@ void DrawReflectedScene(bool aboveWater) {
 }
 
 void CopyIntoTexture(int size) {
-    ReflectionState& s = g_refl;
+    ReflectionState& s = s_refl;
     if (!s.texture) glGenTextures(1, &s.texture);
     glBindTexture(GL_TEXTURE_2D, s.texture);
     glReadBuffer(GL_BACK);
@@ -120,7 +120,7 @@ bool ReflectionDueThisFrame(bool* flag, bool moved) {
 }
 
 void RenderWaterReflectionTexture() {
-    ReflectionState& s = g_refl;
+    ReflectionState& s = s_refl;
     if (!WaterReflectionRuns()) return;
     ReadReflectionSettings();
     const bool moved = !s.haveCopy || CameraMovedSinceReflection(s.copy, g_camera);
@@ -155,27 +155,27 @@ void RenderWaterReflectionTexture() {
 }
 
 unsigned int WaterReflectionTexture() {
-    return g_refl.texture;
+    return s_refl.texture;
 }
 int WaterReflectionSize() {
-    return g_refl.size;
+    return s_refl.size;
 }
 const double* WaterReflectionModelview() {
-    return g_refl.modelview;
+    return s_refl.modelview;
 }
 const double* WaterReflectionProjection() {
-    return g_refl.projection;
+    return s_refl.projection;
 }
 void SetReflectionObjectsCallback(StaticObjectsCallbackFn callback) {
-    g_refl.objects = callback;
+    s_refl.objects = callback;
 }
 void SetReflectedFunctionalObjectsCallback(void (*draw)()) {
-    g_refl.functionalObjects = draw;
+    s_refl.functionalObjects = draw;
 }
 void ResetWaterReflectionForTest() {
-    const StaticObjectsCallbackFn objects = g_refl.objects;
-    void (*functional)() = g_refl.functionalObjects;
-    g_refl = ReflectionState{};
-    g_refl.objects = objects;
-    g_refl.functionalObjects = functional;
+    const StaticObjectsCallbackFn objects = s_refl.objects;
+    void (*functional)() = s_refl.functionalObjects;
+    s_refl = ReflectionState{};
+    s_refl.objects = objects;
+    s_refl.functionalObjects = functional;
 }
