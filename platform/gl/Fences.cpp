@@ -8,15 +8,15 @@ struct Fence {
     GLsync sync = nullptr; // null until the first SetFence: the name is not a fence yet
     bool signaled = true;
 };
-struct FenceModule {
+struct FenceState {
     std::unordered_map<GLuint, Fence> fences; // names handed out by GenFences
     GLuint nextName = 1;
 };
-FenceModule g_fences;
+FenceState s_fences;
 
 Fence* FindFence(GLuint name) {
-    auto it = g_fences.fences.find(name);
-    return it == g_fences.fences.end() ? nullptr : &it->second;
+    auto it = s_fences.fences.find(name);
+    return it == s_fences.fences.end() ? nullptr : &it->second;
 }
 
 // Waits with the given timeout; true once the fence's commands are complete.
@@ -34,9 +34,9 @@ void GLAPIENTRY amberGenFencesNV(GLsizei n, GLuint* fences) {
         return;
     }
     for (GLsizei i = 0; i < n; ++i) {
-        while (g_fences.nextName == 0 || FindFence(g_fences.nextName)) ++g_fences.nextName;
-        fences[i] = g_fences.nextName++;
-        g_fences.fences.emplace(fences[i], Fence{});
+        while (s_fences.nextName == 0 || FindFence(s_fences.nextName)) ++s_fences.nextName;
+        fences[i] = s_fences.nextName++;
+        s_fences.fences.emplace(fences[i], Fence{});
     }
 }
 
@@ -49,7 +49,7 @@ void GLAPIENTRY amberDeleteFencesNV(GLsizei n, const GLuint* fences) {
         Fence* f = FindFence(fences[i]);
         if (!f) continue;
         if (f->sync) epoxy_glDeleteSync(f->sync);
-        g_fences.fences.erase(fences[i]);
+        s_fences.fences.erase(fences[i]);
     }
 }
 
@@ -59,7 +59,7 @@ void GLAPIENTRY amberSetFenceNV(GLuint fence, GLenum condition) {
         return;
     }
     // Setting a name that GenFences never returned still makes it a fence.
-    Fence& f = g_fences.fences[fence];
+    Fence& f = s_fences.fences[fence];
     if (f.sync) epoxy_glDeleteSync(f.sync);
     f.sync = epoxy_glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     f.signaled = false;

@@ -74,14 +74,14 @@ struct Program {
     std::vector<unsigned> stageVersion;
 };
 
-struct ProgramModule {
+struct ProgramState {
     std::vector<std::unique_ptr<Program>> programs;
     Program* last = nullptr;
     GlEmulationStats stats = {};
     std::string lastSource;
     ProgramKey scratch;
 };
-ProgramModule g_programs;
+ProgramState s_programs;
 
 uint64_t HashKey(const ProgramKey& k) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(&k);
@@ -654,26 +654,26 @@ Program* BuildProgram(const ProgramKey& k, uint64_t hash) {
     p->key = k;
     p->hash = hash;
     p->uploadedVersion = ~0u;
-    ++g_programs.stats.programsBuilt;
+    ++s_programs.stats.programsBuilt;
     GLuint fragment = 0;
     bool emulatedFragment = k.combiners || k.shaders;
     if (emulatedFragment) {
-        g_programs.lastSource = GenerateSource(k);
-        fragment = CompileFragment(g_programs.lastSource);
+        s_programs.lastSource = GenerateSource(k);
+        fragment = CompileFragment(s_programs.lastSource);
     }
     if (fragment || !emulatedFragment) p->program = Link(fragment, FindVertexStage(k.vertexStage));
     if (fragment) epoxy_glDeleteShader(fragment); // the program keeps it
     if (p->program) FindUniforms(*p);
-    g_programs.programs.push_back(std::move(p));
-    g_programs.stats.cachedPrograms = unsigned(g_programs.programs.size());
-    return g_programs.programs.back().get();
+    s_programs.programs.push_back(std::move(p));
+    s_programs.stats.cachedPrograms = unsigned(s_programs.programs.size());
+    return s_programs.programs.back().get();
 }
 
 Program* FindProgram(const ProgramKey& k) {
     uint64_t hash = HashKey(k);
-    Program* last = g_programs.last;
+    Program* last = s_programs.last;
     if (last && last->hash == hash && memcmp(&last->key, &k, sizeof(k)) == 0) return last;
-    for (auto& p : g_programs.programs) {
+    for (auto& p : s_programs.programs) {
         if (p->hash == hash && memcmp(&p->key, &k, sizeof(k)) == 0) return p.get();
     }
     return BuildProgram(k, hash);
@@ -724,14 +724,14 @@ void PrepareDraw() {
         }
         return;
     }
-    ProgramKey& k = g_programs.scratch;
+    ProgramKey& k = s_programs.scratch;
     if (vendorState)
         GatherKey(k);
     else
         memset(&k, 0, sizeof(k));
     k.vertexStage = stage ? stage->id : 0;
     Program* p = FindProgram(k);
-    g_programs.last = p;
+    s_programs.last = p;
     if (!p->program) return; // reported once when it failed; fixed function draws instead
     if (e.boundEmulated != p->program) {
         epoxy_glUseProgram(p->program);
@@ -739,11 +739,11 @@ void PrepareDraw() {
     }
     UploadUniforms(*p);
     if (stage) UploadStageUniforms(*p, *stage);
-    ++g_programs.stats.programBinds;
+    ++s_programs.stats.programBinds;
 }
 
 void ForgetProgramsOfStage(unsigned stage) {
-    auto& list = g_programs.programs;
+    auto& list = s_programs.programs;
     EmulationState& e = Emu();
     for (size_t i = list.size(); i-- > 0;) {
         if (list[i]->key.vertexStage != stage) continue;
@@ -752,15 +752,15 @@ void ForgetProgramsOfStage(unsigned stage) {
             e.boundEmulated = 0;
         }
         if (list[i]->program) epoxy_glDeleteProgram(list[i]->program);
-        if (g_programs.last == list[i].get()) g_programs.last = nullptr;
+        if (s_programs.last == list[i].get()) s_programs.last = nullptr;
         list.erase(list.begin() + long(i));
     }
-    g_programs.stats.cachedPrograms = unsigned(list.size());
+    s_programs.stats.cachedPrograms = unsigned(list.size());
 }
 
 GlEmulationStats GlEmulationGetStats() {
-    return g_programs.stats;
+    return s_programs.stats;
 }
 const char* GlEmulationLastShaderSource() {
-    return g_programs.lastSource.c_str();
+    return s_programs.lastSource.c_str();
 }

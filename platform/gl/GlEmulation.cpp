@@ -91,7 +91,7 @@ struct AttribFrame {
     TextureShaderState shaderState;
 };
 
-struct GlEmulationModule {
+struct GlEmulationState {
     EmulationState state;
     std::string driverExtensions;
     std::unordered_map<GLuint, TexKind> textureKinds;
@@ -100,7 +100,7 @@ struct GlEmulationModule {
     int untrackedPushes = 0;                      // frames beyond our depth, popped without a restore
     std::unordered_set<GLuint> listsWithPrograms; // lists that bind an application program
 };
-GlEmulationModule g_emu;
+GlEmulationState s_emu;
 
 bool HasWord(const std::string& list, const char* name) {
     size_t len = strlen(name);
@@ -127,20 +127,20 @@ bool DriverCanCarryEmulation() {
         GLint mask = 0;
         epoxy_glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
         if (!(mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT)) return false;
-    } else if (glVersion == 31 && !HasWord(g_emu.driverExtensions, "GL_ARB_compatibility")) {
+    } else if (glVersion == 31 && !HasWord(s_emu.driverExtensions, "GL_ARB_compatibility")) {
         return false;
     }
-    bool snorm = glVersion >= 31 || HasWord(g_emu.driverExtensions, "GL_EXT_texture_snorm");
-    bool sync = glVersion >= 32 || HasWord(g_emu.driverExtensions, "GL_ARB_sync");
+    bool snorm = glVersion >= 31 || HasWord(s_emu.driverExtensions, "GL_EXT_texture_snorm");
+    bool sync = glVersion >= 32 || HasWord(s_emu.driverExtensions, "GL_ARB_sync");
     return snorm && sync;
 }
 
 void BuildExtensionString() {
-    EmulationState& e = g_emu.state;
-    e.extensions = g_emu.driverExtensions;
+    EmulationState& e = s_emu.state;
+    e.extensions = s_emu.driverExtensions;
     if (!e.capable || e.hidden) return;
     for (const char* name : kEmulatedExtensions) {
-        if (HasWord(g_emu.driverExtensions, name)) continue;
+        if (HasWord(s_emu.driverExtensions, name)) continue;
         if (!e.extensions.empty() && e.extensions.back() != ' ') e.extensions += ' ';
         e.extensions += name;
     }
@@ -157,7 +157,7 @@ struct RangeAllocation {
     const char* begin;
     size_t size;
 };
-std::vector<RangeAllocation> g_rangeAllocations;
+std::vector<RangeAllocation> s_rangeAllocations;
 
 bool ArrayStateValid(GLenum array, GLenum strideQuery, GLenum typeQuery) {
     if (!epoxy_glIsEnabled(array)) return true;
@@ -169,7 +169,7 @@ bool ArrayStateValid(GLenum array, GLenum strideQuery, GLenum typeQuery) {
 
 // Memory must be of one kind: a range that touches one of our allocations lies inside it.
 bool RangeMemoryOfOneKind(const char* begin, size_t size) {
-    for (const RangeAllocation& a : g_rangeAllocations) {
+    for (const RangeAllocation& a : s_rangeAllocations) {
         const char* end = begin + size;
         const char* aEnd = a.begin + a.size;
         bool overlaps = begin < aEnd && a.begin < end;
@@ -179,7 +179,7 @@ bool RangeMemoryOfOneKind(const char* begin, size_t size) {
 }
 
 bool VertexArrayRangeValid() {
-    const EmulationState& e = g_emu.state;
+    const EmulationState& e = s_emu.state;
     if (!e.rangeEnabled || !e.rangePointer || e.rangeLength <= 0) return false;
     if (reinterpret_cast<uintptr_t>(e.rangePointer) % 32 != 0) return false;
     if (!RangeMemoryOfOneKind(static_cast<const char*>(e.rangePointer), size_t(e.rangeLength))) return false;
@@ -203,7 +203,7 @@ bool VertexArrayRangeValid() {
 
 // Answers for the vendor state names; false when the name is not ours.
 bool QueryVendorInteger(GLenum pname, GLint* out) {
-    const EmulationState& e = g_emu.state;
+    const EmulationState& e = s_emu.state;
     switch (pname) {
     case GL_REGISTER_COMBINERS_NV:
         *out = e.combiners.enabled;
@@ -242,7 +242,7 @@ bool IsVendorCap(GLenum cap) {
 }
 
 void SetVendorCap(GLenum cap, bool on) {
-    EmulationState& e = g_emu.state;
+    EmulationState& e = s_emu.state;
     if (cap == GL_REGISTER_COMBINERS_NV)
         e.combiners.enabled = on;
     else if (cap == GL_TEXTURE_SHADER_NV)
@@ -266,29 +266,29 @@ GLenum BindingQueryFor(GLenum target) {
 } // namespace
 
 EmulationState& Emu() {
-    return g_emu.state;
+    return s_emu.state;
 }
 
 void EmuSetError(GLenum error) {
-    if (g_emu.state.pendingError == GL_NO_ERROR) g_emu.state.pendingError = error;
+    if (s_emu.state.pendingError == GL_NO_ERROR) s_emu.state.pendingError = error;
 }
 
 void SetTextureKind(GLuint name, TexKind kind) {
     if (kind == TexKind::Plain)
-        g_emu.textureKinds.erase(name);
+        s_emu.textureKinds.erase(name);
     else
-        g_emu.textureKinds[name] = kind;
+        s_emu.textureKinds[name] = kind;
 }
 
 TexKind GetTextureKind(GLuint name) {
-    auto it = g_emu.textureKinds.find(name);
-    return it == g_emu.textureKinds.end() ? TexKind::Plain : it->second;
+    auto it = s_emu.textureKinds.find(name);
+    return it == s_emu.textureKinds.end() ? TexKind::Plain : it->second;
 }
 
 void GlEmulationInstall() {
-    EmulationState& e = g_emu.state;
+    EmulationState& e = s_emu.state;
     const char* ext = reinterpret_cast<const char*>(epoxy_glGetString(GL_EXTENSIONS));
-    g_emu.driverExtensions = ext ? ext : "";
+    s_emu.driverExtensions = ext ? ext : "";
     e.installed = true;
     e.capable = DriverCanCarryEmulation();
     const char* hide = getenv("AMBER_GL_NO_EMULATION");
@@ -303,7 +303,7 @@ bool GlEmulationActive() {
 }
 
 void GlEmulationSetHidden(bool hidden) {
-    g_emu.state.hidden = hidden;
+    s_emu.state.hidden = hidden;
     BuildExtensionString();
 }
 
@@ -346,15 +346,15 @@ void* wglAllocateMemoryNV(GLsizei size, GLfloat, GLfloat, GLfloat priority) {
     if (!EmuVisible() || size <= 0 || !(priority >= 0.0f && priority <= 1.0f)) return nullptr;
     size_t rounded = (size_t(size) + 4095u) & ~size_t(4095u);
     void* block = aligned_alloc(4096, rounded);
-    if (block) g_rangeAllocations.push_back({static_cast<const char*>(block), size_t(size)});
+    if (block) s_rangeAllocations.push_back({static_cast<const char*>(block), size_t(size)});
     return block;
 }
 
 void wglFreeMemoryNV(void* pointer) {
     if (!pointer) return;
-    for (size_t i = 0; i < g_rangeAllocations.size(); ++i) {
-        if (g_rangeAllocations[i].begin == pointer) {
-            g_rangeAllocations.erase(g_rangeAllocations.begin() + long(i));
+    for (size_t i = 0; i < s_rangeAllocations.size(); ++i) {
+        if (s_rangeAllocations[i].begin == pointer) {
+            s_rangeAllocations.erase(s_rangeAllocations.begin() + long(i));
             free(pointer);
             return;
         }
@@ -367,7 +367,7 @@ int wglSwapIntervalEXT(int interval) {
 
 // --- vertex array range -----------------------------------------------------------------
 void GLAPIENTRY amberVertexArrayRangeNV(GLsizei length, const void* pointer) {
-    EmulationState& e = g_emu.state;
+    EmulationState& e = s_emu.state;
     if (!pointer || length <= 0) {
         e.rangePointer = nullptr;
         e.rangeLength = 0;
@@ -403,14 +403,14 @@ GLboolean GLAPIENTRY amberIsEnabled(GLenum cap) {
 
 void GLAPIENTRY amberEnableClientState(GLenum array) {
     if (EmuVisible() && array == GL_VERTEX_ARRAY_RANGE_NV)
-        g_emu.state.rangeEnabled = true;
+        s_emu.state.rangeEnabled = true;
     else
         epoxy_glEnableClientState(array);
 }
 
 void GLAPIENTRY amberDisableClientState(GLenum array) {
     if (EmuVisible() && array == GL_VERTEX_ARRAY_RANGE_NV)
-        g_emu.state.rangeEnabled = false;
+        s_emu.state.rangeEnabled = false;
     else
         epoxy_glDisableClientState(array);
 }
@@ -439,7 +439,7 @@ void GLAPIENTRY amberGetBooleanv(GLenum pname, GLboolean* data) {
 }
 
 void GLAPIENTRY amberGetFloatv(GLenum pname, GLfloat* data) {
-    const EmulationState& e = g_emu.state;
+    const EmulationState& e = s_emu.state;
     if (EmuVisible() && (pname == GL_CONSTANT_COLOR0_NV || pname == GL_CONSTANT_COLOR1_NV)) {
         const float* c = pname == GL_CONSTANT_COLOR0_NV ? e.combiners.constant0 : e.combiners.constant1;
         memcpy(data, c, 4 * sizeof(float));
@@ -454,7 +454,7 @@ void GLAPIENTRY amberGetFloatv(GLenum pname, GLfloat* data) {
 }
 
 GLenum GLAPIENTRY amberGetError() {
-    EmulationState& e = g_emu.state;
+    EmulationState& e = s_emu.state;
     if (e.pendingError != GL_NO_ERROR) {
         GLenum error = e.pendingError;
         e.pendingError = GL_NO_ERROR;
@@ -464,8 +464,8 @@ GLenum GLAPIENTRY amberGetError() {
 }
 
 const GLubyte* GLAPIENTRY amberGetString(GLenum name) {
-    if (name == GL_EXTENSIONS && g_emu.state.installed)
-        return reinterpret_cast<const GLubyte*>(g_emu.state.extensions.c_str());
+    if (name == GL_EXTENSIONS && s_emu.state.installed)
+        return reinterpret_cast<const GLubyte*>(s_emu.state.extensions.c_str());
     return epoxy_glGetString(name);
 }
 
@@ -477,7 +477,7 @@ void SetShaderParam(GLenum pname, const GLint* ivalue, const GLfloat* fvalue, bo
         EmuSetError(GL_INVALID_OPERATION);
         return;
     }
-    TextureShaderUnit& u = g_emu.state.shaders.unit[unit];
+    TextureShaderUnit& u = s_emu.state.shaders.unit[unit];
     GLint v = ivalue ? *ivalue : GLint(*fvalue);
     switch (pname) {
     case GL_SHADER_OPERATION_NV:
@@ -504,7 +504,7 @@ void SetShaderParam(GLenum pname, const GLint* ivalue, const GLfloat* fvalue, bo
             return;
         }
         for (int i = 0; i < 4; ++i) u.offsetMatrix[i] = fvalue ? fvalue[i] : float(ivalue[i]);
-        ++g_emu.state.uniformVersion;
+        ++s_emu.state.uniformVersion;
         break;
     case GL_CONST_EYE_NV:
         if (!vector) { // three values: only the vector forms carry them
@@ -512,7 +512,7 @@ void SetShaderParam(GLenum pname, const GLint* ivalue, const GLfloat* fvalue, bo
             return;
         }
         for (int i = 0; i < 3; ++i) u.constEye[i] = fvalue ? fvalue[i] : float(ivalue[i]);
-        ++g_emu.state.uniformVersion;
+        ++s_emu.state.uniformVersion;
         break;
     case GL_OFFSET_TEXTURE_SCALE_NV:
         u.offsetScale = fvalue ? *fvalue : float(*ivalue);
@@ -570,7 +570,7 @@ void GLAPIENTRY amberGetTexEnviv(GLenum target, GLenum pname, GLint* params) {
         EmuSetError(GL_INVALID_OPERATION);
         return;
     }
-    const TextureShaderUnit& u = g_emu.state.shaders.unit[unit];
+    const TextureShaderUnit& u = s_emu.state.shaders.unit[unit];
     switch (pname) {
     case GL_SHADER_OPERATION_NV:
         *params = GLint(u.operation);
@@ -590,7 +590,7 @@ void GLAPIENTRY amberGetTexEnvfv(GLenum target, GLenum pname, GLfloat* params) {
     if (ShaderTarget(target) && (pname == GL_OFFSET_TEXTURE_MATRIX_NV || pname == GL_CONST_EYE_NV)) {
         int unit = ActiveTextureUnit();
         if (unit >= 0 && unit < kShaderUnits) {
-            const TextureShaderUnit& u = g_emu.state.shaders.unit[unit];
+            const TextureShaderUnit& u = s_emu.state.shaders.unit[unit];
             if (pname == GL_CONST_EYE_NV)
                 memcpy(params, u.constEye, 3 * sizeof(float));
             else
@@ -643,10 +643,10 @@ void GLAPIENTRY amberDeleteTextures(GLsizei n, const GLuint* textures) {
 
 // --- attribute stack: the vendor enables travel with GL_ENABLE_BIT --------------------------
 void GLAPIENTRY amberPushAttrib(GLbitfield mask) {
-    const EmulationState& e = g_emu.state;
+    const EmulationState& e = s_emu.state;
     // Frames beyond our depth are not tracked; GL itself stops far earlier.
-    if (g_emu.attribDepth < int(sizeof(g_emu.attribStack) / sizeof(g_emu.attribStack[0]))) {
-        AttribFrame& f = g_emu.attribStack[g_emu.attribDepth++];
+    if (s_emu.attribDepth < int(sizeof(s_emu.attribStack) / sizeof(s_emu.attribStack[0]))) {
+        AttribFrame& f = s_emu.attribStack[s_emu.attribDepth++];
         f.combiners = e.combiners.enabled;
         f.shaders = e.shaders.enabled;
         f.range = e.rangeEnabled;
@@ -657,17 +657,17 @@ void GLAPIENTRY amberPushAttrib(GLbitfield mask) {
             f.shaderState = e.shaders;
         }
     } else {
-        ++g_emu.untrackedPushes;
+        ++s_emu.untrackedPushes;
     }
     epoxy_glPushAttrib(mask);
 }
 
 void GLAPIENTRY amberPopAttrib() {
-    EmulationState& e = g_emu.state;
-    if (g_emu.untrackedPushes > 0) {
-        --g_emu.untrackedPushes;
-    } else if (g_emu.attribDepth > 0) {
-        const AttribFrame& f = g_emu.attribStack[--g_emu.attribDepth];
+    EmulationState& e = s_emu.state;
+    if (s_emu.untrackedPushes > 0) {
+        --s_emu.untrackedPushes;
+    } else if (s_emu.attribDepth > 0) {
+        const AttribFrame& f = s_emu.attribStack[--s_emu.attribDepth];
         if (f.texture) {
             e.combiners = f.combinerState;
             e.shaders = f.shaderState;
@@ -682,7 +682,7 @@ void GLAPIENTRY amberPopAttrib() {
 }
 
 void GLAPIENTRY amberUseProgram(GLuint program) {
-    EmulationState& e = g_emu.state;
+    EmulationState& e = s_emu.state;
     if (e.compilingList) {
         // Recorded, not executed: what is bound changes only when the list is called.
         e.listBindsProgram = true;
@@ -720,8 +720,8 @@ void GLAPIENTRY amberDrawRangeElements(GLenum mode, GLuint start, GLuint end, GL
 namespace {
 // After a list that binds a program of the application, that program is the bound one.
 void ResyncProgramAfterList(GLuint list) {
-    if (!g_emu.listsWithPrograms.count(list)) return;
-    EmulationState& e = g_emu.state;
+    if (!s_emu.listsWithPrograms.count(list)) return;
+    EmulationState& e = s_emu.state;
     GLint current = 0;
     epoxy_glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     e.appProgram = GLuint(current);
@@ -749,7 +749,7 @@ GLuint ListId(GLenum type, const void* lists, GLsizei i) {
 } // namespace
 
 void GLAPIENTRY amberNewList(GLuint list, GLenum mode) {
-    EmulationState& e = g_emu.state;
+    EmulationState& e = s_emu.state;
     if (e.compilingList || list == 0 || (mode != GL_COMPILE && mode != GL_COMPILE_AND_EXECUTE)) {
         epoxy_glNewList(list, mode); // the driver reports the error
         return;
@@ -761,28 +761,28 @@ void GLAPIENTRY amberNewList(GLuint list, GLenum mode) {
 }
 
 void GLAPIENTRY amberEndList() {
-    EmulationState& e = g_emu.state;
+    EmulationState& e = s_emu.state;
     const GLuint list = e.compilingList;
     epoxy_glEndList();
     if (!list) return;
     e.compilingList = 0;
     if (e.listBindsProgram)
-        g_emu.listsWithPrograms.insert(list);
+        s_emu.listsWithPrograms.insert(list);
     else
-        g_emu.listsWithPrograms.erase(list);
+        s_emu.listsWithPrograms.erase(list);
     if (e.executeAfterCompile) amberCallList(list);
 }
 
 void GLAPIENTRY amberCallList(GLuint list) {
     PrepareDraw();
     epoxy_glCallList(list);
-    if (!g_emu.state.compilingList) ResyncProgramAfterList(list);
+    if (!s_emu.state.compilingList) ResyncProgramAfterList(list);
 }
 
 void GLAPIENTRY amberCallLists(GLsizei n, GLenum type, const void* lists) {
     PrepareDraw();
     epoxy_glCallLists(n, type, lists);
-    if (g_emu.state.compilingList || g_emu.listsWithPrograms.empty() || !lists) return;
+    if (s_emu.state.compilingList || s_emu.listsWithPrograms.empty() || !lists) return;
     GLint base = 0;
     epoxy_glGetIntegerv(GL_LIST_BASE, &base);
     for (GLsizei i = 0; i < n; ++i) ResyncProgramAfterList(GLuint(base) + ListId(type, lists, i));

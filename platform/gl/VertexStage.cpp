@@ -11,11 +11,11 @@
 
 namespace {
 
-struct VertexStageModule {
+struct VertexStageState {
     std::vector<std::unique_ptr<VertexStageData>> stages;
     unsigned nextId = 1; // ids are never reused, so a cached program never meets a new stage
 };
-VertexStageModule s_stages;
+VertexStageState s_stages;
 
 bool DriverHasGlsl() {
     const char* sl = reinterpret_cast<const char*>(epoxy_glGetString(GL_SHADING_LANGUAGE_VERSION));
