@@ -71,20 +71,20 @@ struct MouseTrack {
     bool held[3] = {};
     bool pressed[3] = {}; // a press since the last frame, so a quick click is never missed
 };
-std::vector<MouseTrack> g_mice;
+std::vector<MouseTrack> s_mice;
 
 MouseTrack& MouseOf(ImGuiContext* context) {
-    for (MouseTrack& m : g_mice)
+    for (MouseTrack& m : s_mice)
         if (m.context == context) return m;
-    g_mice.push_back(MouseTrack{});
-    g_mice.back().context = context;
-    return g_mice.back();
+    s_mice.push_back(MouseTrack{});
+    s_mice.back().context = context;
+    return s_mice.back();
 }
 
 void ForgetMouse(ImGuiContext* context) {
-    for (size_t i = 0; i < g_mice.size(); ++i)
-        if (g_mice[i].context == context) {
-            g_mice.erase(g_mice.begin() + static_cast<long>(i));
+    for (size_t i = 0; i < s_mice.size(); ++i)
+        if (s_mice[i].context == context) {
+            s_mice.erase(s_mice.begin() + static_cast<long>(i));
             return;
         }
 }
