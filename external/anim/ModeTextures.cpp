@@ -11,10 +11,10 @@ namespace {
 
 constexpr float kSpecularExponent = 24.0f;
 
-struct ModeTextureModule {
+struct ModeTextureState {
     unsigned white = 0, flatNormal = 0, flatHilo = 0, lookup = 0;
 };
-ModeTextureModule s_textures;
+ModeTextureState s_textures;
 
 unsigned NewTexture(GLenum wrap) {
     GLuint t = 0;

@@ -133,11 +133,11 @@ struct Stage {
     int bones = -1, cube = -1, light = -1, eye = -1, params = -1, specular = -1;
 };
 
-struct StageModule {
+struct StageState {
     Stage stages[int(StageKind::Count)][2];
     int available = -1; // unknown until asked with a context
 };
-StageModule s_stages;
+StageState s_stages;
 
 Stage* GetStage(StageKind kind, bool skinned) {
     Stage& s = s_stages.stages[int(kind)][skinned ? 1 : 0];
