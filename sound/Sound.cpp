@@ -30,7 +30,7 @@ struct CacheEntry {
     int channel = 0; // of its last playing
 };
 
-struct SoundModule {
+struct SoundState {
     bool enabled = false;
     bool loopback = false;
     SoundStream* stream = nullptr;
@@ -40,7 +40,7 @@ struct SoundModule {
     int next = 0; // cyclic index of the entry replaced next
     int ambientCalls = 0;
 };
-SoundModule s_sound;
+SoundState s_sound;
 
 void PrintPlayerError() {
     ConsolePrintf("%s error: %s", kSoundPlayerName, SoundErrorText(SoundGetError()));
@@ -118,7 +118,7 @@ void ShutdownSound() {
         if (entry.sample) SoundSampleFree(entry.sample);
     SoundClose();
     const bool loopback = s_sound.loopback;
-    s_sound = SoundModule{};
+    s_sound = SoundState{};
     s_sound.loopback = loopback;
 }
 

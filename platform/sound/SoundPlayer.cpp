@@ -31,7 +31,7 @@ struct Channel {
     SoundStream* stream = nullptr;
 };
 
-struct PlayerModule {
+struct PlayerState {
     std::mutex lock;
     SoundOutput output = kSoundOutputDevice;
     bool initialised = false;
@@ -48,13 +48,13 @@ struct PlayerModule {
     std::atomic<bool> serviceStop{false};
     // A run that ends without closing the player (exit from deep inside) must not leave the
     // streaming thread running into the library's teardown.
-    ~PlayerModule() {
+    ~PlayerState() {
         if (!service.joinable()) return;
         serviceStop = true;
         service.join();
     }
 };
-PlayerModule s_player;
+PlayerState s_player;
 
 } // namespace
 
