@@ -8,7 +8,7 @@
 
 namespace {
 
-GLuint g_tex[3];
+GLuint s_tex[3];
 
 void SmallQuad() {
     glBegin(GL_QUADS);
@@ -32,14 +32,14 @@ void Prepare() {
     if (done) return;
     done = true;
     const uint8_t white[16 * 16 * 4] = {255};
-    glGenTextures(3, g_tex);
-    for (GLuint t : g_tex) {
+    glGenTextures(3, s_tex);
+    for (GLuint t : s_tex) {
         glBindTexture(GL_TEXTURE_2D, t);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     }
     const int16_t hilo[2] = {9830, -6554};
-    glBindTexture(GL_TEXTURE_2D, g_tex[0]);
+    glBindTexture(GL_TEXTURE_2D, s_tex[0]);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_SIGNED_HILO_NV, 1, 1, 0, GL_HILO_NV, GL_SHORT, hilo);
 }
 
@@ -53,10 +53,10 @@ void ShaderOp(int unit, GLenum op, GLenum previous) {
 void BumpSetup(float glitter) {
     glEnable(GL_TEXTURE_SHADER_NV);
     ShaderOp(0, GL_TEXTURE_2D, GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g_tex[0]);
+    glBindTexture(GL_TEXTURE_2D, s_tex[0]);
     ShaderOp(1, GL_DOT_PRODUCT_NV, GL_TEXTURE0);
     ShaderOp(2, GL_DOT_PRODUCT_TEXTURE_2D_NV, GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g_tex[1]);
+    glBindTexture(GL_TEXTURE_2D, s_tex[1]);
     ShaderOp(3, GL_NONE, GL_TEXTURE0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_REGISTER_COMBINERS_NV);
@@ -84,7 +84,7 @@ void CombinerSetup() {
     glDisable(GL_TEXTURE_SHADER_NV);
     glEnable(GL_REGISTER_COMBINERS_NV);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_tex[2]);
+    glBindTexture(GL_TEXTURE_2D, s_tex[2]);
     glFinalCombinerInputNV(GL_VARIABLE_D_NV, GL_TEXTURE0, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
 }
 
@@ -92,7 +92,7 @@ void PlainState() {
     glDisable(GL_TEXTURE_SHADER_NV);
     glDisable(GL_REGISTER_COMBINERS_NV);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_tex[2]);
+    glBindTexture(GL_TEXTURE_2D, s_tex[2]);
 }
 
 void BM_FixedFunctionDraws(benchmark::State& state) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-float g_fog[4] = {0.4166667f, 0.5833333f, 0.8333333f, 0};
+float s_fog[4] = {0.4166667f, 0.5833333f, 0.8333333f, 0};
 void NoPrint(const char*, ...) {}
 
 struct Target {
@@ -93,13 +93,13 @@ void BM_TerrainFlight(benchmark::State& state) {
         return;
     }
     CTerrainDLL t;
-    if (!t.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, g_fog, 0.6666f, 16, 0.25f, 512, 512, 100, w,
+    if (!t.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, s_fog, 0.6666f, 16, 0.25f, 512, 512, 100, w,
                       h, 0, NoPrint, NoPrint, nullptr, nullptr, 512, false, 0, nullptr, nullptr)) {
         state.SkipWithError("terrain not initialised");
         return;
     }
     Target target = MakeTarget(w, h);
-    glClearColor(g_fog[0], g_fog[1], g_fog[2], 1);
+    glClearColor(s_fog[0], s_fog[1], s_fog[2], 1);
     int frame = 0;
     double triangles = 0;
     for (auto _ : state) {

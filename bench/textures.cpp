@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char g_root[1024];
+char s_root[1024];
 
 struct TextureSet {
     fs::path root;
@@ -73,10 +73,10 @@ TextureSet& Set() {
         if (s.paths.empty()) WriteStandIn(s.root, &s.paths);
         fs::current_path(s.root);
         // The set itself is gone by the time exit handlers run; keep the path apart.
-        snprintf(g_root, sizeof g_root, "%s", s.root.string().c_str());
+        snprintf(s_root, sizeof s_root, "%s", s.root.string().c_str());
         std::atexit([] {
             std::error_code ec;
-            fs::remove_all(g_root, ec);
+            fs::remove_all(s_root, ec);
         });
         return s;
     }();

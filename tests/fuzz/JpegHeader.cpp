@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-std::vector<uint8_t> g_base;
+std::vector<uint8_t> s_base;
 
 void MakeBase() {
     uint8_t rgb[16 * 8 * 3];
@@ -20,7 +20,7 @@ void MakeBase() {
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     if (tj && tjCompress2(tj, rgb, 16, 0, 8, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0) == 0)
-        g_base.assign(jpeg, jpeg + size);
+        s_base.assign(jpeg, jpeg + size);
     tjFree(jpeg);
     tjDestroy(tj);
 }
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) Decode(data, size);
-    std::vector<uint8_t> file = g_base;
+    std::vector<uint8_t> file = s_base;
     for (size_t i = 0; i + 2 < size && !file.empty(); i += 3) {
         size_t at = (static_cast<size_t>(data[i]) << 8 | data[i + 1]) % file.size();
         file[at] = data[i + 2];

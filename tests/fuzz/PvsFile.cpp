@@ -7,16 +7,16 @@
 #include "world/PvsFile.h"
 
 namespace {
-list<StaticTriangle> g_triangles;
-Octree* g_tree = nullptr;
+list<StaticTriangle> s_triangles;
+Octree* s_tree = nullptr;
 
 void MakeTree() {
     // A staircase of triangles over 20 units: a few dozen leaves.
     for (int i = 0; i < 20; ++i) {
         const float x = float(i);
-        g_triangles.Add(MakeStaticTriangle({x, 0, x}, {x + 1, 0, x}, {x, 3, x + 1}));
+        s_triangles.Add(MakeStaticTriangle({x, 0, x}, {x + 1, 0, x}, {x, 3, x + 1}));
     }
-    g_tree = BuildOctree(g_triangles, kOctreeNormalMode).release();
+    s_tree = BuildOctree(s_triangles, kOctreeNormalMode).release();
 }
 
 int CountSets(const OctreeNode* node) {
@@ -34,15 +34,15 @@ void DropSets(OctreeNode* node) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!g_tree) MakeTree();
-    DropSets(g_tree->root.get());
-    if (ParseVisibilityFile(data, size, *g_tree) != PvsProblem::None) {
-        if (CountSets(g_tree->root.get()) != 0) abort();
+    if (!s_tree) MakeTree();
+    DropSets(s_tree->root.get());
+    if (ParseVisibilityFile(data, size, *s_tree) != PvsProblem::None) {
+        if (CountSets(s_tree->root.get()) != 0) abort();
         return 0;
     }
-    if (size != size_t(g_tree->leafCount) * kPvsRecordBytes) abort();
+    if (size != size_t(s_tree->leafCount) * kPvsRecordBytes) abort();
     // An accepted file comes back byte for byte, except presence words' sets of absent leaves.
-    const std::vector<uint8_t> again = EncodeVisibilityFile(*g_tree);
+    const std::vector<uint8_t> again = EncodeVisibilityFile(*s_tree);
     if (again.size() != size) abort();
     return 0;
 }

@@ -10,14 +10,14 @@
 #include "world/QgfFormat.h"
 
 namespace {
-std::vector<uint8_t> g_base;
+std::vector<uint8_t> s_base;
 
 void Put(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
 void MakeBase() {
-    std::vector<uint8_t>& b = g_base;
+    std::vector<uint8_t>& b = s_base;
     b.assign(16, 0);
     Put(b, 0);
     std::vector<uint32_t> offsets;
@@ -67,9 +67,9 @@ void Check(const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (g_base.empty()) MakeBase();
+    if (s_base.empty()) MakeBase();
     Check(data, size);
-    std::vector<uint8_t> file = g_base;
+    std::vector<uint8_t> file = s_base;
     for (size_t i = 0; i + 2 < size; i += 3)
         file[(size_t(data[i]) << 8 | data[i + 1]) % file.size()] = data[i + 2];
     Check(file.data(), file.size());

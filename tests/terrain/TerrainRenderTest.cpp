@@ -14,12 +14,12 @@
 
 namespace {
 
-float g_fog[4] = {0.4166667f, 0.5833333f, 0.8333333f, 0};
+float s_fog[4] = {0.4166667f, 0.5833333f, 0.8333333f, 0};
 
 void NoPrint(const char*, ...) {}
 
 CTerrainDLL* Start(CTerrainDLL& t) {
-    return t.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, g_fog, 0.6666f, 16, 0.25f, 512, 512, 100,
+    return t.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, s_fog, 0.6666f, 16, 0.25f, 512, 512, 100,
                         1024, 768, 0, NoPrint, NoPrint, nullptr, nullptr, 512, false, 0, nullptr, nullptr);
 }
 
@@ -161,19 +161,19 @@ namespace {
 struct Walked {
     bool north = false, south = false;
 };
-Walked g_walked;
+Walked s_walked;
 constexpr int kNorthX = 512, kNorthY = 640, kSouthX = 512, kSouthY = 384;
 void NoteMarkers(list<CStaticObject>* objects, list<CStaticObject>*, float, unsigned char) {
     for (int i = 0; i < objects->count; i++) {
         const CStaticObject& o = objects->items[i];
-        if (o.x == kNorthX && o.y == kNorthY) g_walked.north = true;
-        if (o.x == kSouthX && o.y == kSouthY) g_walked.south = true;
+        if (o.x == kNorthX && o.y == kNorthY) s_walked.north = true;
+        if (o.x == kSouthX && o.y == kSouthY) s_walked.south = true;
     }
 }
 Walked WalkObjects(CTerrainDLL& t, TerrainView view) {
-    g_walked = {};
+    s_walked = {};
     t.RenderStaticObjects(NoteMarkers, view);
-    return g_walked;
+    return s_walked;
 }
 } // namespace
 
@@ -204,9 +204,9 @@ TEST_F(TerrainOnIsland, MainObjectPassKeepsTheMainViewsSectorsAfterOtherPasses) 
         EXPECT_TRUE(mainAgain.north && !mainAgain.south) << int(view);
     }
     // The mirrored world's own call back walks its sectors too.
-    g_walked = {};
+    s_walked = {};
     CTerrainDLL::RenderForWaterReflections(NoteMarkers);
-    EXPECT_TRUE(g_walked.south && !g_walked.north);
+    EXPECT_TRUE(s_walked.south && !s_walked.north);
     CTerrainDLL::DeleteStaticObject(kNorthX, kNorthY);
     CTerrainDLL::DeleteStaticObject(kSouthX, kSouthY);
     t.Release();
