@@ -134,6 +134,15 @@ TEST(MathTest, AngleDifferencesFoldIntoHalfTurns) {
     }
 }
 
+TEST(MathTest, ClampSymmetric) {
+    const float cases[][3] = {{5, 2, 2}, {-5, 2, -2}, {1.5f, 2, 1.5f}, {-2, 2, -2}};
+    for (const auto& c : cases) {
+        float v = c[0];
+        ClampSymmetric(&v, c[1]);
+        EXPECT_EQ(v, c[2]) << c[0];
+    }
+}
+
 TEST(MathTest, MatrixProductsAndRigidInverse) {
     Matrix44 m = Rotation(2, 0.7f) * Rotation(0, -0.3f);
     SetTranslation(m, {10, -20, 5});
