@@ -34,7 +34,7 @@ struct Camera {
 // The main camera, read by most drawing and simulation code.
 extern Camera g_camera;
 
-// Fly mode is the run setting g_run.flyMode (app/RunSettings.h): no gravity, a smaller
+// Fly mode is the run setting g_run.flyMode (foundation/RunValues.h): no gravity, a smaller
 // collision sphere centred at the eye.
 // When 0, neither mouse nor keys move the camera and typed-key switches are ignored (demo modes,
 // the exit flight). Shift+Ctrl+Tab+Backspace held together sets it again. The start-up copies
