@@ -30,11 +30,14 @@ struct GrassState {
     std::vector<GrassModel> models;
     unsigned int texture = 0;
     unsigned int maskTexture = 0;
-    GrassVertex* fast = nullptr; // in the pipeline's buffer
+    // Two copies in the pipeline's fast memory, each with its own fence: a new field goes into
+    // the one not drawn last, so the upload does not wait for the frame still being rendered.
+    GrassVertex* fast[2] = {nullptr, nullptr};
+    int current = 0; // the copy the field is drawn from
     std::vector<GrassVertex> system;
     GrassField field;
-    unsigned int fence = 0;
-    bool fenceSet = false; // TestFence on a fence never set is an error
+    unsigned int fence[2] = {0, 0};
+    bool fenceSet[2] = {false, false}; // TestFence on a fence never set is an error
     bool loaded = false;
     int drawn = 0;
     std::vector<int> runFirst, runCount;
@@ -94,9 +97,11 @@ void RegenerateWhenMoved() {
     ReadLevels();
     CreateSectorGrass(f, s_grass.models, s_grass.settings, TerrainLibraryGrassTerrain(),
                       s_grass.system.data(), s_grass.bufferSize, kFieldRadius, 1);
-    // The previous frame's draw may still read the fast buffer.
-    if (s_grass.fenceSet && !glTestFenceNV(s_grass.fence)) glFinishFenceNV(s_grass.fence);
-    memcpy(s_grass.fast, s_grass.system.data(), size_t(f.vertexCount) * sizeof(GrassVertex));
+    // An earlier draw from that copy may still be reading it.
+    const int next = 1 - s_grass.current;
+    if (s_grass.fenceSet[next] && !glTestFenceNV(s_grass.fence[next])) glFinishFenceNV(s_grass.fence[next]);
+    memcpy(s_grass.fast[next], s_grass.system.data(), size_t(f.vertexCount) * sizeof(GrassVertex));
+    s_grass.current = next;
 }
 
 // Visible chunks, neighbours merged into one run each.
@@ -149,7 +154,7 @@ void DrawField() {
     glDisable(GL_CULL_FACE);
     g_pipeline->SetStates(1);
     // SetStates re-aims nothing of ours: the grass layout goes on afterwards.
-    const char* base = reinterpret_cast<const char*>(s_grass.fast);
+    const char* base = reinterpret_cast<const char*>(s_grass.fast[s_grass.current]);
     glVertexPointer(3, GL_FLOAT, sizeof(GrassVertex), base);
     glColorPointer(3, GL_FLOAT, sizeof(GrassVertex), base + 20);
     SetClientTextureUnit(1);
@@ -172,8 +177,8 @@ void DrawField() {
     }
     g_framePolygons += s_grass.drawn;
     s_grass.sumTriangles += s_grass.drawn;
-    glSetFenceNV(s_grass.fence, GL_ALL_COMPLETED_NV);
-    s_grass.fenceSet = true;
+    glSetFenceNV(s_grass.fence[s_grass.current], GL_ALL_COMPLETED_NV);
+    s_grass.fenceSet[s_grass.current] = true;
     glDisable(GL_ALPHA_TEST);
     ClearMask();
 }
@@ -184,11 +189,12 @@ void LoadGrass() {
     if (!g_run.showGround || s_grass.density == 0 || !GLCaps.fence || !g_pipeline) return;
     RefreshLoadingScreen("Loading grass objects . . .");
     for (int i = 1; i <= kGrassModels; ++i) LoadModel(i);
-    s_grass.fast =
-        static_cast<GrassVertex*>(g_pipeline->GetPointer(s_grass.bufferSize * int(sizeof(GrassVertex))));
+    for (GrassVertex*& copy : s_grass.fast)
+        copy =
+            static_cast<GrassVertex*>(g_pipeline->GetPointer(s_grass.bufferSize * int(sizeof(GrassVertex))));
     s_grass.system.assign(size_t(s_grass.bufferSize), GrassVertex{});
     s_grass.field = GrassField{};
-    s_grass.loaded = s_grass.fast != nullptr;
+    s_grass.loaded = s_grass.fast[0] && s_grass.fast[1];
 }
 
 void DrawDetailGrass() {
@@ -196,7 +202,7 @@ void DrawDetailGrass() {
     ++s_grass.frames;
     if (!s_grass.loaded || !GLCaps.fence || s_grass.density == 0 || s_grass.system.empty()) return;
     if (!ViewerOnGrassGround()) return;
-    if (!s_grass.fence) glGenFencesNV(1, &s_grass.fence);
+    if (!s_grass.fence[0]) glGenFencesNV(2, s_grass.fence);
     RegenerateWhenMoved();
     if (s_grass.field.indices.Count() > 0) DrawField();
     g_pipeline->SetBase(0);
@@ -207,11 +213,11 @@ void ReleaseGrass() {
         LogPrintf("Grass per frame: %.0f triangles, %.2f draw calls (%d frames, %d regenerations)",
                   s_grass.sumTriangles / s_grass.frames, s_grass.sumDraws / s_grass.frames, s_grass.frames,
                   s_grass.regenerations);
-    if (s_grass.fence) {
-        if (s_grass.fenceSet) glFinishFenceNV(s_grass.fence);
-        glDeleteFencesNV(1, &s_grass.fence);
-    }
-    if (s_grass.fast && g_pipeline) g_pipeline->ReleasePointer(s_grass.fast);
+    for (int i = 0; i < 2; ++i)
+        if (s_grass.fenceSet[i]) glFinishFenceNV(s_grass.fence[i]);
+    if (s_grass.fence[0]) glDeleteFencesNV(2, s_grass.fence);
+    for (GrassVertex* copy : s_grass.fast)
+        if (copy && g_pipeline) g_pipeline->ReleasePointer(copy);
     const bool settingsRead = s_grass.settingsRead;
     const int density = s_grass.density, bufferSize = s_grass.bufferSize;
     s_grass = GrassState{};

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/Log.h"
@@ -139,8 +141,22 @@ void CreateSectorGrass(GrassField& field, const std::vector<GrassModel>& models,
     // Cells go chunk by chunk (the drawer culls whole chunks); each cell's tufts depend only on
     // the cell, so the order changes nothing in the field itself.
     const int cells = 2 * (radius / step) + 1, span = kGrassChunkCells;
-    for (int cf = 0; cf < cells; cf += span) {
-        for (int ch = 0; ch < cells; ch += span) {
+    // Chunks in two rings, the inner one first (a buffer that runs out drops outer, faded ones),
+    // each ring in order of direction: the chunks in view then lie in a few runs, drawn with few
+    // calls whichever way the viewer looks.
+    std::vector<std::pair<int, int>> order;
+    for (int cf = 0; cf < cells; cf += span)
+        for (int ch = 0; ch < cells; ch += span) order.push_back({cf, ch});
+    auto key = [&](const std::pair<int, int>& c) {
+        const int dx = 2 * c.first + std::min(span, cells - c.first) - cells; // twice the offset
+        const int dy = 2 * c.second + std::min(span, cells - c.second) - cells;
+        const bool outer = dx * dx + dy * dy > 4 * kGrassInnerRing * kGrassInnerRing;
+        return std::make_pair(outer ? 1 : 0, std::atan2(float(dy), float(dx)));
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    for (const auto& [cf, ch] : order) {
+        {
             const int firstIndex = field.indices.Count(), firstVertex = field.vertexCount;
             bool more = true;
             for (int i = cf; more && i < std::min(cf + span, cells); ++i)

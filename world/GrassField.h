@@ -13,8 +13,9 @@ constexpr int kGrassModels = 4;
 constexpr float kGrassModelSize = 0.8f;
 // Generation stops when fewer vertices than this are left in the buffer.
 constexpr int kGrassReserveVertices = 4096;
-// Cells per side of one culling chunk of the field.
-constexpr int kGrassChunkCells = 8;
+// Cells per side of one culling chunk of the field, and the radius (cells) of its inner ring.
+constexpr int kGrassChunkCells = 4;
+constexpr int kGrassInnerRing = 8;
 
 // 32 bytes, as the vertex buffer holds it.
 struct GrassVertex {

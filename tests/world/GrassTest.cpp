@@ -142,6 +142,9 @@ TEST(GrassField, ASmallBufferReportsTheOverflowAndKeepsWhatFits) {
         EXPECT_TRUE(ConsoleHas("CreateSectorGrass: grass buffer overflow"));
         EXPECT_EQ(g.field.vertexCount > 0, c.anyGrass) << c.capacity;
         EXPECT_LE(g.field.vertexCount, c.capacity);
+        // What fits is the middle of the field: the farthest (faded) tufts are the ones dropped.
+        for (int v = 0; v < g.field.vertexCount; ++v)
+            EXPECT_LT(std::hypot(g.vertices[size_t(v)].x - 100.0f, g.vertices[size_t(v)].y - 200.0f), 9.0f);
     }
     // A density far beyond the reserve never writes past the buffer.
     const Generated huge = Generate(100, 200, 5000, {2000, 10.0f, 40.0f});
