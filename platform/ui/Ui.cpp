@@ -323,7 +323,9 @@ struct MessageBoxText {
 int MessageBoxFrame(void* user) {
     ImGui::TextUnformatted(static_cast<MessageBoxText*>(user)->text);
     ImGui::Spacing();
-    return ImGui::Button("OK", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGuiKey_Enter) ? kUiOk : kUiContinue;
+    // Keys by their mapped index: a bare ImGuiKey_ value is the index of some other key (Enter's is J's).
+    const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter));
+    return ImGui::Button("OK", ImVec2(80, 0)) || enter ? kUiOk : kUiContinue;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // The window layer: placements, the message queue, keys, display modes, dialogs, the cursor.
 #include <gtest/gtest.h>
 #include <SDL.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -215,6 +216,50 @@ TEST(Ui, MessageBoxEndsOnACloseSignal) {
     // Once asked to close, no later box waits either.
     UiMessageBox("Amber Reach", "Warning", WinBoxKind::Warning);
     WinForgetCloseSignals();
+    WinSetSignalTarget(0);
+    WinDestroyWindow(main);
+}
+
+// Enter answers a message box as its OK button does; J, which sits at Enter's key index, does
+// not. Should Enter not be taken, a close signal ends the box and the test fails.
+TEST(Ui, MessageBoxEndsOnEnterAndNotOnJ) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(WinInitVideo());
+    WinId main = WinCreateWindow("main", 0, 0, 64, 64, false, false);
+    WinSetSignalTarget(main);
+    std::atomic<bool> answered{false}, enterSent{false}, signalled{false};
+    std::thread presser([&] {
+        auto press = [](SDL_Scancode code, SDL_Keycode sym) {
+            for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                SDL_Event e{};
+                e.type = type;
+                e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.key.keysym.scancode = code;
+                e.key.keysym.sym = sym;
+                SDL_PushEvent(&e);
+            }
+        };
+        press(SDL_SCANCODE_J, SDLK_j);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (answered) return;
+        enterSent = true;
+        press(SDL_SCANCODE_RETURN, SDLK_RETURN);
+        for (int i = 0; i < 100 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (!answered) {
+            signalled = true;
+            raise(SIGTERM);
+        }
+    });
+    UiMessageBox("Amber Reach", "Press Enter", WinBoxKind::Information);
+    answered = true;
+    presser.join();
+    EXPECT_TRUE(enterSent) << "the box ended on J";
+    EXPECT_FALSE(signalled) << "Enter did not answer the box";
+    WinForgetCloseSignals();
+    WinMessage m;
+    while (WinGetMessage(main, &m)) {
+    }
     WinSetSignalTarget(0);
     WinDestroyWindow(main);
 }
