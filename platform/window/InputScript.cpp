@@ -8,92 +8,21 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <string>
 
 #include "foundation/Log.h"
+#include "platform/window/InputScriptParser.h"
 
 namespace {
 
-enum class Act { Window, Wait, Move, Down, Up, KeyDown, KeyUp, Text, Close };
-
-struct Action {
-    Act act;
-    int x = 0, y = 0; // Move: position; Down/Up: 1 left, 3 right (in x); Wait: count (in x)
-    std::string text; // Window: title; Key*: key name; Text: characters
-};
-
 struct ScriptState {
-    std::deque<Action> actions;
+    std::deque<ScriptAction> actions;
     WinId target = 0;
     int waited = 0;
     int pointerX = 0, pointerY = 0;
 };
 ScriptState s_script;
-
-bool ParseLine(const std::string& raw, std::deque<Action>& out) {
-    std::string line = raw.substr(0, raw.find('#'));
-    std::istringstream in(line);
-    std::string verb;
-    if (!(in >> verb)) return true;
-    auto rest = [&] {
-        std::string r;
-        std::getline(in, r);
-        size_t b = r.find_first_not_of(" \t");
-        return b == std::string::npos ? std::string() : r.substr(b);
-    };
-    auto button = [&] {
-        std::string b;
-        in >> b;
-        return b == "right" ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
-    };
-    int x1, y1, x2, y2;
-    if (verb == "window") {
-        out.push_back({Act::Window, 0, 0, rest()});
-        return !out.back().text.empty();
-    }
-    if (verb == "wait") return (in >> x1) && x1 >= 0 && (out.push_back({Act::Wait, x1, 0, {}}), true);
-    if (verb == "move") return (in >> x1 >> y1) && (out.push_back({Act::Move, x1, y1, {}}), true);
-    if (verb == "down" || verb == "up") {
-        out.push_back({verb == "down" ? Act::Down : Act::Up, button(), 0, {}});
-        return true;
-    }
-    if (verb == "click") {
-        if (!(in >> x1 >> y1)) return false;
-        const int b = button();
-        out.push_back({Act::Move, x1, y1, {}});
-        out.push_back({Act::Down, b, 0, {}});
-        out.push_back({Act::Up, b, 0, {}});
-        return true;
-    }
-    if (verb == "drag") {
-        if (!(in >> x1 >> y1 >> x2 >> y2)) return false;
-        out.push_back({Act::Move, x1, y1, {}});
-        out.push_back({Act::Down, SDL_BUTTON_LEFT, 0, {}});
-        constexpr int kSteps = 8;
-        for (int i = 1; i <= kSteps; ++i)
-            out.push_back({Act::Move, x1 + (x2 - x1) * i / kSteps, y1 + (y2 - y1) * i / kSteps, {}});
-        out.push_back({Act::Up, SDL_BUTTON_LEFT, 0, {}});
-        return true;
-    }
-    if (verb == "key") {
-        std::string name = rest();
-        if (SDL_GetKeyFromName(name.c_str()) == SDLK_UNKNOWN) return false;
-        out.push_back({Act::KeyDown, 0, 0, name});
-        out.push_back({Act::KeyUp, 0, 0, name});
-        return true;
-    }
-    if (verb == "text") {
-        std::string t = rest();
-        if (t.empty() || t.size() >= SDL_TEXTINPUTEVENT_TEXT_SIZE) return false;
-        out.push_back({Act::Text, 0, 0, t});
-        return true;
-    }
-    if (verb == "close") {
-        out.push_back({Act::Close, 0, 0, {}});
-        return true;
-    }
-    return false;
-}
 
 void PushMouse(Uint32 type, int button) {
     SDL_Event e{};
@@ -123,40 +52,47 @@ void PushKey(Uint32 type, const std::string& name) {
     SDL_PushEvent(&e);
 }
 
-void Perform(const Action& a) {
+void Perform(const ScriptAction& a) {
     SDL_Event e{};
     switch (a.act) {
-    case Act::Move:
+    case ScriptAct::Move:
         s_script.pointerX = a.x;
         s_script.pointerY = a.y;
         PushMouse(SDL_MOUSEMOTION, 0);
         break;
-    case Act::Down:
+    case ScriptAct::Down:
         PushMouse(SDL_MOUSEBUTTONDOWN, a.x);
         break;
-    case Act::Up:
+    case ScriptAct::Up:
         PushMouse(SDL_MOUSEBUTTONUP, a.x);
         break;
-    case Act::KeyDown:
+    case ScriptAct::KeyDown:
         PushKey(SDL_KEYDOWN, a.text);
         break;
-    case Act::KeyUp:
+    case ScriptAct::KeyUp:
         PushKey(SDL_KEYUP, a.text);
         break;
-    case Act::Text:
+    case ScriptAct::Wheel:
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = s_script.target;
+        e.wheel.y = a.x;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&e);
+        break;
+    case ScriptAct::Text:
         e.type = SDL_TEXTINPUT;
         e.text.windowID = s_script.target;
         std::snprintf(e.text.text, sizeof e.text.text, "%s", a.text.c_str());
         SDL_PushEvent(&e);
         break;
-    case Act::Close:
+    case ScriptAct::Close:
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = s_script.target;
         e.window.event = SDL_WINDOWEVENT_CLOSE;
         SDL_PushEvent(&e);
         break;
-    case Act::Window:
-    case Act::Wait:
+    case ScriptAct::Window:
+    case ScriptAct::Wait:
         break;
     }
 }
@@ -164,16 +100,15 @@ void Perform(const Action& a) {
 } // namespace
 
 bool InputScriptLoadText(const char* text) {
-    std::deque<Action> actions;
-    std::istringstream in(text ? text : "");
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number)
-        if (!ParseLine(line, actions)) {
-            ConsolePrintf("Error: input script line %d not understood", number);
-            return false;
-        }
+    std::vector<ScriptAction> actions;
+    int line = 0;
+    std::string why;
+    if (!ParseInputScript(text, text ? std::strlen(text) : 0, &actions, &line, &why)) {
+        ConsolePrintf("Error: input script line %d not understood: %s", line, why.c_str());
+        return false;
+    }
     s_script = ScriptState{};
-    s_script.actions = std::move(actions);
+    s_script.actions.assign(actions.begin(), actions.end());
     return true;
 }
 
@@ -194,8 +129,8 @@ bool InputScriptActive() {
 
 void InputScriptOnSwap(WinId window) {
     while (!s_script.actions.empty()) {
-        Action& a = s_script.actions.front();
-        if (a.act == Act::Window) {
+        ScriptAction& a = s_script.actions.front();
+        if (a.act == ScriptAct::Window) {
             // The window may come and go (a modal dialog); it is looked up when it is needed.
             WinId found = WinFindWindow(a.text.c_str());
             if (!found) return;
@@ -205,7 +140,7 @@ void InputScriptOnSwap(WinId window) {
             continue;
         }
         if (window != s_script.target) return;
-        if (a.act == Act::Wait) {
+        if (a.act == ScriptAct::Wait) {
             if (s_script.waited++ < a.x) return;
             s_script.waited = 0;
             s_script.actions.pop_front();
