@@ -5,21 +5,16 @@
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
 #include "textures/FileBytes.h"
+#include "textures/JpegCodec.h"
 
 #include <turbojpeg.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace {
-
-unsigned char* AllocPixels(long long bytes) {
-    if (bytes <= 0) return nullptr;
-    return new (std::nothrow) unsigned char[static_cast<size_t>(bytes)];
-}
 
 // Point-sampled resize; the ratios in single precision keep the sampled columns the same as
 // the original loader's.

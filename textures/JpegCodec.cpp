@@ -5,14 +5,10 @@
 
 #include <new>
 
-namespace {
-
 unsigned char* AllocPixels(long long bytes) {
     if (bytes <= 0) return nullptr;
     return new (std::nothrow) unsigned char[static_cast<size_t>(bytes)];
 }
-
-} // namespace
 
 void FreeJPG(unsigned char* pixels) {
     delete[] pixels;

@@ -19,5 +19,7 @@ unsigned char* DecodeJpegMemory(const unsigned char* data, size_t size, int chan
 // True when the bytes hold a JPEG header of a single-channel (greyscale) picture.
 bool JpegIsGreyscale(const unsigned char* data, size_t size);
 
-// Releases a buffer from DecodeJpegMemory or loadJPG.
+// A pixel buffer of the kind FreeJPG releases; null for no bytes or when memory runs out.
+unsigned char* AllocPixels(long long bytes);
+// Releases a buffer from DecodeJpegMemory, loadJPG or AllocPixels.
 void FreeJPG(unsigned char* pixels);

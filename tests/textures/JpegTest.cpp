@@ -7,6 +7,7 @@
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
 #include "textures/Jpeg.h"
+#include "textures/JpegCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,16 @@ Rgb Gradient(int x, int y) {
 TEST(JpegTest, PowerOfTwoBelow) {
     const int cases[][2] = {{1, 1}, {2, 2}, {3, 2}, {255, 128}, {256, 256}, {300, 256}, {0, 1}, {-5, 1}};
     for (auto& c : cases) EXPECT_EQ(PowerOfTwoBelow(c[0]), c[1]) << c[0];
+}
+
+// The loaders' pixel buffers: none for no bytes, else writable memory that FreeJPG takes back.
+TEST(JpegTest, PixelBuffersOnlyForSomeBytes) {
+    for (long long bytes : {0LL, -1LL}) EXPECT_EQ(AllocPixels(bytes), nullptr) << bytes;
+    unsigned char* px = AllocPixels(48);
+    ASSERT_NE(px, nullptr);
+    std::memset(px, 0x5A, 48);
+    EXPECT_EQ(px[47], 0x5A);
+    FreeJPG(px);
 }
 
 // Rows padded to 4 bytes (6 x 3 = 18 -> 20), BGR input, RGB output top row first.
