@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "foundation/ByteOrder.h"
+
 namespace {
 
 constexpr int kVertexFloats = 13;
@@ -36,9 +38,6 @@ struct WeldKeyEqual {
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 } // namespace
@@ -109,14 +108,14 @@ std::vector<uint8_t> EncodeWeldIndices(const int* indices, int count) {
 bool ParseWeldVertices(const uint8_t* data, size_t size, std::vector<PipelineVertex>& vertices) {
     vertices.clear();
     if (size < 4) return false;
-    const int32_t n = int32_t(Get32(data));
+    const int32_t n = int32_t(LeU32(data));
     if (n < 0 || (size - 4) % sizeof(PipelineVertex) != 0 || (size - 4) / sizeof(PipelineVertex) != size_t(n))
         return false;
     vertices.resize(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
         float f[kVertexFloats];
         for (int k = 0; k < kVertexFloats; ++k)
-            f[k] = std::bit_cast<float>(Get32(data + 4 + size_t(i) * sizeof(PipelineVertex) + 4 * size_t(k)));
+            f[k] = std::bit_cast<float>(LeU32(data + 4 + size_t(i) * sizeof(PipelineVertex) + 4 * size_t(k)));
         memcpy(&vertices[size_t(i)], f, sizeof f);
     }
     return true;
@@ -124,9 +123,9 @@ bool ParseWeldVertices(const uint8_t* data, size_t size, std::vector<PipelineVer
 
 bool ParseWeldIndices(const uint8_t* data, size_t size, std::vector<int>& indices) {
     indices.clear();
-    if (size < 4 || Get32(data) != 4 || (size - 4) % 4 != 0) return false;
+    if (size < 4 || LeU32(data) != 4 || (size - 4) % 4 != 0) return false;
     indices.resize((size - 4) / 4);
-    for (size_t i = 0; i < indices.size(); ++i) indices[i] = int32_t(Get32(data + 4 + 4 * i));
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = int32_t(LeU32(data + 4 + 4 * i));
     return true;
 }
 

@@ -1,6 +1,7 @@
 // HILO bump maps, normal maps, the specular lookup and noise textures, with their caches.
 #include "textures/BumpMaps.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
@@ -48,16 +49,6 @@ float ResolveFactor(float factor) {
     return factor < 0.1f ? 0.1f : factor;
 }
 
-int32_t ReadInt32(const unsigned char* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutInt32(unsigned char* p, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
-
 unsigned int NewBumpTexture() {
     GLuint id = 0;
     glGenTextures(1, &id);
@@ -91,9 +82,9 @@ bool ParseHiloRecords(const std::vector<unsigned char>& file, std::vector<HiloRe
     while (file.size() - pos >= kHiloHeaderBytes) {
         const unsigned char* p = file.data() + pos;
         HiloRecord r;
-        r.width = ReadInt32(p + 4);
-        r.height = ReadInt32(p + 8);
-        if (memcmp(p, "hilo", 4) != 0 || ReadInt32(p + 12) != 2 || r.width < 1 || r.height < 1 ||
+        r.width = LeI32(p + 4);
+        r.height = LeI32(p + 8);
+        if (memcmp(p, "hilo", 4) != 0 || LeI32(p + 12) != 2 || r.width < 1 || r.height < 1 ||
             r.width > kJpegMaxSide || r.height > kJpegMaxSide)
             return false;
         size_t bytes = static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 2;
@@ -212,9 +203,9 @@ unsigned int GenBumpHILO(const char* name, bool negate, float factor) {
 
     std::vector<unsigned char> record(kHiloHeaderBytes + static_cast<size_t>(w) * h * 2);
     memcpy(record.data(), "hilo", 4);
-    PutInt32(&record[4], w);
-    PutInt32(&record[8], h);
-    PutInt32(&record[12], 2);
+    PutLeI32(&record[4], w);
+    PutLeI32(&record[8], h);
+    PutLeI32(&record[12], 2);
     ComputeHiloTexels(rgb, w, h, negate, f, reinterpret_cast<signed char*>(&record[kHiloHeaderBytes]));
     FreeJPG(rgb);
     UploadHilo(w, h, &record[kHiloHeaderBytes]);

@@ -4,17 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/ByteOrder.h"
+
 namespace {
 
 constexpr size_t kHeaderBytes = 12;
 constexpr int kMaxLevelSide = 16384;
 // The S3TC internal formats the driver reports for our caches.
 constexpr int kDxt1Rgb = 0x83F0, kDxt1Rgba = 0x83F1, kDxt3 = 0x83F2, kDxt5 = 0x83F3;
-
-int32_t ReadInt32(const unsigned char* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
 
 enum class Record { Ok, End, Damaged };
 
@@ -23,7 +20,7 @@ enum class Record { Ok, End, Damaged };
 Record ReadLevel(const unsigned char* data, size_t size, size_t* pos, int internalFormat,
                  CompressedLevel* level) {
     if (size - *pos < 12) return Record::End;
-    int w = ReadInt32(data + *pos), h = ReadInt32(data + *pos + 4), n = ReadInt32(data + *pos + 8);
+    int w = LeI32(data + *pos), h = LeI32(data + *pos + 4), n = LeI32(data + *pos + 8);
     if (w < 1 || h < 1 || w > kMaxLevelSide || h > kMaxLevelSide || n < 1) return Record::Damaged;
     if (static_cast<size_t>(n) > MaxCompressedLevelSize(internalFormat, w, h)) return Record::Damaged;
     if (static_cast<size_t>(n) > size - *pos - 12) return Record::Damaged;
@@ -57,8 +54,8 @@ CacheParse ParseCompressedImage(const unsigned char* data, size_t size, int skip
     out->levels.clear();
     if (!data || size < 4 || memcmp(data, "cctf", 4) != 0) return CacheParse::NotCache;
     if (size < kHeaderBytes) return CacheParse::Damaged;
-    out->kind = ReadInt32(data + 4);
-    out->internalFormat = ReadInt32(data + 8);
+    out->kind = LeI32(data + 4);
+    out->internalFormat = LeI32(data + 8);
     size_t pos = kHeaderBytes;
 
     // Skipping never cuts below the level after the first one of 32 texels or less.

@@ -3,20 +3,10 @@
 
 #include <cstdio>
 
+#include "foundation/ByteOrder.h"
 #include "platform/fs/Fs.h"
 
 namespace {
-
-void Put32(unsigned char* p, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
-
-int32_t Get32(const unsigned char* p) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return static_cast<int32_t>(u);
-}
 
 // A placement far off any screen or of no size would hide the window for good.
 constexpr int32_t kPlacementLimit = 1 << 16;
@@ -26,14 +16,14 @@ constexpr int32_t kPlacementLimit = 1 << 16;
 void EncodePlacement(const WindowPlacement& p, unsigned char out[kPlacementBytes]) {
     const int32_t fields[11] = {p.length, p.flags, p.showCmd, p.minX,  p.minY,  p.maxX,
                                 p.maxY,   p.left,  p.top,     p.right, p.bottom};
-    for (int i = 0; i < 11; ++i) Put32(out + 4 * i, fields[i]);
+    for (int i = 0; i < 11; ++i) PutLeI32(out + 4 * i, fields[i]);
 }
 
 bool DecodePlacement(const unsigned char in[kPlacementBytes], WindowPlacement* p) {
     WindowPlacement r;
     int32_t* fields[11] = {&r.length, &r.flags, &r.showCmd, &r.minX,  &r.minY,  &r.maxX,
                            &r.maxY,   &r.left,  &r.top,     &r.right, &r.bottom};
-    for (int i = 0; i < 11; ++i) *fields[i] = Get32(in + 4 * i);
+    for (int i = 0; i < 11; ++i) *fields[i] = LeI32(in + 4 * i);
     if (r.length != static_cast<int32_t>(kPlacementBytes)) return false;
     if (r.right <= r.left || r.bottom <= r.top) return false;
     if (r.left < -kPlacementLimit || r.top < -kPlacementLimit || r.right > kPlacementLimit ||
