@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "camera/Camera.h"
@@ -92,6 +93,13 @@ void FollowKeyPoints(Creature& c) {
         if (name[0]) StartByName(c, name);
         std::snprintf(c.lastKeyAnimation, sizeof c.lastKeyAnimation, "%s", name);
         c.lastKeyIndex = key;
+    }
+    // A sparse trace of the walk beside the camera's, for checking played paths afterwards.
+    const int mark = int(g_timelineClock / 50);
+    if (TimelinePlaying() && mark != c.lastTraceMark) {
+        c.lastTraceMark = mark;
+        LogPrintf("Timeline %.1f creature %d at %.2f %.2f %.2f, key %d", double(g_timelineClock),
+                  CreatureSlot(&c), double(c.x), double(c.y), double(c.z), key);
     }
 }
 

@@ -30,6 +30,7 @@ struct Creature {
     int lastReplayed[2] = {-1, -1};
     char lastKeyAnimation[256] = {};
     int lastKeyIndex = -1;
+    int lastTraceMark = -1; // the timeline trace's last 50-step mark
 };
 
 // ---- kinds ---------------------------------------------------------------------------------

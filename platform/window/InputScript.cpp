@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -21,6 +22,7 @@ struct ScriptState {
     WinId target = 0;
     int waited = 0;
     int pointerX = 0, pointerY = 0;
+    WinId newestWhenActed = 0; // the newest window when the last action was played
 };
 ScriptState s_script;
 
@@ -53,6 +55,7 @@ void PushKey(Uint32 type, const std::string& name) {
 }
 
 void Perform(const ScriptAction& a) {
+    s_script.newestWhenActed = WinNewestWindow();
     SDL_Event e{};
     switch (a.act) {
     case ScriptAct::Move:
@@ -73,11 +76,12 @@ void Perform(const ScriptAction& a) {
         PushKey(SDL_KEYUP, a.text);
         break;
     case ScriptAct::Wheel:
+        // One event a notch, as a wheel sends them (some readers count events, not their size).
         e.type = SDL_MOUSEWHEEL;
         e.wheel.windowID = s_script.target;
-        e.wheel.y = a.x;
+        e.wheel.y = a.x > 0 ? 1 : -1;
         e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-        SDL_PushEvent(&e);
+        for (int notch = 0; notch < std::abs(a.x); ++notch) SDL_PushEvent(&e);
         break;
     case ScriptAct::Text:
         e.type = SDL_TEXTINPUT;
@@ -92,6 +96,7 @@ void Perform(const ScriptAction& a) {
         SDL_PushEvent(&e);
         break;
     case ScriptAct::Window:
+    case ScriptAct::Dialog:
     case ScriptAct::Wait:
         break;
     }
@@ -130,10 +135,11 @@ bool InputScriptActive() {
 void InputScriptOnSwap(WinId window) {
     while (!s_script.actions.empty()) {
         ScriptAction& a = s_script.actions.front();
-        if (a.act == ScriptAct::Window) {
+        if (a.act == ScriptAct::Window || a.act == ScriptAct::Dialog) {
             // The window may come and go (a modal dialog); it is looked up when it is needed.
-            WinId found = WinFindWindow(a.text.c_str());
-            if (!found) return;
+            // Window ids only grow, so a dialog opened since the last action has a larger one.
+            const WinId found = WinFindWindow(a.text.c_str());
+            if (!found || (a.act == ScriptAct::Dialog && found <= s_script.newestWhenActed)) return;
             s_script.target = found;
             s_script.waited = 0;
             s_script.actions.pop_front();

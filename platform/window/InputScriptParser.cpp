@@ -67,10 +67,10 @@ const char* ParseLine(std::string line, std::vector<ScriptAction>& out) {
     std::string verb;
     if (!w.Verb(&verb)) return nullptr;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0, b = 0;
-    if (verb == "window") {
+    if (verb == "window" || verb == "dialog") {
         const std::string title = w.Rest();
-        if (title.empty()) return "window needs a title";
-        out.push_back({ScriptAct::Window, 0, 0, title});
+        if (title.empty()) return "window / dialog needs a title";
+        out.push_back({verb == "window" ? ScriptAct::Window : ScriptAct::Dialog, 0, 0, title});
     } else if (verb == "wait" || verb == "wheel") {
         const bool wait = verb == "wait";
         if (!(wait ? w.Number(0, kScriptWaitLimit, &x1) : w.Number(-100, 100, &x1)) || !w.AtEnd())

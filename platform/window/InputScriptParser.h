@@ -3,6 +3,8 @@
 //
 // One action a line ('#' starts a comment, a trailing '\r' is ignored):
 //   window TITLE        later actions go to the window with this title (waits until it exists)
+//   dialog TITLE        the same for a window opened after the previous action (a dialog that
+//                       shares a title with its owner, e.g. the "Characters" question)
 //   wait N              N presented frames of that window (0 .. 1000000)
 //   move X Y            pointer to client position (X, Y); coordinates within -32768 .. 32767
 //   down [right] / up [right]
@@ -16,12 +18,12 @@
 #include <string>
 #include <vector>
 
-enum class ScriptAct { Window, Wait, Move, Down, Up, Wheel, KeyDown, KeyUp, Text, Close };
+enum class ScriptAct { Window, Dialog, Wait, Move, Down, Up, Wheel, KeyDown, KeyUp, Text, Close };
 
 struct ScriptAction {
     ScriptAct act;
     int x = 0, y = 0; // Move: position; Down/Up: 1 left, 3 right (in x); Wait, Wheel: count (in x)
-    std::string text; // Window: title; Key*: key name; Text: characters
+    std::string text; // Window, Dialog: title; Key*: key name; Text: characters
 };
 
 constexpr int kScriptCoordinateLimit = 32767;

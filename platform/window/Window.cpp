@@ -350,10 +350,15 @@ void WinSetWindowTitle(WinId window, const char* title) {
 
 WinId WinFindWindow(const char* title) {
     if (!title) return 0;
-    for (WinId id = 1; id <= s_win.lastWindowId; ++id)
+    // The newest first: a dialog may share its owner's title ("Characters" asks before adding).
+    for (WinId id = s_win.lastWindowId; id >= 1; --id)
         if (SDL_Window* w = SDL_GetWindowFromID(id))
             if (std::strcmp(SDL_GetWindowTitle(w), title) == 0) return id;
     return 0;
+}
+
+WinId WinNewestWindow() {
+    return s_win.lastWindowId;
 }
 
 void WinGetClientSize(WinId window, int* width, int* height) {

@@ -54,8 +54,10 @@ void WinDestroyWindow(WinId window);
 bool WinIsWindow(WinId window);
 void WinShowWindow(WinId window, bool show);
 void WinSetWindowTitle(WinId window, const char* title);
-// The first existing window with exactly this title (0 when none).
+// The newest existing window with exactly this title (0 when none).
 WinId WinFindWindow(const char* title);
+// The id of the window made last (0 before the first); ids are never reused.
+WinId WinNewestWindow();
 void WinGetClientSize(WinId window, int* width, int* height);
 void WinGetWindowRect(WinId window, int* x, int* y, int* width, int* height);
 void WinSetWindowRect(WinId window, int x, int y, int width, int height);

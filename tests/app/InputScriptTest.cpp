@@ -29,6 +29,7 @@ TEST(InputScript, BadLinesAreRefusedWithTheirNumberAndReason) {
     const Case cases[] = {
         {"jump 3", "unknown"},
         {"window", "title"},
+        {"dialog", "title"},
         {"window   \t", "title"},
         {"wait", "frame count"},
         {"wait -1", "frame count"},

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "characters/RosterFile.h"
+#include "characters/Timeline.h"
 #include "characters/Waypoints.h"
 #include "editor/WaypointTool.h"
 #include "external/terrain/TerrainFiles.h"
@@ -36,6 +38,8 @@ constexpr const char* kClickPut = "click 20 197\n";
 constexpr const char* kClickInfo = "click 114 17\n";
 constexpr const char* kClickCam0 = "click 545 78\n";
 constexpr const char* kClickAdd = "click 331 78\n";
+constexpr const char* kClickEdit = "click 457 78\n";
+constexpr const char* kClickPlay = "click 501 78\n";
 constexpr int kStripY = 48;
 constexpr float kStripWidth = 1020;
 constexpr const char* kEnd = "window - K-Vale Engine -\nwait 5\nclose\n";
@@ -105,6 +109,15 @@ class EditorRun : public ::testing::Test {
     }
 
     std::string Log() const { return ReadAll(fs::path(dir.Path()) / "demo.log"); }
+
+    std::vector<RosterRecord> Roster() const {
+        const std::string bytes = ReadAll(fs::path(dir.Path()) / "data" / "demo1" / "anim.lst");
+        list<RosterRecord> roster;
+        EXPECT_TRUE(ParseRoster(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &roster));
+        std::vector<RosterRecord> out;
+        for (int i = 0; i < roster.Count(); ++i) out.push_back(roster[i]);
+        return out;
+    }
 };
 
 bool HasObject(const PlacementFile& grid, int type, const PlacedObject* like = nullptr) {
@@ -177,6 +190,90 @@ TEST_F(EditorRun, ClickOnACreatureSelectsItForTheNextKey) {
     ASSERT_EQ(Run(script), 0);
     EXPECT_EQ(Path("anim_wp_0.lst").count, creatureBefore.count + 1) << Log();
     EXPECT_EQ(Path("camera.lst").count, cameraBefore.count);
+}
+
+// The "Way point properties" dialog (Add or Edit): the animation's row in the drop-down list, the time.
+std::string KeyDialog(int animationRow, int time) {
+    return "dialog Way point properties\nwait 3\nclick 200 36\nwait 2\nclick 150 " +
+           std::to_string(41 + animationRow * 173 / 10) + "\nwait 2\nclick 145 81\nkey End\n" +
+           "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntext " + std::to_string(time) +
+           "\nwait 2\nkey Return\n";
+}
+
+// A palm and a hut at picked cursors, a new T-Rex with three keys (the last one changed in the
+// edit dialog), saved; after a restart the files hold them and playing walks the T-Rex along them.
+TEST_F(EditorRun, PalmsHutAndAWalkingTRexSurviveARestart) {
+    const PlacementFile gridBefore = Grid();
+    const size_t rosterBefore = Roster().size();
+    ASSERT_LT(rosterBefore, 16u);
+    const std::string put = kClickPut + std::string("wait 3\n");
+    // Catalogue row 0 is a palm, row 26 the hut (the list scrolled down first).
+    std::string script = std::string(kMain) + "wait 20\nclick 512 650\n" + kStaticTool +
+                         "wait 3\nclick 60 62\n" + put + kMain + "wait 3\nclick 300 650\n" + kStaticTool +
+                         "wait 3\nclick 60 62\n" + put + kMain + "wait 3\nclick 700 650\n" + kStaticTool +
+                         "wait 3\nmove 60 100\nwheel -6\n" + "wait 3\nclick 60 114\nwait 3\n" + put +
+                         kClickSave + "wait 3\n";
+    // The T-Rex (kind row 0): the question, then "Monster properties" with its first mode.
+    script += std::string(kCreatureTool) + "wait 3\nclick 60 62\nwait 3\n" + kClickPut +
+              "dialog Characters\nwait 3\nkey Return\ndialog Monster properties\nwait 3\nkey Return\n" +
+              kCreatureTool + "wait 5\n" + kClickInfo + "window List of objects in level\nwait 3\nclick 40 " +
+              std::to_string(41 + int(rosterBefore) * 17) + "\nwait 2\nclick 30 300\n";
+    // Three keys at three cursors: WalkLoop at 10, RunLoop at 80, ShowAggr at 150; the last
+    // (selected once added) then becomes LookLeft at 160 through Edit.
+    const int cursors[3][2] = {{400, 500}, {512, 620}, {650, 500}};
+    const int rows[3] = {2, 3, 4}, times[3] = {10, 80, 150};
+    for (int k = 0; k < 3; ++k)
+        script += std::string(kMain) + "wait 5\nclick " + std::to_string(cursors[k][0]) + " " +
+                  std::to_string(cursors[k][1]) + "\n" + kTimingTool + "wait 3\n" + kClickAdd +
+                  KeyDialog(rows[k], times[k]);
+    script += std::string(kTimingTool) + "wait 3\n" + kClickEdit + KeyDialog(5, 160) + kCreatureTool +
+              "wait 3\n" + kClickSave + "wait 3\n" + kEnd;
+    ASSERT_EQ(Run(script), 0);
+
+    // After the restart (the files are read back as the next run would read them).
+    const std::vector<RosterRecord> roster = Roster();
+    ASSERT_EQ(roster.size(), rosterBefore + 1) << Log();
+    EXPECT_EQ(roster.back().kind, 0); // the T-Rex
+    const PlacementFile grid = Grid();
+    EXPECT_EQ(grid.objects.size(), gridBefore.objects.size() + 3) << Log();
+    int palms = 0, huts = 0;
+    std::string added;
+    for (const PlacedObject& o : grid.objects)
+        if (!HasObject(gridBefore, o.type, &o)) {
+            palms += o.type == 1;
+            huts += o.type == 27;
+            added += " " + std::to_string(o.type);
+        }
+    EXPECT_EQ(palms, 2) << "added types:" << added;
+    EXPECT_EQ(huts, 1) << "added types:" << added;
+    const std::string file = "anim_wp_" + std::to_string(rosterBefore) + ".lst";
+    const WaypointPath keys = Path(file.c_str());
+    ASSERT_EQ(keys.count, 3) << Log();
+    const char* names[3] = {"WalkLoop", "RunLoop", "LookLeft"};
+    const float saved[3] = {10, 80, 160};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(keys[k].time, saved[k]) << k;
+        EXPECT_STREQ(keys[k].animation, names[k]) << k;
+    }
+
+    // Restarted, Play walks the new T-Rex: its trace follows the saved path at two clock times.
+    ASSERT_EQ(Run(std::string(kTimingTool) + "wait 20\n" + kClickPlay + kMain + "wait 150\n" + kTimingTool +
+                  kClickPlay + "wait 3\n" + kEnd),
+              0);
+    const std::string log = Log();
+    const std::regex trace("Timeline ([0-9.]+) creature " + std::to_string(rosterBefore) +
+                           " at ([-0-9.]+) ([-0-9.]+) [-0-9.]+");
+    std::vector<Vector3> seen;
+    for (std::sregex_iterator m(log.begin(), log.end(), trace), end; m != end; ++m) {
+        const float t = std::stof((*m)[1]);
+        const Vector3 expected = ProcessKeyPoints(keys, t);
+        const Vector3 at{std::stof((*m)[2]), std::stof((*m)[3]), 0};
+        EXPECT_NEAR(at.x, expected.x, 0.02f) << "clock " << t;
+        EXPECT_NEAR(at.y, expected.y, 0.02f) << "clock " << t;
+        if (t > saved[0] && t < saved[2]) seen.push_back(at);
+    }
+    ASSERT_GE(seen.size(), 2u) << log;
+    EXPECT_GT(std::hypot(seen.back().x - seen.front().x, seen.back().y - seen.front().y), 1.0f);
 }
 
 // The butterfly switch is read back from the key it is written to; an old file with only
