@@ -79,6 +79,9 @@ void LoadModel(int i) {
         glGenTextures(1, &s_grass.texture);
         const char* path = mesh.materialCount > 0 ? mesh.materials[0].texturePath : "";
         if (path[0] && strcmp(path, "none") != 0) LoadTexture(path, s_grass.texture);
+        // One mip level per fragment: the blades look the same and cost half the texel reads.
+        glBindTexture(GL_TEXTURE_2D, s_grass.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     }
 }
 
@@ -118,9 +121,14 @@ void CollectRuns() {
 }
 
 void SetMask() {
-    if (!s_grass.maskTexture) s_grass.maskTexture = LoadTexture("data\\Textures\\aglow.jpg");
     SetActiveTextureUnit(1);
     glEnable(GL_TEXTURE_2D);
+    if (!s_grass.maskTexture) {
+        s_grass.maskTexture = LoadTexture("data\\Textures\\aglow.jpg");
+        // The mask spans 80 units, so it is always magnified: no mip chain to pick from.
+        glBindTexture(GL_TEXTURE_2D, s_grass.maskTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
     glBindTexture(GL_TEXTURE_2D, s_grass.maskTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     const float s[4] = {kMaskScale, 0, 0, 0.5f - kMaskScale * g_camera.x};
