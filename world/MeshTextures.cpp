@@ -29,6 +29,12 @@ void LoadPlain(MeshMaterial& m, const char* path) {
     m.texture = int(LoadTexture(path, &kind));
     if (kind == kAlphaOpacity) m.alphaTested = 1;
     if (kind == kAlphaAlpha) m.blended = m.alphaTested = 1;
+    if (m.alphaTested && m.texture) {
+        // Cut-out foliage shows no seams between mip levels: one level per fragment halves the
+        // texel reads of the foliage fill.
+        glBindTexture(GL_TEXTURE_2D, GLuint(m.texture));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    }
 }
 
 std::string FramePath(const std::string& prefix, int frame, const char* extension) {

@@ -114,7 +114,7 @@ void GenerateSprites(StaticObjectType& type) {
                                kImage, GL_RGBA, pixels.data());
             StoreCompressedImageToDisk(file.c_str(), 3);
         }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST); // as the sheet
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         if (!pixels.empty() && !AddSpriteToSheet(texture, pixels.data()))
             LogPrintf("  Sprite sheet full: %s draws its views one by one", type.modelName);
