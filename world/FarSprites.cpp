@@ -142,7 +142,7 @@ bool AddSprite(const StaticObjectType& type, const CStaticObject& o, float dista
     if (!texture || !(dx * dx + dy * dy > 0.0f)) return false;
     auto cell = s_sprites.cellOfView.find(texture);
     if (cell != s_sprites.cellOfView.end()) {
-        // The view's cell; u runs from the quad's left corner (the spec's -1) to its right (0).
+        // The view's cell; u runs from the quad's left corner (at -1) to its right (0).
         const float cw = 1.0f / kSheetColumns, ch = 1.0f / kSheetRows;
         const float u0 = float(cell->second % kSheetColumns) * cw,
                     v0 = float(cell->second / kSheetColumns) * ch;

@@ -170,3 +170,16 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
+
+TestModel FacingSquare() {
+    TestModel m;
+    m.bones = {{"root", -1, {0, 0, 0, 1}, {0, 0, 0}}};
+    m.positions = {-0.8f, -0.8f, 0, 0.8f, -0.8f, 0, 0.8f, 0.8f, 0, -0.8f, 0.8f, 0};
+    m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    m.uv = {0, 0, 1, 0, 1, 1, 0, 1};
+    m.faces = {0, 1, 2, 0, 2, 3};
+    m.texture = "skin.jpg";
+    m.header[5] = 1;
+    m.tracks = {{}};
+    return m;
+}

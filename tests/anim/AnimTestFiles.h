@@ -40,6 +40,9 @@ std::vector<uint8_t> WriteTestQaf(const TestModel& m);
 // (2,0,0) on bone 1, (1.5,0,0) half and half. Keys: frame 0 rest, frame 10 bone 1 turned 90
 // degrees about z.
 TestModel TwoBoneArm();
+// A square facing the viewer (normal +z, u along +x) over most of the window, on one bone,
+// textured with "skin.jpg".
+TestModel FacingSquare();
 // A grid "creature" of about `vertices` vertices on `bones` bones in a chain (benchmarks, draws).
 TestModel ChainModel(int bones, int vertices, float size);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -21,26 +21,12 @@ unsigned SolidTexture(const char*, int* kind) {
     return t;
 }
 
-// A square facing the viewer (normal +z) over most of the window, on one bone.
-TestModel Square() {
-    TestModel m;
-    m.bones = {{"root", -1, {0, 0, 0, 1}, {0, 0, 0}}};
-    m.positions = {-0.8f, -0.8f, 0, 0.8f, -0.8f, 0, 0.8f, 0.8f, 0, -0.8f, 0.8f, 0};
-    m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-    m.uv = {0, 0, 1, 0, 1, 1, 0, 1};
-    m.faces = {0, 1, 2, 0, 2, 3};
-    m.texture = "skin.jpg";
-    m.header[5] = 1;
-    m.tracks = {{}};
-    return m;
-}
-
 class RenderModesTest : public GlFixture {
   protected:
     void SetUp() override {
         GlFixture::SetUp();
         InitOrbAnimationSubsystem(nullptr, false, false, SolidTexture, nullptr, nullptr);
-        TestModel m = Square();
+        TestModel m = FacingSquare();
         WriteBytes("sq.qgf", WriteTestQgf(m));
         WriteBytes("sq.qaf", WriteTestQaf(m));
         int bytes = model_.LoadModel("sq.qgf", "sq.qaf");

@@ -56,20 +56,6 @@ GLuint FaceColouredCubeMap() {
     return t;
 }
 
-// A square facing the viewer (normal +z, u along +x) on one bone.
-TestModel Square() {
-    TestModel m;
-    m.bones = {{"root", -1, {0, 0, 0, 1}, {0, 0, 0}}};
-    m.positions = {-0.8f, -0.8f, 0, 0.8f, -0.8f, 0, 0.8f, 0.8f, 0, -0.8f, 0.8f, 0};
-    m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-    m.uv = {0, 0, 1, 0, 1, 1, 0, 1};
-    m.faces = {0, 1, 2, 0, 2, 3};
-    m.texture = "skin.jpg";
-    m.header[5] = 1;
-    m.tracks = {{}};
-    return m;
-}
-
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kTurnY[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}; // +z to +x
 
@@ -125,7 +111,7 @@ class ShadedModesTest : public GlFixture {
 };
 
 TEST_F(ShadedModesTest, CubeRefractionMixesRefractionAndReflectionByFresnel) {
-    Load(Square());
+    Load(FacingSquare());
     // Head on: the refracted ray goes on along -z (magenta), the reflected one back along +z
     // (white), weighted 0.9 : 0.1.
     EXPECT_EQ(Draw(ORB_CUBE_REFRACT, int(cube_)), 2);
@@ -148,7 +134,7 @@ TEST_F(ShadedModesTest, PredatorRefractionIsBentByTheNormalMap) {
     };
     for (const Case& c : cases) {
         std::copy(c.normal, c.normal + 4, s_normal);
-        Load(Square());
+        Load(FacingSquare());
         EXPECT_EQ(Draw(ORB_PREDATOR, int(cube_)), 2);
         EXPECT_TRUE(ColourNear(Centre(), c.want, 6)) << int(c.normal[0]) << " " << int(c.normal[1]);
     }
@@ -181,7 +167,7 @@ TEST_F(ShadedModesTest, BumpLightsEachPixelByItsNormalMap) {
     };
     for (const Case& c : cases) {
         std::copy(c.normal, c.normal + 4, s_normal);
-        Load(Square(), c.lightX);
+        Load(FacingSquare(), c.lightX);
         OrbAnimSetBumpFactor(c.factor);
         EXPECT_EQ(Draw(ORB_BUMP, -1), 2);
         EXPECT_TRUE(ColourNear(Centre(), BumpExpected(c.normal, c.lightX, c.factor), 5))
@@ -206,7 +192,7 @@ TEST_F(ShadedModesTest, BumpTsLightsByTheHiloMapWithSpecular) {
     dir_.Write("skin_bump.jpg", "height"); // the loaders are asked for the height image
     for (const Case& c : cases) {
         std::copy(c.hilo, c.hilo + 2, s_hilo);
-        Load(Square(), 0, c.specular);
+        Load(FacingSquare(), 0, c.specular);
         EXPECT_EQ(Draw(ORB_BUMP_TS, -1), 2);
         EXPECT_TRUE(ColourNear(Centre(), c.want, 5)) << int(c.hilo[0]) << " specular " << c.specular;
     }
@@ -222,7 +208,7 @@ TEST_F(ShadedModesTest, DrawsFromClientMemoryWhateverBufferIsBoundAndGivesTheBin
     glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
     for (bool hw : {false, true}) {
         Init(hw);
-        Load(Square());
+        Load(FacingSquare());
         EXPECT_EQ(Draw(ORB_DECAL, -1), 2);
         EXPECT_TRUE(ColourNear(Centre(), {150, 30, 30, 255}, 3)) << hw;
         GLint bound = 0;

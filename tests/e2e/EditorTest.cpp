@@ -20,6 +20,7 @@
 #include "editor/WaypointTool.h"
 #include "external/terrain/TerrainFiles.h"
 #include "support/TempDir.h"
+#include "tests/e2e/E2eSupport.h"
 
 extern char** environ;
 
@@ -43,23 +44,6 @@ constexpr const char* kClickPlay = "click 501 78\n";
 constexpr int kStripY = 48;
 constexpr float kStripWidth = 1020;
 constexpr const char* kEnd = "window - K-Vale Engine -\nwait 5\nclose\n";
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void SetKey(std::string& ini, const std::string& key, const std::string& value) {
-    const std::regex line("(^|\\n)" + key + "=[0-9]+");
-    ini = std::regex_replace(ini, line, "$1" + key + "=" + value);
-}
 
 class EditorRun : public ::testing::Test {
   protected:

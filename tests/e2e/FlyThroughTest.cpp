@@ -21,6 +21,7 @@
 #include "characters/Waypoints.h"
 #include "external/terrain/TerrainFiles.h"
 #include "support/TempDir.h"
+#include "tests/e2e/E2eSupport.h"
 #include "textures/Jpeg.h"
 
 extern char** environ;
@@ -29,23 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kFrames = 300;
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void SetKey(std::string& ini, const std::string& key, const std::string& value) {
-    const std::regex line("(^|\\n)" + key + "=[0-9]+");
-    ini = std::regex_replace(ini, line, "$1" + key + "=" + value);
-}
 
 // Runs the program in the current directory; its standard output goes to stdoutFile when given.
 int RunProgram(const std::string& program, const std::vector<std::string>& args, const char* stdoutFile = nullptr) {
