@@ -5,6 +5,7 @@
 
 #include "characters/CreatureKinds.h"
 #include "characters/Creatures.h"
+#include "characters/Waypoints.h"
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
@@ -129,7 +130,13 @@ static bool LoadKind(int i) {
 void LoadCreatureKinds() {
     ReleaseCreatures();
     ReleaseAnimModels();
-    if (!g_run.animObj) return;
+    // The camera paths belong to the level, not to its creatures (the roster loads them with
+    // the creatures): the movie must fly its route with the animals off too, or after a kind
+    // that failed to load.
+    if (!g_run.animObj) {
+        LoadCameraPaths(g_run.demoMode);
+        return;
+    }
     ReadKindPaths();
     for (int i = 0; i < kMaxCreatureKinds; ++i) {
         const char* path = s_kinds.paths[i];
@@ -139,7 +146,10 @@ void LoadCreatureKinds() {
             ConsolePrintf("Skipped %s", path);
             continue;
         }
-        if (!LoadKind(i)) return;
+        if (!LoadKind(i)) {
+            LoadCameraPaths(g_run.demoMode);
+            return;
+        }
     }
     LoadRoster();
     DropCreaturesWithoutKind();

@@ -156,6 +156,26 @@ TEST_F(RosterTest, ABadPropertyFileStopsAllLoading) {
     EXPECT_EQ(CreatureCount(), 0);
 }
 
+// The fly-through's camera route is the level's: it loads with the animals off, and after a
+// kind that stopped the loading.
+TEST_F(RosterTest, CameraPathsLoadWithoutCreaturesToo) {
+    WriteTestKind({"broken", 0, 0, "", "", ""}); // scale 0
+    WriteTestEngineIni({"data\\anim\\broken.qid"});
+    WriteTestRoster(0, {{100, 100, 0, 6, 0}});
+    CameraPositionPath(0).Clear();
+    InsertWaypoint(CameraPositionPath(0), MakeWaypoint(300, 200, 40, 0, ""));
+    ASSERT_TRUE(SaveCameraPaths(0));
+    for (int animals : {0, 1}) {
+        CameraPositionPath(0).Clear();
+        g_run.animObj = animals;
+        LoadCreatureKinds();
+        EXPECT_EQ(CreatureCount(), 0);
+        ASSERT_EQ(CameraPositionPath(0).Count(), 1) << "animals " << animals;
+        EXPECT_FLOAT_EQ(CameraPositionPath(0)[0].x, 300);
+    }
+    CameraPositionPath(0).Clear();
+}
+
 TEST_F(RosterTest, FlyersAndSwimmersStartTheirLoopsInDecalMode) {
     WriteTestKind({"ptera", 1, 1, "", "", ""});
     WriteTestKind({"plesio", -1, 1, "", "", ""});
