@@ -125,10 +125,11 @@ TEST_F(SpriteTest, ViewsAreRenderedOnceCachedAndSharedByTheScaledVariant) {
     EXPECT_GT(red, opaque / 2);
 
     const int second = RenderedSpriteViews();
-    Load();
+    // A load replaces the catalogue's types, so the type is taken again after each.
+    StaticObjectType& again = Load();
     EXPECT_EQ(RenderedSpriteViews(), second) << "a second start renders nothing";
-    WriteFile(SpriteFileName(type, 7), "cctf foreign");
-    std::filesystem::resize_file(FsResolvePath(SpriteFileName(type, 9).c_str()), 40);
+    WriteFile(SpriteFileName(again, 7), "cctf foreign");
+    std::filesystem::resize_file(FsResolvePath(SpriteFileName(again, 9).c_str()), 40);
     Load();
     EXPECT_EQ(RenderedSpriteViews(), second + 2) << "damaged views are rendered again";
 }
