@@ -241,6 +241,9 @@ TEST_F(EditorRun, PalmsHutAndAWalkingTRexSurviveARestart) {
     }
 
     // Restarted, Play walks the new T-Rex: its trace follows the saved path at two clock times.
+    // Frame capture makes every frame one step of the clock, so 150 frames of play reach past
+    // the first keys on any machine (in real time a fast one would play only a second).
+    dir.Write("avi.ini", "");
     ASSERT_EQ(Run(std::string(kTimingTool) + "wait 20\n" + kClickPlay + kMain + "wait 150\n" + kTimingTool +
                   kClickPlay + "wait 3\n" + kEnd),
               0);
