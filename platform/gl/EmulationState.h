@@ -92,6 +92,9 @@ inline bool EmuVisible() {
 }
 // Records an error for glGetError (the first one stays until read, as GL does).
 void EmuSetError(GLenum error);
+// Compiles one shader of ours; 0, with "Error: <what> does not compile: <log>" on stderr, when it
+// does not.
+GLuint CompileEmulationShader(GLenum type, const char* source, const char* what);
 
 void ResetCombinerState(CombinerState& state);
 // Remembers the emulated format of a texture name; Plain forgets it.

@@ -591,20 +591,7 @@ std::string GenerateSource(const ProgramKey& k) {
 
 // The fragment shader of a key; 0 (reported) when it does not compile.
 GLuint CompileFragment(const std::string& source) {
-    GLuint shader = epoxy_glCreateShader(GL_FRAGMENT_SHADER);
-    const char* text = source.c_str();
-    epoxy_glShaderSource(shader, 1, &text, nullptr);
-    epoxy_glCompileShader(shader);
-    GLint ok = 0;
-    epoxy_glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        epoxy_glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        fprintf(stderr, "Error: vendor state program does not compile: %s\n", log);
-        epoxy_glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    return CompileEmulationShader(GL_FRAGMENT_SHADER, source.c_str(), "vendor state program");
 }
 
 // Links the fragment shader (0: fixed-function fragment stage) with the vertex stage (null:
@@ -763,4 +750,18 @@ GlEmulationStats GlEmulationGetStats() {
 }
 const char* GlEmulationLastShaderSource() {
     return s_programs.lastSource.c_str();
+}
+
+GLuint CompileEmulationShader(GLenum type, const char* source, const char* what) {
+    GLuint shader = epoxy_glCreateShader(type);
+    epoxy_glShaderSource(shader, 1, &source, nullptr);
+    epoxy_glCompileShader(shader);
+    GLint ok = 0;
+    epoxy_glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    char log[1024] = {};
+    epoxy_glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+    fprintf(stderr, "Error: %s does not compile: %s\n", what, log);
+    epoxy_glDeleteShader(shader);
+    return 0;
 }

@@ -38,18 +38,8 @@ unsigned GlCreateVertexStage(const char* source, const char* const* attributes, 
         fprintf(stderr, "Error: vertex stage needs GLSL 1.20\n");
         return 0;
     }
-    GLuint shader = epoxy_glCreateShader(GL_VERTEX_SHADER);
-    epoxy_glShaderSource(shader, 1, &source, nullptr);
-    epoxy_glCompileShader(shader);
-    GLint ok = 0;
-    epoxy_glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        epoxy_glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        fprintf(stderr, "Error: vertex stage does not compile: %s\n", log);
-        epoxy_glDeleteShader(shader);
-        return 0;
-    }
+    GLuint shader = CompileEmulationShader(GL_VERTEX_SHADER, source, "vertex stage");
+    if (!shader) return 0;
     auto s = std::make_unique<VertexStageData>();
     s->id = s_stages.nextId++;
     s->shader = shader;

@@ -1,4 +1,5 @@
 // The generator's files, read back through the program's own loaders.
+#include "tests/islandgen/GeneratorTestSupport.h"
 #include "foundation/FontLayout.h"
 #include "foundation/Settings.h"
 #include "support/TempDir.h"
@@ -24,20 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMyGroups = "settings,sky,water,font,hud,effects";
-
-int RunGenerator(std::vector<std::string> args) {
-    args.insert(args.begin(), "islandgen");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    return RunIslandGen(int(argv.size()), argv.data());
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // One decoded picture, rows bottom first as loadJPG gives them.
 struct Picture {

@@ -1,5 +1,6 @@
 // The objects group: geometry files, catalogue, placement grid and placement list read back
 // through the program's own readers; the writer's layout and the mesh kit's winding.
+#include "tests/islandgen/GeneratorTestSupport.h"
 #include "external/terrain/TerrainFiles.h"
 #include "support/TempDir.h"
 #include "textures/Jpeg.h"
@@ -27,20 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kWater = 16.0f * 0.6666f;
-
-int RunGenerator(std::vector<std::string> args) {
-    args.insert(args.begin(), "islandgen");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    return RunIslandGen(int(argv.size()), argv.data());
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A program path ("data\models\x.qgf") as a disk path under dir.
 fs::path Disk(const std::string& dir, std::string programPath) {
