@@ -37,11 +37,17 @@ struct StatisticsState {
     list<int> history;
     double lastFrameMs = 0;
     double lastUpdate = 0;         // seconds, the clock of the last average
-    std::vector<float> frameTimes; // every frame's time in milliseconds (bounded)
+    std::vector<float> frameTimes; // every frame's time in milliseconds, benchmark runs only (bounded)
 };
 StatisticsState s_stats;
 
 constexpr size_t kMaxFrameTimes = size_t(1) << 22;
+
+// A run that ends by itself and writes its results. The frame times serve only those results:
+// the looping movie, left running for hours, would otherwise gather every frame's time for nothing.
+bool BenchmarkRun() {
+    return g_run.demoMode > 0 && g_run.benchCount > 0;
+}
 
 void UpdateAverage(double now) {
     s_stats.lastUpdate = now;
@@ -108,7 +114,7 @@ void FrameStatisticsAt(double nowMs) {
         s_stats.started = true;
         s_stats.runStart = nowSeconds;
         s_stats.windowStart = nowMs;
-    } else if (s_stats.frameTimes.size() < kMaxFrameTimes) {
+    } else if (BenchmarkRun() && s_stats.frameTimes.size() < kMaxFrameTimes) {
         s_stats.frameTimes.push_back(float(nowMs - s_stats.lastFrameMs));
     }
     s_stats.lastFrameMs = nowMs;
@@ -159,7 +165,7 @@ const char* BenchmarkResultsFileName(int demoMode) {
 }
 
 void WriteBenchmarkResults() {
-    if (g_run.demoMode <= 0 || g_run.benchCount <= 0) return;
+    if (!BenchmarkRun()) return;
     // A run that never measured a whole second (failed start, early Escape, frame capture)
     // has nothing to report and must not replace the results of a real one.
     if (s_stats.wholeSeconds == 0) return;

@@ -23,7 +23,8 @@ void WriteBenchmarkResults();
 // The same run as JSON beside it (camera/BenchmarkReport.h), written atomically by
 // WriteBenchmarkResults right after the text file.
 void WriteBenchmarkJson();
-// Every counted frame's time since the one before, in milliseconds.
+// Every counted frame's time since the one before, in milliseconds; kept in benchmark runs
+// (a demo mode above 0 with a benchmark frame count) only, empty otherwise.
 const std::vector<float>& FrameTimes();
 
 // The results file of a demo mode: 1 fps_fly.txt, 2 fps_bump.txt, 3 fps_refl.txt,

@@ -185,6 +185,27 @@ TEST_F(StatisticsTest, NoFileWithoutBenchOrInTheInteractiveMode) {
     }
 }
 
+// The looping movie runs for hours; only a benchmark, which ends and reports them, keeps frame times.
+TEST_F(StatisticsTest, FrameTimesAreKeptForABenchmarkOnly) {
+    struct Case {
+        const char* what;
+        int demoMode, bench;
+        size_t kept;
+    } cases[] = {
+        {"looping movie", 1, 0, 0},
+        {"interactive with a count", 0, 100, 0},
+        {"benchmark", 1, 100, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetFrameStatistics();
+        g_run.demoMode = c.demoMode;
+        g_run.benchCount = c.bench;
+        Second(0, 30);
+        EXPECT_EQ(FrameTimes().size(), c.kept);
+    }
+}
+
 TEST_F(StatisticsTest, EarlyWindowsAreNotRankedAndHistoryStopsAt180) {
     g_envClock = 3;
     Second(0, 50);
