@@ -10,6 +10,7 @@
 #include "characters/Creatures.h"
 #include "characters/ObstacleMap.h"
 #include "external/terrain/TerrainDLL.h"
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
 #include "platform/fs/Fs.h"
@@ -24,10 +25,6 @@ struct RosterState {
     bool (*ask)(const char* text) = nullptr;
 };
 RosterState s_roster;
-
-void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
-}
 
 std::string WaypointFile(int index) {
     char name[64];
@@ -85,15 +82,15 @@ Creature* MakeCreature(int i, const RosterRecord& r) {
 
 bool WriteRosterFile(const char* path) {
     std::vector<uint8_t> bytes(4 + size_t(s_roster.roster.Count()) * kRosterRecordBytes);
-    PutU32(bytes.data(), kRosterRecordBytes);
+    PutLeI32(bytes.data(), kRosterRecordBytes);
     for (int i = 0; i < s_roster.roster.Count(); ++i) {
         const RosterRecord& r = s_roster.roster[i];
         uint8_t* p = bytes.data() + 4 + size_t(i) * kRosterRecordBytes;
-        PutU32(p, uint32_t(r.x));
-        PutU32(p + 4, uint32_t(r.y));
-        PutU32(p + 8, uint32_t(r.heading));
-        PutU32(p + 12, uint32_t(r.renderMode));
-        PutU32(p + 16, uint32_t(r.kind));
+        PutLeI32(p, r.x);
+        PutLeI32(p + 4, r.y);
+        PutLeI32(p + 8, r.heading);
+        PutLeI32(p + 12, r.renderMode);
+        PutLeI32(p + 16, r.kind);
     }
     if (FsReplaceFile(path, bytes.data(), bytes.size())) return true;
     ListSaveFailed();

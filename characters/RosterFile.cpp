@@ -1,13 +1,10 @@
 // The roster file form: parsing "anim.lst" with its records checked.
 #include "characters/RosterFile.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 
 namespace {
-
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Keeps a roster coordinate on the map.
 int32_t ClampCoordinate(int32_t v, int index, const char* what) {
@@ -21,7 +18,7 @@ int32_t ClampCoordinate(int32_t v, int index, const char* what) {
 
 bool ParseRoster(const uint8_t* data, size_t size, list<RosterRecord>* out) {
     out->Clear();
-    if (size < 4 || GetU32(data) != uint32_t(kRosterRecordBytes)) return false;
+    if (size < 4 || LeI32(data) != kRosterRecordBytes) return false;
     const size_t records = (size - 4) / kRosterRecordBytes;
     for (size_t i = 0; i < records; ++i) {
         const uint8_t* p = data + 4 + i * kRosterRecordBytes;
@@ -30,11 +27,11 @@ bool ParseRoster(const uint8_t* data, size_t size, list<RosterRecord>* out) {
             break;
         }
         RosterRecord r;
-        r.x = int32_t(GetU32(p));
-        r.y = int32_t(GetU32(p + 4));
-        r.heading = int32_t(GetU32(p + 8));
-        r.renderMode = int32_t(GetU32(p + 12));
-        r.kind = int32_t(GetU32(p + 16));
+        r.x = LeI32(p);
+        r.y = LeI32(p + 4);
+        r.heading = LeI32(p + 8);
+        r.renderMode = LeI32(p + 12);
+        r.kind = LeI32(p + 16);
         if (r.kind < 0 || r.kind >= kMaxRosterKinds) {
             LogPrintf("Warning: roster record %d skipped: kind %d is not 0 to 15", int(i), int(r.kind));
             continue;

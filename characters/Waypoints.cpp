@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "platform/fs/Fs.h"
 
@@ -31,51 +32,33 @@ std::string LevelPath(int demoMode, const char* fileName) {
     return text;
 }
 
-static void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
-}
-static uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-static void PutFloat(uint8_t* p, float v) {
-    uint32_t bits;
-    memcpy(&bits, &v, 4);
-    PutU32(p, bits);
-}
-static float GetFloat(const uint8_t* p) {
-    uint32_t bits = GetU32(p);
-    float v;
-    memcpy(&v, &bits, 4);
-    return v;
-}
-
 void EncodeWaypoint(const Waypoint& key, uint8_t out[kWaypointRecordBytes]) {
     memset(out, 0, kWaypointRecordBytes);
-    PutFloat(out + 0, key.x);
-    PutFloat(out + 4, key.y);
-    PutFloat(out + 8, key.z);
+    PutLeF32(out + 0, key.x);
+    PutLeF32(out + 4, key.y);
+    PutLeF32(out + 8, key.z);
     memcpy(out + 12, key.animation, sizeof key.animation);
     out[12 + sizeof key.animation - 1] = 0;
-    PutFloat(out + 44, key.time);
-    PutU32(out + 48, uint32_t(key.lookForward));
-    PutFloat(out + 64, key.pitch);
-    PutFloat(out + 68, key.roll);
-    PutFloat(out + 72, key.curve);
+    PutLeF32(out + 44, key.time);
+    PutLeI32(out + 48, key.lookForward);
+    PutLeF32(out + 64, key.pitch);
+    PutLeF32(out + 68, key.roll);
+    PutLeF32(out + 72, key.curve);
 }
 
 Waypoint DecodeWaypoint(const uint8_t in[kWaypointRecordBytes]) {
     Waypoint key;
     memset(&key, 0, sizeof key);
-    key.x = GetFloat(in + 0);
-    key.y = GetFloat(in + 4);
-    key.z = GetFloat(in + 8);
+    key.x = LeF32(in + 0);
+    key.y = LeF32(in + 4);
+    key.z = LeF32(in + 8);
     memcpy(key.animation, in + 12, sizeof key.animation);
     key.animation[sizeof key.animation - 1] = 0; // a name without its terminator is cut, not overrun
-    key.time = GetFloat(in + 44);
-    key.lookForward = int32_t(GetU32(in + 48));
-    key.pitch = GetFloat(in + 64);
-    key.roll = GetFloat(in + 68);
-    key.curve = GetFloat(in + 72);
+    key.time = LeF32(in + 44);
+    key.lookForward = LeI32(in + 48);
+    key.pitch = LeF32(in + 64);
+    key.roll = LeF32(in + 68);
+    key.curve = LeF32(in + 72);
     return key;
 }
 
@@ -106,7 +89,7 @@ bool LoadWaypointFile(const char* path, WaypointPath& out) {
     FILE* f = FsOpen(path, "rb");
     if (!f) return false;
     uint8_t head[4];
-    bool ok = fread(head, 1, 4, f) == 4 && GetU32(head) == uint32_t(kWaypointRecordBytes);
+    bool ok = fread(head, 1, 4, f) == 4 && LeU32(head) == uint32_t(kWaypointRecordBytes);
     if (ok) {
         uint8_t record[kWaypointRecordBytes];
         for (int index = 0; fread(record, 1, sizeof record, f) == sizeof record; ++index) {
@@ -126,7 +109,7 @@ bool SaveWaypointFile(const char* path, const WaypointPath& keys) {
         return false;
     }
     uint8_t head[4];
-    PutU32(head, kWaypointRecordBytes);
+    PutLeU32(head, kWaypointRecordBytes);
     bool ok = fwrite(head, 1, 4, f) == 4;
     for (int i = 0; ok && i < keys.count; i++) {
         uint8_t record[kWaypointRecordBytes];

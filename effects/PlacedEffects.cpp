@@ -2,13 +2,13 @@
 #include "effects/PlacedEffects.h"
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "camera/Camera.h"
 #include "effects/Butterflies.h"
 #include "effects/EffectParticles.h"
 #include "external/terrain/TerrainDLL.h"
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
 #include "platform/fs/Fs.h"
@@ -30,25 +30,6 @@ struct PlacedEffectsState {
     GLUquadric* quadric = nullptr;
 };
 PlacedEffectsState s_pe;
-
-int32_t ReadI32(const unsigned char* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-float ReadF32(const unsigned char* p) {
-    const uint32_t bits = uint32_t(ReadI32(p));
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
-}
-void PutI32(unsigned char* p, int32_t v) {
-    const uint32_t u = uint32_t(v);
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(u >> (8 * i));
-}
-void PutF32(unsigned char* p, float f) {
-    uint32_t bits;
-    memcpy(&bits, &f, 4);
-    PutI32(p, int32_t(bits));
-}
 
 // Why a record cannot be used, or null when it is good.
 const char* RecordFault(const PlacedEffect& e) {
@@ -105,7 +86,7 @@ const list<PlacedEffect>& PlacedEffects() {
 }
 
 int AddPlacedEffectsFromBytes(const unsigned char* data, size_t size, const char* source) {
-    if (size < 4 || ReadI32(data) != kPlacedEffectRecordBytes) {
+    if (size < 4 || LeI32(data) != kPlacedEffectRecordBytes) {
         ConsolePrintf("Warning: %s: element size is not %d, nothing loaded", source,
                       kPlacedEffectRecordBytes);
         return 0;
@@ -114,8 +95,8 @@ int AddPlacedEffectsFromBytes(const unsigned char* data, size_t size, const char
     int added = 0;
     for (size_t i = 0; i < records; ++i) {
         const unsigned char* p = data + 4 + i * kPlacedEffectRecordBytes;
-        PlacedEffect e{ReadI32(p),      ReadI32(p + 4),  ReadI32(p + 8), 0.0f,
-                       ReadI32(p + 16), ReadF32(p + 20), ReadF32(p + 24)};
+        PlacedEffect e{LeI32(p),      LeI32(p + 4),  LeI32(p + 8), 0.0f,
+                       LeI32(p + 16), LeF32(p + 20), LeF32(p + 24)};
         if (const char* fault = RecordFault(e)) {
             ConsolePrintf("Warning: %s: effect %d skipped (%s)", source, int(i), fault);
             continue;
@@ -145,17 +126,17 @@ int LoadPlacedEffects() {
 bool SavePlacedEffectsTo(const char* path) {
     const int n = s_pe.effects.Count();
     std::vector<unsigned char> bytes(4 + size_t(n) * kPlacedEffectRecordBytes);
-    PutI32(bytes.data(), kPlacedEffectRecordBytes);
+    PutLeI32(bytes.data(), kPlacedEffectRecordBytes);
     for (int i = 0; i < n; ++i) {
         const PlacedEffect& e = s_pe.effects[i];
         unsigned char* p = bytes.data() + 4 + size_t(i) * kPlacedEffectRecordBytes;
-        PutI32(p, e.x);
-        PutI32(p + 4, e.y);
-        PutI32(p + 8, e.type);
-        PutF32(p + 12, e.timer);
-        PutI32(p + 16, e.mode);
-        PutF32(p + 20, e.size);
-        PutF32(p + 24, e.height);
+        PutLeI32(p, e.x);
+        PutLeI32(p + 4, e.y);
+        PutLeI32(p + 8, e.type);
+        PutLeF32(p + 12, e.timer);
+        PutLeI32(p + 16, e.mode);
+        PutLeF32(p + 20, e.size);
+        PutLeF32(p + 24, e.height);
     }
     if (!FsReplaceFile(path, bytes.data(), bytes.size())) {
         ListSaveFailed();

@@ -35,3 +35,24 @@ inline void PutLeF32(unsigned char* p, float f) {
     std::memcpy(&u, &f, sizeof u);
     PutLeU32(p, u);
 }
+
+// The same fields added at the end of a file being built up in memory (a std::vector of bytes
+// or a std::string), for writers that do not know their size in advance.
+template <class Bytes> void AppendLeU16(Bytes& out, uint16_t v) {
+    unsigned char b[2];
+    PutLeU16(b, v);
+    out.insert(out.end(), b, b + 2);
+}
+template <class Bytes> void AppendLeU32(Bytes& out, uint32_t v) {
+    unsigned char b[4];
+    PutLeU32(b, v);
+    out.insert(out.end(), b, b + 4);
+}
+template <class Bytes> void AppendLeI32(Bytes& out, int32_t v) {
+    AppendLeU32(out, uint32_t(v));
+}
+template <class Bytes> void AppendLeF32(Bytes& out, float f) {
+    unsigned char b[4];
+    PutLeF32(b, f);
+    out.insert(out.end(), b, b + 4);
+}

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "foundation/ByteOrder.h"
 #include "platform/fs/Fs.h"
 
 // Shows "list<>: no memory error %.2f MB" (title "list") and ends the process.
@@ -84,8 +85,8 @@ template <class T> class list {
             ListSaveFailed();
             return false;
         }
-        uint32_t size = sizeof(T);
-        unsigned char head[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+        unsigned char head[4];
+        PutLeU32(head, uint32_t(sizeof(T)));
         bool ok = fwrite(head, 1, 4, f) == 4;
         if (ok && count > 0) ok = fwrite(items, sizeof(T), size_t(count), f) == size_t(count);
         if (!ok) {
@@ -108,9 +109,7 @@ template <class T> class list {
         unsigned char head[4];
         int added = 0;
         if (fread(head, 1, 4, f) == 4) {
-            int32_t size = int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
-                                   uint32_t(head[3]) << 24);
-            if (size == int32_t(sizeof(T))) {
+            if (LeI32(head) == int32_t(sizeof(T))) {
                 T element;
                 while (fread(&element, sizeof(T), 1, f) == 1) {
                     Add(element);

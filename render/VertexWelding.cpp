@@ -36,10 +36,6 @@ struct WeldKeyEqual {
     }
 };
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
 } // namespace
 
 void WeldVertices(const PipelineVertex* input, int count, std::vector<PipelineVertex>& unique,
@@ -88,11 +84,11 @@ void WeldVerticesQuadratic(const PipelineVertex* input, int count, std::vector<P
 std::vector<uint8_t> EncodeWeldVertices(const PipelineVertex* vertices, int count) {
     std::vector<uint8_t> out;
     out.reserve(4 + size_t(count) * sizeof(PipelineVertex));
-    Put32(out, uint32_t(count));
+    AppendLeU32(out, uint32_t(count));
     for (int i = 0; i < count; ++i) {
         float f[kVertexFloats];
         memcpy(f, &vertices[i], sizeof f);
-        for (float x : f) Put32(out, std::bit_cast<uint32_t>(x));
+        for (float x : f) AppendLeF32(out, x);
     }
     return out;
 }
@@ -100,8 +96,8 @@ std::vector<uint8_t> EncodeWeldVertices(const PipelineVertex* vertices, int coun
 std::vector<uint8_t> EncodeWeldIndices(const int* indices, int count) {
     std::vector<uint8_t> out;
     out.reserve(4 + size_t(count) * 4);
-    Put32(out, 4);
-    for (int i = 0; i < count; ++i) Put32(out, uint32_t(indices[i]));
+    AppendLeU32(out, 4);
+    for (int i = 0; i < count; ++i) AppendLeU32(out, uint32_t(indices[i]));
     return out;
 }
 
@@ -115,7 +111,7 @@ bool ParseWeldVertices(const uint8_t* data, size_t size, std::vector<PipelineVer
     for (int32_t i = 0; i < n; ++i) {
         float f[kVertexFloats];
         for (int k = 0; k < kVertexFloats; ++k)
-            f[k] = std::bit_cast<float>(LeU32(data + 4 + size_t(i) * sizeof(PipelineVertex) + 4 * size_t(k)));
+            f[k] = LeF32(data + 4 + size_t(i) * sizeof(PipelineVertex) + 4 * size_t(k));
         memcpy(&vertices[size_t(i)], f, sizeof f);
     }
     return true;

@@ -1,6 +1,7 @@
 // The ".cct" compressed texture cache on disk: written from the driver, read back into textures.
 #include "textures/TextureCache.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
@@ -25,9 +26,8 @@ struct CacheState {
 CacheState s_cache;
 
 bool WriteInt32(FILE* f, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                          static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+    unsigned char b[4];
+    PutLeI32(b, v);
     return fwrite(b, 1, 4, f) == 4;
 }
 

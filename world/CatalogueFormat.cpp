@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/ByteOrder.h"
+
 CatalogueLine ParseCatalogueLine(const char* line, StaticCatalogueEntry* entry) {
     const char c = line[0];
     if (c == 0 || c == '\\' || c == '/' || c == '\n' || c == '\r' || c == ' ') return CatalogueLine::Skip;
@@ -52,12 +54,10 @@ CatalogueParse ParseStaticCatalogue(const char* text, size_t size,
 std::vector<StaticPlacement> ParseStaticPlacementList(const uint8_t* data, size_t size) {
     std::vector<StaticPlacement> out;
     if (size < 4) return out;
-    const uint32_t recordSize =
-        uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
-    if (recordSize != 6) return out;
+    if (LeU32(data) != 6) return out;
     for (size_t at = 4; at + 6 <= size; at += 6) {
         const uint8_t* p = data + at;
-        out.push_back({uint16_t(p[0] | p[1] << 8), uint16_t(p[2] | p[3] << 8), p[4]});
+        out.push_back({LeU16(p), LeU16(p + 2), p[4]});
     }
     return out;
 }

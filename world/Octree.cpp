@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/ByteOrder.h"
+
 namespace {
 
 bool Inside(const BoundingBox& b, const Vector3& p) {
@@ -21,15 +23,6 @@ float BoxMin(const BoundingBox& b, int axis) {
 }
 float BoxMax(const BoundingBox& b, int axis) {
     return axis == 0 ? b.maxX : axis == 1 ? b.maxY : b.maxZ;
-}
-
-void PutInt(std::vector<uint8_t>& out, int32_t v) {
-    const uint32_t u = uint32_t(v);
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(u >> (8 * i)));
-}
-
-int32_t GetInt(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
 OctreeRenderHooks s_hooks;
@@ -252,8 +245,8 @@ OctreeLeaf* OctreeLeaf::FindLeaf(float, float, float) {
 }
 
 void OctreeLeaf::SavePVS(std::vector<uint8_t>& out) const {
-    PutInt(out, id);
-    PutInt(out, visibility ? 1 : 0);
+    AppendLeI32(out, id);
+    AppendLeI32(out, visibility ? 1 : 0);
     if (visibility)
         out.insert(out.end(), visibility.get(), visibility.get() + kVisibilitySetBytes);
     else
@@ -266,7 +259,7 @@ void OctreeLeaf::LoadPVS(PvsReader& reader) {
         return;
     }
     const uint8_t* p = reader.data + reader.at;
-    const int32_t readId = GetInt(p), present = GetInt(p + 4);
+    const int32_t readId = LeI32(p), present = LeI32(p + 4);
     reader.at += kPvsRecordBytes;
     if (readId != id || (present != 0 && present != 1)) {
         reader.ok = false;

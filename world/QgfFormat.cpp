@@ -1,20 +1,11 @@
 // Parser of QGF geometry files: every count and offset is checked against the file's bytes.
 #include "world/QgfFormat.h"
 
-#include <bit>
 #include <cstring>
 
-namespace {
+#include "foundation/ByteOrder.h"
 
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-int32_t I32(const uint8_t* p) {
-    return int32_t(U32(p));
-}
-float F32(const uint8_t* p) {
-    return std::bit_cast<float>(U32(p));
-}
+namespace {
 
 // The bytes [offset, offset + count * width) lie inside the file (no overflow).
 bool Fits(size_t size, uint64_t offset, uint64_t count, uint64_t width) {
@@ -33,7 +24,7 @@ struct Reader {
 // records leave the file.
 bool ReadRecords(Reader& r, uint32_t offset, size_t width, std::vector<const uint8_t*>& records) {
     if (!Fits(r.size, offset, 1, kQgfListHeaderBytes)) return false;
-    const int32_t count = I32(r.data + offset + 8);
+    const int32_t count = LeI32(r.data + offset + 8);
     const uint64_t first = uint64_t(offset) + kQgfListHeaderBytes;
     if (count < 0 || !Fits(r.size, first, uint64_t(count), width)) return false;
     records.clear();
@@ -73,10 +64,10 @@ bool ReadGeometry(Reader& r, uint32_t offset, QgfGeometry& g) {
     if (!Fits(r.size, offset, 1, kQgfGeometryHeaderBytes)) return r.Report(QgfProblem::BadGeometry), false;
     const uint8_t* h = r.data + offset;
     memcpy(g.header, h, kQgfGeometryHeaderBytes);
-    g.vertexCount = I32(h + 16);
-    g.texCoordCount = I32(h + 20);
-    g.faceCount = I32(h + 24);
-    const int32_t opaqueLength = I32(h + 32);
+    g.vertexCount = LeI32(h + 16);
+    g.texCoordCount = LeI32(h + 20);
+    g.faceCount = LeI32(h + 24);
+    const int32_t opaqueLength = LeI32(h + 32);
     const int32_t v = g.vertexCount, t = g.texCoordCount, f = g.faceCount;
     if (v < 0 || t < 0 || f < 0 || opaqueLength < 0) return r.Report(QgfProblem::BadGeometry), false;
     const bool texFaces = t != 0 && t != v;
@@ -99,30 +90,31 @@ bool ReadGeometry(Reader& r, uint32_t offset, QgfGeometry& g) {
     g.vertices.resize(size_t(v));
     for (int32_t i = 0; i < v; ++i) {
         const uint8_t* p = vertices + size_t(i) * kQgfVertexBytes;
-        g.vertices[size_t(i)] = {F32(p), F32(p + 4), F32(p + 8), F32(p + 12), F32(p + 16), F32(p + 20)};
+        g.vertices[size_t(i)] = {LeF32(p),      LeF32(p + 4),  LeF32(p + 8),
+                                 LeF32(p + 12), LeF32(p + 16), LeF32(p + 20)};
     }
     g.faces.resize(size_t(f));
     for (int32_t i = 0; i < f; ++i) {
         const uint8_t* p = faces + size_t(i) * kQgfFaceBytes;
         QgfFace& face = g.faces[size_t(i)];
         for (int k = 0; k < 3; ++k) {
-            face.v[k] = I32(p + 4 * k);
+            face.v[k] = LeI32(p + 4 * k);
             if (face.v[k] < 0 || face.v[k] >= v) return r.Report(QgfProblem::BadFaceIndex), false;
         }
-        face.material = I32(p + 12);
-        face.unused = I32(p + 16);
+        face.material = LeI32(p + 12);
+        face.unused = LeI32(p + 16);
     }
     g.texCoords.resize(size_t(t));
     for (int32_t i = 0; i < t; ++i) {
         const uint8_t* p = texCoords + size_t(i) * kQgfTexCoordBytes;
-        g.texCoords[size_t(i)] = {F32(p), F32(p + 4)};
+        g.texCoords[size_t(i)] = {LeF32(p), LeF32(p + 4)};
     }
     if (texFaces) {
         g.texFaces.resize(size_t(f));
         for (int32_t i = 0; i < f; ++i) {
             const uint8_t* p = texFaceData + size_t(i) * kQgfTexFaceBytes;
             for (int k = 0; k < 3; ++k) {
-                g.texFaces[size_t(i)].t[k] = I32(p + 4 * k);
+                g.texFaces[size_t(i)].t[k] = LeI32(p + 4 * k);
                 if (g.texFaces[size_t(i)].t[k] < 0 || g.texFaces[size_t(i)].t[k] >= t)
                     return r.Report(QgfProblem::BadFaceIndex), false;
             }
@@ -134,7 +126,7 @@ bool ReadGeometry(Reader& r, uint32_t offset, QgfGeometry& g) {
 } // namespace
 
 float QgfMaterial::Opacity() const {
-    return F32(record + kQgfMaterialOpacityOffset);
+    return LeF32(record + kQgfMaterialOpacityOffset);
 }
 
 bool QgfMaterial::TextureNameTerminated() const {
@@ -147,19 +139,19 @@ std::string QgfMaterial::TextureName() const {
 }
 
 float QgfLight::X() const {
-    return F32(record + kQgfLightPositionOffset);
+    return LeF32(record + kQgfLightPositionOffset);
 }
 float QgfLight::Y() const {
-    return F32(record + kQgfLightPositionOffset + 4);
+    return LeF32(record + kQgfLightPositionOffset + 4);
 }
 float QgfLight::Z() const {
-    return F32(record + kQgfLightPositionOffset + 8);
+    return LeF32(record + kQgfLightPositionOffset + 8);
 }
 float QgfLight::InnerRange() const {
-    return F32(record + kQgfLightInnerOffset);
+    return LeF32(record + kQgfLightInnerOffset);
 }
 float QgfLight::OuterRange() const {
-    return F32(record + kQgfLightOuterOffset);
+    return LeF32(record + kQgfLightOuterOffset);
 }
 
 QgfParseResult ParseQgf(const uint8_t* data, size_t size, OrbStaticModel* model) {
@@ -167,16 +159,16 @@ QgfParseResult ParseQgf(const uint8_t* data, size_t size, OrbStaticModel* model)
     Reader r{data, size, &result};
     *model = OrbStaticModel{};
     if (size < size_t(kQgfHeaderBytes)) return r.Report(QgfProblem::ShortHeader), result;
-    const uint32_t tableOffset = U32(data + 16);
+    const uint32_t tableOffset = LeU32(data + 16);
     if (!Fits(size, tableOffset, 1, 4)) return r.Report(QgfProblem::ShortHeader), result;
-    const uint32_t chunkCount = U32(data + tableOffset);
+    const uint32_t chunkCount = LeU32(data + tableOffset);
     if (!Fits(size, uint64_t(tableOffset) + 4, chunkCount, kQgfChunkEntryBytes))
         return r.Report(QgfProblem::ShortHeader), result;
     const uint8_t* table = data + tableOffset + 4;
 
     for (uint32_t i = 0; i < chunkCount; ++i) {
         const uint8_t* e = table + size_t(i) * kQgfChunkEntryBytes;
-        const uint32_t type = U32(e), offset = U32(e + 8);
+        const uint32_t type = LeU32(e), offset = LeU32(e + 8);
         if (type == kQgfChunkMaterials)
             ReadMaterials(r, offset, model);
         else if (type == kQgfChunkLight)
@@ -186,13 +178,13 @@ QgfParseResult ParseQgf(const uint8_t* data, size_t size, OrbStaticModel* model)
     }
     for (uint32_t i = 0; i < chunkCount; ++i) {
         const uint8_t* e = table + size_t(i) * kQgfChunkEntryBytes;
-        if (U32(e) != kQgfChunkGeometry) continue;
+        if (LeU32(e) != kQgfChunkGeometry) continue;
         if (int(model->geometries.size()) == kQgfMaxGeometries) {
             r.Report(QgfProblem::TooManyGeometries);
             break;
         }
         model->geometries.emplace_back();
-        if (!ReadGeometry(r, U32(e + 8), model->geometries.back())) return result;
+        if (!ReadGeometry(r, LeU32(e + 8), model->geometries.back())) return result;
     }
     result.ok = true;
     return result;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/ByteOrder.h"
+
 namespace {
 
 void NoPrint(const char*, ...) {}
@@ -21,29 +23,29 @@ struct Reader {
         return true;
     }
     bool Has(size_t bytes) const { return ok && bytes <= size - pos; }
-    uint32_t U32() {
-        if (!Has(4)) {
+    // The next `bytes` bytes, or null (and the reader spoiled) when the range ends first.
+    const uint8_t* Take(size_t bytes) {
+        if (!Has(bytes)) {
             ok = false;
-            return 0;
+            return nullptr;
         }
-        uint32_t v = uint32_t(data[pos]) | uint32_t(data[pos + 1]) << 8 | uint32_t(data[pos + 2]) << 16 |
-                     uint32_t(data[pos + 3]) << 24;
-        pos += 4;
-        return v;
+        const uint8_t* p = data + pos;
+        pos += bytes;
+        return p;
+    }
+    uint32_t U32() {
+        const uint8_t* p = Take(4);
+        return p ? LeU32(p) : 0;
     }
     int32_t I32() { return int32_t(U32()); }
     float F32() {
-        uint32_t bits = U32();
-        float f;
-        std::memcpy(&f, &bits, 4);
+        const uint8_t* p = Take(4);
+        const float f = p ? LeF32(p) : 0.0f;
         return std::isfinite(f) ? f : 0.0f; // a NaN in a file must not poison a whole pose
     }
     uint8_t U8() {
-        if (!Has(1)) {
-            ok = false;
-            return 0;
-        }
-        return data[pos++];
+        const uint8_t* p = Take(1);
+        return p ? *p : 0;
     }
     void Skip(size_t bytes) {
         if (!Has(bytes))

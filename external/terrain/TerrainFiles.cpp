@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/ByteOrder.h"
 #include "platform/fs/Fs.h"
 
 namespace {
@@ -30,33 +31,10 @@ bool ReadWholeFile(const char* path, size_t limit, std::vector<uint8_t>* bytes) 
     return ok;
 }
 
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-float GetF32(const uint8_t* p) {
-    uint32_t u = GetU32(p);
-    float f;
-    memcpy(&f, &u, 4);
-    return f;
-}
-
-void PutU32(std::vector<uint8_t>* out, uint32_t v) {
-    for (int i = 0; i < 4; i++) out->push_back(uint8_t(v >> (8 * i)));
-}
-void PutU16(std::vector<uint8_t>* out, uint16_t v) {
-    out->push_back(uint8_t(v));
-    out->push_back(uint8_t(v >> 8));
-}
-void PutF32(std::vector<uint8_t>* out, float f) {
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    PutU32(out, u);
-}
 void PutMagic(std::vector<uint8_t>* out, const char* magic) { out->insert(out->end(), magic, magic + 4); }
 
 bool HasMagic(const std::vector<uint8_t>& bytes, const char* magic) {
-    return bytes.size() >= 8 && memcmp(bytes.data(), magic, 4) == 0 && GetU32(&bytes[4]) == kVersion;
+    return bytes.size() >= 8 && memcmp(bytes.data(), magic, 4) == 0 && LeU32(&bytes[4]) == kVersion;
 }
 
 bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
@@ -69,10 +47,11 @@ bool ReadHeightFile(const char* path, HeightGrid* out) {
     const size_t expected = kHeightHeader + size_t(kTerrainSize) * kTerrainSize * 2;
     if (!ReadWholeFile(path, expected, &bytes) || bytes.size() != expected) return false;
     if (!HasMagic(bytes, "ARHM")) return false;
-    if (GetU32(&bytes[8]) != uint32_t(kTerrainSize) || GetU32(&bytes[12]) != uint32_t(kHeightSteps)) return false;
+    if (LeU32(&bytes[8]) != uint32_t(kTerrainSize) || LeU32(&bytes[12]) != uint32_t(kHeightSteps))
+        return false;
     out->size = kTerrainSize;
     out->raw.resize(size_t(kTerrainSize) * kTerrainSize);
-    for (size_t i = 0; i < out->raw.size(); i++) out->raw[i] = GetU16(&bytes[kHeightHeader + 2 * i]);
+    for (size_t i = 0; i < out->raw.size(); i++) out->raw[i] = LeU16(&bytes[kHeightHeader + 2 * i]);
     return true;
 }
 
@@ -81,10 +60,10 @@ bool WriteHeightFile(const char* path, const HeightGrid& grid) {
     std::vector<uint8_t> bytes;
     bytes.reserve(kHeightHeader + grid.raw.size() * 2);
     PutMagic(&bytes, "ARHM");
-    PutU32(&bytes, kVersion);
-    PutU32(&bytes, uint32_t(grid.size));
-    PutU32(&bytes, kHeightSteps);
-    for (uint16_t h : grid.raw) PutU16(&bytes, h);
+    AppendLeU32(bytes, kVersion);
+    AppendLeU32(bytes, uint32_t(grid.size));
+    AppendLeU32(bytes, kHeightSteps);
+    for (uint16_t h : grid.raw) AppendLeU16(bytes, h);
     return FsReplaceFile(path, bytes.data(), bytes.size());
 }
 
@@ -94,7 +73,7 @@ bool ReadCoverFile(const char* path, CoverImage* out) {
     const size_t largest = kCoverHeader + size_t(kCoverMaxSide) * kCoverMaxSide * 3;
     if (!ReadWholeFile(path, largest, &bytes) || !HasMagic(bytes, "ARCV") || bytes.size() < kCoverHeader)
         return false;
-    uint32_t w = GetU32(&bytes[8]), h = GetU32(&bytes[12]), channels = GetU32(&bytes[16]);
+    uint32_t w = LeU32(&bytes[8]), h = LeU32(&bytes[12]), channels = LeU32(&bytes[16]);
     if (w != h || !IsPowerOfTwo(w) || w > uint32_t(kCoverMaxSide) || channels != 3) return false;
     if (bytes.size() != kCoverHeader + size_t(w) * h * 3) return false;
     out->side = int(w);
@@ -109,10 +88,10 @@ bool WriteCoverFile(const char* path, const CoverImage& image) {
     std::vector<uint8_t> bytes;
     bytes.reserve(kCoverHeader + image.rgb.size());
     PutMagic(&bytes, "ARCV");
-    PutU32(&bytes, kVersion);
-    PutU32(&bytes, uint32_t(image.side));
-    PutU32(&bytes, uint32_t(image.side));
-    PutU32(&bytes, 3);
+    AppendLeU32(bytes, kVersion);
+    AppendLeU32(bytes, uint32_t(image.side));
+    AppendLeU32(bytes, uint32_t(image.side));
+    AppendLeU32(bytes, 3);
     bytes.insert(bytes.end(), image.rgb.begin(), image.rgb.end());
     return FsReplaceFile(path, bytes.data(), bytes.size());
 }
@@ -125,28 +104,28 @@ bool ReadPlacementFile(const char* path, PlacementFile* out) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, largest, &bytes) || !HasMagic(bytes, "AROB") || bytes.size() < 12) return false;
     size_t at = 8;
-    uint32_t objects = GetU32(&bytes[at]);
+    uint32_t objects = LeU32(&bytes[at]);
     at += 4;
     if (objects > cells || bytes.size() < at + size_t(objects) * kObjectRecord + 4) return false;
     PlacementFile file;
     file.objects.reserve(objects);
     for (uint32_t i = 0; i < objects; i++, at += kObjectRecord) {
         PlacedObject o;
-        o.x = GetU16(&bytes[at]);
-        o.y = GetU16(&bytes[at + 2]);
+        o.x = LeU16(&bytes[at]);
+        o.y = LeU16(&bytes[at + 2]);
         o.type = bytes[at + 4];
-        o.dz = GetF32(&bytes[at + 6]);
+        o.dz = LeF32(&bytes[at + 6]);
         if (o.x >= kTerrainSize || o.y >= kTerrainSize || o.type == 0 || o.type > kMaxStaticType ||
             !(o.dz == o.dz))
             return false;
         file.objects.push_back(o);
     }
-    uint32_t holes = GetU32(&bytes[at]);
+    uint32_t holes = LeU32(&bytes[at]);
     at += 4;
     if (holes > cells || bytes.size() != at + size_t(holes) * kHoleRecord) return false;
     file.holes.reserve(holes);
     for (uint32_t i = 0; i < holes; i++, at += kHoleRecord) {
-        uint16_t x = GetU16(&bytes[at]), y = GetU16(&bytes[at + 2]);
+        uint16_t x = LeU16(&bytes[at]), y = LeU16(&bytes[at + 2]);
         if (x >= kTerrainSize || y >= kTerrainSize) return false;
         file.holes.push_back(uint32_t(y) * kTerrainSize + x);
     }
@@ -157,19 +136,19 @@ bool ReadPlacementFile(const char* path, PlacementFile* out) {
 bool WritePlacementFile(const char* path, const PlacementFile& file) {
     std::vector<uint8_t> bytes;
     PutMagic(&bytes, "AROB");
-    PutU32(&bytes, kVersion);
-    PutU32(&bytes, uint32_t(file.objects.size()));
+    AppendLeU32(bytes, kVersion);
+    AppendLeU32(bytes, uint32_t(file.objects.size()));
     for (const PlacedObject& o : file.objects) {
-        PutU16(&bytes, o.x);
-        PutU16(&bytes, o.y);
+        AppendLeU16(bytes, o.x);
+        AppendLeU16(bytes, o.y);
         bytes.push_back(o.type);
         bytes.push_back(0);
-        PutF32(&bytes, o.dz);
+        AppendLeF32(bytes, o.dz);
     }
-    PutU32(&bytes, uint32_t(file.holes.size()));
+    AppendLeU32(bytes, uint32_t(file.holes.size()));
     for (uint32_t cell : file.holes) {
-        PutU16(&bytes, uint16_t(cell % kTerrainSize));
-        PutU16(&bytes, uint16_t(cell / kTerrainSize));
+        AppendLeU16(bytes, uint16_t(cell % kTerrainSize));
+        AppendLeU16(bytes, uint16_t(cell / kTerrainSize));
     }
     return FsReplaceFile(path, bytes.data(), bytes.size());
 }

@@ -28,24 +28,20 @@ std::string Folder() {
     return "data\\anim\\";
 }
 
-void PutI32(std::string& out, int32_t v) {
-    for (int i = 0; i < 4; i++) out.push_back(char((uint32_t(v) >> (8 * i)) & 0xff));
-}
-
 std::string RosterBytes(const CreatureLevel& level) {
     std::string out;
-    PutI32(out, kRosterRecordBytes);
+    AppendLeI32(out, kRosterRecordBytes);
     for (const PlacedCreature& c : level.creatures) {
         const int mode = c.kind == kFlyer || c.kind == kSwimmer ? 2 : 6; // decal / bump
         for (int32_t v : {int32_t(c.x), int32_t(c.y), int32_t(c.heading), int32_t(mode), int32_t(c.kind)})
-            PutI32(out, v);
+            AppendLeI32(out, v);
     }
     return out;
 }
 
 std::string WaypointBytes(const std::vector<Waypoint>& keys) {
     std::string out;
-    PutI32(out, kWaypointRecordBytes);
+    AppendLeI32(out, kWaypointRecordBytes);
     for (const Waypoint& w : keys) {
         uint8_t rec[kWaypointRecordBytes];
         EncodeWaypoint(w, rec);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/ByteOrder.h"
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -17,21 +19,6 @@ constexpr uint32_t kChunkSkin = 0xCCCC0101u;
 constexpr uint32_t kChunkModelInfo = 0xCCCC0102u;
 constexpr size_t kMaterialBytes = 184;
 constexpr size_t kTextureField = 74, kTextureFieldEnd = 172;
-
-void PutU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; i++) out.push_back(char((v >> (8 * i)) & 0xff));
-}
-void PutI32(std::string& out, int32_t v) {
-    PutU32(out, uint32_t(v));
-}
-void PutF32(std::string& out, float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    PutU32(out, v);
-}
-void PokeU32(std::string& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) out[at + size_t(i)] = char((v >> (8 * i)) & 0xff);
-}
 
 Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float t) {
     const float t2 = t * t, t3 = t2 * t;
@@ -209,7 +196,7 @@ std::string EncodeSkinnedQgf(const Rig& rig, const SkinnedMesh& mesh, const std:
     if (texture.size() >= kTextureFieldEnd - kTextureField || rig.Bones().empty() || rig.Bones().size() > 255)
         return {};
     std::string out(16, '\0');
-    PutU32(out, 0); // chunk table offset, filled in at the end
+    AppendLeU32(out, 0); // chunk table offset, filled in at the end
     struct Chunk {
         uint32_t type, offset;
     };
@@ -217,9 +204,9 @@ std::string EncodeSkinnedQgf(const Rig& rig, const SkinnedMesh& mesh, const std:
     auto begin = [&](uint32_t type) { chunks.push_back({type, uint32_t(out.size())}); };
 
     begin(kChunkMaterials);
-    PutU32(out, 0);
-    PutU32(out, 0);
-    PutU32(out, 1);
+    AppendLeU32(out, 0);
+    AppendLeU32(out, 0);
+    AppendLeU32(out, 1);
     std::string record(kMaterialBytes, '\0');
     record[64] = 1;
     std::memcpy(&record[kTextureField], texture.data(), texture.size());
@@ -228,52 +215,52 @@ std::string EncodeSkinnedQgf(const Rig& rig, const SkinnedMesh& mesh, const std:
     const uint32_t v = uint32_t(mesh.positions.size());
     begin(kChunkGeometry);
     out.append("amber creature  ", 16);
-    PutU32(out, v);
-    PutU32(out, v); // texture coordinates by vertex index
-    PutU32(out, uint32_t(mesh.TriangleCount()));
-    PutU32(out, 0);
-    PutU32(out, 0); // no opaque block
+    AppendLeU32(out, v);
+    AppendLeU32(out, v); // texture coordinates by vertex index
+    AppendLeU32(out, uint32_t(mesh.TriangleCount()));
+    AppendLeU32(out, 0);
+    AppendLeU32(out, 0); // no opaque block
     for (size_t i = 0; i < v; i++)
         for (float f : {mesh.positions[i].x, mesh.positions[i].y, mesh.positions[i].z, mesh.normals[i].x,
                         mesh.normals[i].y, mesh.normals[i].z})
-            PutF32(out, f);
+            AppendLeF32(out, f);
     for (size_t f = 0; f < mesh.faces.size(); f += 3) {
-        for (int k = 0; k < 3; k++) PutI32(out, mesh.faces[f + size_t(k)]);
-        PutU32(out, 0); // material
-        PutU32(out, 0);
+        for (int k = 0; k < 3; k++) AppendLeI32(out, mesh.faces[f + size_t(k)]);
+        AppendLeU32(out, 0); // material
+        AppendLeU32(out, 0);
     }
-    for (float f : mesh.uv) PutF32(out, f);
+    for (float f : mesh.uv) AppendLeF32(out, f);
 
     begin(kChunkSkeleton);
-    PutU32(out, 1);
-    PutU32(out, 0);
-    PutU32(out, uint32_t(rig.Bones().size()));
+    AppendLeU32(out, 1);
+    AppendLeU32(out, 0);
+    AppendLeU32(out, uint32_t(rig.Bones().size()));
     for (const RigBone& b : rig.Bones()) {
         char name[32] = {};
         std::strncpy(name, b.name.c_str(), sizeof name - 1);
         out.append(name, sizeof name);
-        PutI32(out, b.parent);
-        for (float f : {0.0f, 0.0f, 0.0f, 1.0f, b.offset.x, b.offset.y, b.offset.z}) PutF32(out, f);
+        AppendLeI32(out, b.parent);
+        for (float f : {0.0f, 0.0f, 0.0f, 1.0f, b.offset.x, b.offset.y, b.offset.z}) AppendLeF32(out, f);
     }
 
     begin(kChunkSkin);
-    PutU32(out, 1);
-    PutU32(out, 0); // geometry 0
-    PutU32(out, v);
+    AppendLeU32(out, 1);
+    AppendLeU32(out, 0); // geometry 0
+    AppendLeU32(out, v);
     for (size_t i = 0; i < v; i++) {
         out.append(reinterpret_cast<const char*>(mesh.boneIndex[i].data()), 4);
-        for (float w : mesh.boneWeight[i]) PutF32(out, w);
+        for (float w : mesh.boneWeight[i]) AppendLeF32(out, w);
     }
 
     begin(kChunkModelInfo);
-    for (float f : {1.0f, 0.0f, 0.0f, 0.0f}) PutF32(out, f);
+    for (float f : {1.0f, 0.0f, 0.0f, 0.0f}) AppendLeF32(out, f);
 
-    PokeU32(out, 16, uint32_t(out.size()));
-    PutU32(out, uint32_t(chunks.size()));
+    PutLeU32(reinterpret_cast<unsigned char*>(&out[16]), uint32_t(out.size()));
+    AppendLeU32(out, uint32_t(chunks.size()));
     for (const Chunk& c : chunks) {
-        PutU32(out, c.type);
-        PutU32(out, 0);
-        PutU32(out, c.offset);
+        AppendLeU32(out, c.type);
+        AppendLeU32(out, 0);
+        AppendLeU32(out, c.offset);
     }
     return out;
 }
@@ -291,19 +278,20 @@ std::string EncodeQaf(const Rig& rig, const std::vector<SkeletonPose>& poses) {
     uint32_t keys = 0;
     for (size_t b = 0; b < bones; b++) keys += moves[b] ? uint32_t(poses.size()) : 0;
     std::string out("QAF1", 4);
-    PutU32(out, 1);
-    PutU32(out, uint32_t(bones));
-    PutU32(out, keys);
-    PutU32(out, 1); // one tick per frame
-    PutU32(out, 0);
-    PutU32(out, uint32_t(poses.empty() ? 0 : poses.size() - 1));
+    AppendLeU32(out, 1);
+    AppendLeU32(out, uint32_t(bones));
+    AppendLeU32(out, keys);
+    AppendLeU32(out, 1); // one tick per frame
+    AppendLeU32(out, 0);
+    AppendLeU32(out, uint32_t(poses.empty() ? 0 : poses.size() - 1));
     for (size_t b = 0; b < bones; b++) {
-        PutU32(out, moves[b] ? uint32_t(poses.size()) : 0);
+        AppendLeU32(out, moves[b] ? uint32_t(poses.size()) : 0);
         if (!moves[b]) continue;
         for (size_t f = 0; f < poses.size(); f++) {
             const BonePose& q = poses[f][b];
-            PutU32(out, uint32_t(f));
-            for (float x : {q.rot.x, q.rot.y, q.rot.z, q.rot.w, q.pos.x, q.pos.y, q.pos.z}) PutF32(out, x);
+            AppendLeU32(out, uint32_t(f));
+            for (float x : {q.rot.x, q.rot.y, q.rot.z, q.rot.w, q.pos.x, q.pos.y, q.pos.z})
+                AppendLeF32(out, x);
         }
     }
     return out;

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "characters/Timeline.h"
 #include "characters/Waypoints.h"
+#include "foundation/ByteOrder.h"
 #include "tools/islandgen/IslandFiles.h"
 #include "tools/islandgen/SettingsFiles.h"
 #include "tools/islandgen/TerrainShape.h"
@@ -149,26 +149,17 @@ struct Effect {
     float size, height;
 };
 
-void PutI32(std::string& out, int32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(char(uint32_t(v) >> (8 * i)));
-}
-void PutF32(std::string& out, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    PutI32(out, int32_t(bits));
-}
-
 std::string EncodeEffects(const std::vector<Effect>& effects) {
     std::string out;
-    PutI32(out, 28);
+    AppendLeI32(out, 28);
     for (const Effect& e : effects) {
-        PutI32(out, e.x);
-        PutI32(out, e.y);
-        PutI32(out, e.type);
-        PutF32(out, 0.0f); // emission timer
-        PutI32(out, 0);    // mode
-        PutF32(out, e.size);
-        PutF32(out, e.height);
+        AppendLeI32(out, e.x);
+        AppendLeI32(out, e.y);
+        AppendLeI32(out, e.type);
+        AppendLeF32(out, 0.0f); // emission timer
+        AppendLeI32(out, 0);    // mode
+        AppendLeF32(out, e.size);
+        AppendLeF32(out, e.height);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // The overlay pictures: crosshair, loading picture, minimap frame, hint symbol and logos.
 #include "tools/islandgen/HudImages.h"
 
+#include "foundation/ByteOrder.h"
 #include "tools/islandgen/ImageKit.h"
 #include "tools/islandgen/IslandFiles.h"
 
@@ -386,25 +387,19 @@ bool WriteIconBmp(const std::string& outDir, const char* programPath, const Imag
     const int w = rgb.width, h = rgb.height;
     const uint32_t pixels = uint32_t(w) * h * 4, fileSize = 54 + pixels;
     std::string out(fileSize, '\0');
-    auto put16 = [&](size_t at, uint32_t v) {
-        out[at] = char(v & 0xFF);
-        out[at + 1] = char((v >> 8) & 0xFF);
-    };
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xFF);
-    };
+    unsigned char* header = reinterpret_cast<unsigned char*>(out.data());
     out[0] = 'B';
     out[1] = 'M';
-    put32(2, fileSize);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(h));
-    put16(26, 1);
-    put16(28, 32);
-    put32(34, pixels);
-    put32(38, 2835);
-    put32(42, 2835);
+    PutLeU32(header + 2, fileSize);
+    PutLeU32(header + 10, 54);
+    PutLeU32(header + 14, 40);
+    PutLeU32(header + 18, uint32_t(w));
+    PutLeU32(header + 22, uint32_t(h));
+    PutLeU16(header + 26, 1);
+    PutLeU16(header + 28, 32);
+    PutLeU32(header + 34, pixels);
+    PutLeU32(header + 38, 2835);
+    PutLeU32(header + 42, 2835);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             size_t at = 54 + (size_t(h - 1 - y) * w + x) * 4;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "external/terrain/TerrainFiles.h"
+#include "foundation/ByteOrder.h"
 #include "tools/islandgen/CameraPaths.h"
 #include "tools/islandgen/IslandFiles.h"
 #include "tools/islandgen/ObjectModels.h"
@@ -72,10 +73,10 @@ std::string CatalogueText(const std::vector<Entry>& entries) {
 
 std::string StaticListBytes(const std::vector<PlacedInstance>& placed) {
     std::string out;
-    auto u16 = [&](int v) { out.push_back(char(v & 0xff)), out.push_back(char((v >> 8) & 0xff)); };
-    u16(6), u16(0); // the record size, a 32-bit 6
+    AppendLeU32(out, 6); // the record size
     for (const PlacedInstance& p : placed) {
-        u16(p.x), u16(p.y);
+        AppendLeU16(out, uint16_t(p.x));
+        AppendLeU16(out, uint16_t(p.y));
         out.push_back(char(p.type));
         out.push_back(0);
     }

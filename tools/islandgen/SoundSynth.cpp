@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/ByteOrder.h"
+
 void OnePole::SetCutoff(float hz, float rate) {
     a = 1.0f - std::exp(-2.0f * kPi * hz / rate);
 }
@@ -147,10 +149,9 @@ void FixOggSerial(std::string& bytes, uint32_t serial) {
         size_t length = 27 + segments;
         for (size_t i = 0; i < segments; ++i) length += page[27 + i];
         if (at + length > bytes.size()) return;
-        for (int i = 0; i < 4; ++i) page[14 + i] = (unsigned char)(serial >> (8 * i));
-        for (int i = 0; i < 4; ++i) page[22 + i] = 0;
-        const uint32_t crc = OggCrc(page, length);
-        for (int i = 0; i < 4; ++i) page[22 + i] = (unsigned char)(crc >> (8 * i));
+        PutLeU32(page + 14, serial);
+        PutLeU32(page + 22, 0);
+        PutLeU32(page + 22, OggCrc(page, length));
         at += length;
     }
 }
