@@ -4,17 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/FileNames.h"
 #include "foundation/Log.h"
 #include "platform/fs/Fs.h"
 #include "textures/FileBytes.h"
 
 namespace {
-
-std::string CacheName(const char* name, const char* extension) {
-    std::string s(name);
-    s.resize(s.size() >= 4 ? s.size() - 4 : 0);
-    return s + extension;
-}
 
 // Both caches, when present and a sound welding of this input.
 bool ReadCaches(const std::string& cbb, const std::string& cbi, const PipelineVertex* input, int count,
@@ -33,7 +28,7 @@ bool ReadCaches(const std::string& cbb, const std::string& cbi, const PipelineVe
 } // namespace
 
 void IndexVertices(PipelineVertex* vertices, int& count, list<int>& indices, const char* name) {
-    const std::string cbb = CacheName(name, ".cbb"), cbi = CacheName(name, ".cbi");
+    const std::string cbb = WithExtension(name, ".cbb"), cbi = WithExtension(name, ".cbi");
     std::vector<PipelineVertex> unique;
     std::vector<int> order;
     indices.count = 0;

@@ -6,17 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/FileNames.h"
 #include "foundation/Log.h"
 #include "world/QgfFormat.h"
 
 namespace {
-
-// The name with its last four characters (the extension) replaced.
-std::string WithExtension(const char* name, const char* extension) {
-    std::string s(name);
-    s.resize(s.size() >= 4 ? s.size() - 4 : 0);
-    return s + extension;
-}
 
 // The name cut after its last separator (empty without one).
 std::string DirectoryOf(const char* name) {
