@@ -48,7 +48,7 @@ struct FrameDriverState {
     bool exitFlight = false;
     float exitTarget[3] = {0, 0, 0};
     int musicCounter = 0;
-    const unsigned char* indoorVisibility = nullptr;
+    IndoorView indoor;
 };
 FrameDriverState s_frame;
 
@@ -69,9 +69,10 @@ void SetUpView() {
     DrainGLErrors("RenderAll1");
     s_frame.renderingStarted = true;
 
-    // Indoors the terrain pass gets the visibility bytes of the object holding the viewer.
-    s_frame.indoorVisibility = FindIndoorVisibility(g_camera.x, g_camera.y, g_camera.z);
-    const bool indoors = s_frame.indoorVisibility != nullptr;
+    // Indoors the terrain pass gets the visibility bytes of the object holding the viewer; in a
+    // cave, or with the sets off, there are none, and the viewer is indoors all the same.
+    s_frame.indoor = FindIndoorView(g_camera.x, g_camera.y, g_camera.z);
+    const bool indoors = s_frame.indoor.indoors;
     // Colour too: without the sky box (or with a thin one) old frames would show through.
     glClearColor(fog_r, fog_g, fog_b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -133,7 +134,7 @@ void DrawWaterFromAbove(bool indoors) {
 void DrawPasses() {
     const bool ground = bShowGround != 0;
     const bool aboveWater = g_camera.z > g_waterLevel;
-    const bool indoors = s_frame.indoorVisibility != nullptr;
+    const bool indoors = s_frame.indoor.indoors;
 
     if (bSkyBox && ground && Filled()) DrawSkyBox(false, false);
     if (bSkyON && ground && Filled()) DrawClouds();
@@ -142,7 +143,7 @@ void DrawPasses() {
     ProfileMark("farground", false);
     DrainGLErrors("RenderAll3");
     g_framePolygons = 0;
-    if (ground) g_framePolygons += RenderTerrain(s_frame.indoorVisibility);
+    if (ground) g_framePolygons += RenderTerrain(s_frame.indoor.visibility);
     ProfileMark("ground", false);
     DrainGLErrors("RenderAll4");
     ProfileMark("marks", false);
@@ -156,6 +157,7 @@ void DrawPasses() {
     ProfileMark("bf", false);
     if (ground && Filled() && aboveWater && g_camera.pitch < 45.0f) DrawWaterFromAbove(indoors);
     if (ground && (bVeget || m_func_obj) && StaticObjectClassesLoaded()) DrawStaticObjectsPass(bVeget != 0);
+    DrawIndoorObjectBounds();
     ProfileMark("statobj", false);
     DrainGLErrors("before DrawDetailGrass");
     DrawDetailGrass();

@@ -74,14 +74,18 @@ void BuildObstacleMap(const std::vector<uint8_t>& grid, const float sizes[64],
 void BuildObstacleMapOnce() {
     if (s_obstacles.built) return;
     s_obstacles.built = true;
-    if (!g_run.veget) return;
-    float sizes[64];
-    ReadCatalogueSizes(sizes);
+    // The placement list counts only with static objects on; buildings stand in any case.
+    float sizes[64] = {};
+    std::vector<uint8_t> grid;
+    if (g_run.veget) {
+        ReadCatalogueSizes(sizes);
+        grid = ReadPlacementGrid();
+    }
     std::vector<ObstacleCell> functional;
     if (list<CStaticObject*>* objects = CTerrainDLL::GetFuncObjectsOnly())
         for (int i = 0; i < objects->Count(); ++i)
             if ((*objects)[i]) functional.push_back({(*objects)[i]->x, (*objects)[i]->y});
-    BuildObstacleMap(ReadPlacementGrid(), sizes, functional);
+    BuildObstacleMap(grid, sizes, functional);
 }
 
 float ObstacleMapCell(int x, int y) {

@@ -6,8 +6,8 @@
 
 constexpr int kObstacleMapSize = 1024;
 
-// Builds the map once per run from "data\static.lst", the catalogue sizes of "data\static.dat"
-// and the terrain library's functional objects (only with static objects on).
+// Builds the map once per run from "data\static.lst" and the catalogue sizes of "data\static.dat"
+// (only with static objects on) and the terrain library's functional objects (always).
 void BuildObstacleMapOnce();
 
 // The pieces, for tests: a placement grid of type bytes (255 none) with the catalogue sizes of

@@ -196,7 +196,7 @@ void OctreeBranch::SavePVS(std::vector<uint8_t>& out) const {
 
 void OctreeBranch::LoadPVS(PvsReader& reader) {
     for (auto& child : children)
-        if (child && reader.ok) child->LoadPVS(reader);
+        if (child) child->LoadPVS(reader);
 }
 
 // ---- leaf ---------------------------------------------------------------------------------
@@ -254,18 +254,12 @@ void OctreeLeaf::SavePVS(std::vector<uint8_t>& out) const {
 }
 
 void OctreeLeaf::LoadPVS(PvsReader& reader) {
-    if (reader.size - reader.at < size_t(kPvsRecordBytes)) {
-        reader.ok = false;
-        return;
-    }
+    // The caller has checked that every leaf's record is there.
+    if (reader.size - reader.at < size_t(kPvsRecordBytes)) return;
     const uint8_t* p = reader.data + reader.at;
     const int32_t readId = LeI32(p), present = LeI32(p + 4);
     reader.at += kPvsRecordBytes;
-    if (readId != id || (present != 0 && present != 1)) {
-        reader.ok = false;
-        return;
-    }
-    if (!reader.apply) return;
+    if (readId != id) ++reader.mismatchedIds;
     if (present) {
         if (!visibility) visibility = std::make_unique<unsigned char[]>(kVisibilitySetBytes);
         memcpy(visibility.get(), p + 8, kVisibilitySetBytes);

@@ -33,8 +33,7 @@ struct PvsReader {
     const uint8_t* data;
     size_t size;
     size_t at = 0;
-    bool apply = false;
-    bool ok = true;
+    int mismatchedIds = 0; // records whose id is not their leaf's (still used)
 };
 
 class OctreeNode {

@@ -7,16 +7,20 @@ std::vector<uint8_t> EncodeVisibilityFile(const Octree& octree) {
     return out;
 }
 
-PvsProblem ParseVisibilityFile(const uint8_t* data, size_t size, Octree& octree) {
-    if (!octree.root) return size == 0 ? PvsProblem::None : PvsProblem::TrailingBytes;
+PvsReadReport ParseVisibilityFile(const uint8_t* data, size_t size, Octree& octree) {
+    PvsReadReport report;
+    if (!octree.root) {
+        report.trailingBytes = size != 0;
+        return report;
+    }
     const size_t expected = size_t(octree.leafCount) * kPvsRecordBytes;
-    if (size < expected) return PvsProblem::ShortFile;
-    PvsReader check{data, size};
-    octree.root->LoadPVS(check);
-    if (!check.ok) return PvsProblem::LeafMismatch;
-    if (size != expected) return PvsProblem::TrailingBytes;
-    PvsReader store{data, size};
-    store.apply = true;
-    octree.root->LoadPVS(store);
-    return PvsProblem::None;
+    if (size < expected) {
+        report.shortFile = true;
+        return report;
+    }
+    PvsReader reader{data, size};
+    octree.root->LoadPVS(reader);
+    report.mismatchedIds = reader.mismatchedIds;
+    report.trailingBytes = size != expected;
+    return report;
 }

@@ -280,6 +280,7 @@ bool LoadStaticObjectType(int slot) {
 void PreloadStaticObjects() {
     const double start = Seconds();
     InstallStaticCollision();
+    InstallFunctionalObjectTests();
     if (g_run.showGround && (g_run.veget || m_func_obj)) {
         LoadStaticObjectType(kFirstFunctionalType);
         const int preloadAll = int(GetIniValue("preload_all_objects", "engine.ini", 1.0f));

@@ -206,6 +206,12 @@ void DrawStaticObjects(list<CStaticObject>* objects, list<CStaticObject>* candid
     ResetRenderState();
 }
 
+void DrawFunctionalObjectSprite(const StaticObjectType& type, const CStaticObject& object) {
+    CStaticObject lit = object;
+    lit.lit = 1;
+    DrawSprite(type, lit, object.distance, type.maxDistance);
+}
+
 void DrawFunctionalObjects(bool mainPass) {
     if (bGLFog) SetLinearFog(kStaticObjectFogStart, kStaticObjectFogEnd, g_fogColor);
     list<CStaticObject*>* objects = CTerrainDLL::GetFuncObjectsOnly();
@@ -242,7 +248,7 @@ void DrawFunctionalObjects(bool mainPass) {
             if (g_pipeline) g_pipeline->DisableArrays();
             glEnableClientState(GL_VERTEX_ARRAY);
             SetSpriteState();
-            DrawSprite(*type, o, o.distance, type->maxDistance);
+            DrawFunctionalObjectSprite(*type, o);
         }
         reset();
         if (mainPass && o.distance < type->shadowDistance && type->size < 20.0f)

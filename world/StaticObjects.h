@@ -18,6 +18,8 @@ void DrawStaticObjectsPass(bool vegetation);
 // The functional objects (buildings, caves): the main pass, or (mainPass false) their form in
 // the water reflection (no distances recomputed, nothing above the water level + 8).
 void DrawFunctionalObjects(bool mainPass);
+// A far functional object's sprite: lit, whatever the shade at its place.
+void DrawFunctionalObjectSprite(const StaticObjectType& type, const CStaticObject& object);
 
 // The sprite callbacks of the reflections: the reflection-texture pass, and the mirrored world
 // (also the environment cube maps).

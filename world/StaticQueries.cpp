@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "camera/Collision.h"
+#include "effects/Butterflies.h"
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
 
@@ -200,6 +201,10 @@ bool IsInsideFunctionalObject(float x, float y, float z) {
         if (std::fabs(x - o.x) < h.x && std::fabs(y - o.y) < h.y && std::fabs(z - o.z) < h.z) return true;
     }
     return false;
+}
+
+void InstallFunctionalObjectTests() {
+    SetFunctionalObjectTests(IsNearFunctionalObject, IsInsideFunctionalObject);
 }
 
 void InstallStaticCollision() {

@@ -33,6 +33,8 @@ CStaticObject* FindObjectHitBySegment(float x1, float y1, float z1, float x2, fl
 bool IsNearFunctionalObject(float x, float y);
 // A functional object whose half-extents hold the point (z from the object's height).
 bool IsInsideFunctionalObject(float x, float y, float z);
+// Hands the two tests above to the butterflies and the rain (they keep out of buildings).
+void InstallFunctionalObjectTests();
 
 // Installs the camera collision's object query (walking into trunks and walls): the placed
 // objects of the sector lists around the sphere (range 16).

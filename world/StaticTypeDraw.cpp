@@ -187,13 +187,14 @@ void BlendedPassOff() {
 
 void DrawLightGlows(StaticObjectType& type, const float position[3]);
 
+// Far away a lightmapped type draws only its detail batches (the file's first geometry).
+int FirstDrawnBatch(const StaticTypeDrawing& d, float distance) {
+    return d.firstDetailBatch >= 0 && distance > kDetailDistance ? d.firstDetailBatch : 0;
+}
+
 void DrawLightmappedType(StaticObjectType& type, float distance, const float position[3]) {
     const StaticTypeDrawing& d = type.drawing;
-    int start = 0;
-    if (d.firstDetailBatch >= 0 && distance > kDetailDistance) {
-        start = d.firstDetailBatch;
-        s_draw.counters.triangles -= d.batchStart[start] / 3;
-    }
+    const int start = FirstDrawnBatch(d, distance);
     BeginTypeState(type);
     SetActiveTextureUnit(1);
     for (int b = start; b < d.batchStart.count; ++b) {
@@ -375,10 +376,14 @@ void SetObjectState(bool detailTexture) {
 
 void DrawStaticType(StaticObjectType& type, bool inShade, float distance, const float position[3]) {
     if (!g_pipeline || type.drawing.vertexBuffer < 0) return;
-    s_draw.counters.triangles += type.faceCount;
-    g_framePolygons += type.faceCount;
+    const bool lightmapped = type.lightmapped && type.octree;
+    const StaticTypeDrawing& d = type.drawing;
+    const int first = lightmapped ? FirstDrawnBatch(d, distance) : 0;
+    const int skipped = first > 0 ? d.batchStart[first] / 3 : 0;
+    s_draw.counters.triangles += type.faceCount - skipped;
+    g_framePolygons += type.faceCount - skipped;
     SetSunScale(inShade ? 0.1f : 1.0f);
-    if (type.lightmapped && type.octree)
+    if (lightmapped)
         DrawLightmappedType(type, distance, position);
     else
         DrawPlainType(type, position);

@@ -3,6 +3,7 @@
 #include "world/Visibility.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -11,13 +12,13 @@
 #include "foundation/RunValues.h"
 #include "camera/Camera.h"
 #include "foundation/Log.h"
+#include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
 #include "platform/window/Window.h"
 #include "render/GlErrors.h"
 #include "render/OffscreenTarget.h"
 #include "render/RenderState.h"
-#include "textures/FileBytes.h"
 #include "world/PvsFile.h"
 
 namespace {
@@ -273,6 +274,32 @@ bool IsViewerInsideObject() {
     return s_vis.inside;
 }
 
+void DrawOctreeBounds(const StaticObjectType& type) {
+    if (!type.octree || !type.octree->root) return;
+    InstallOctreeHooks();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    type.octree->root->DrawBounds();
+    glPopAttrib();
+}
+
+void DrawIndoorObjectBounds() {
+    if (!s_vis.type || !IsDeveloperMode() || !IsWireframe()) return;
+    glPushMatrix();
+    glTranslatef(s_vis.objectPosition.x, s_vis.objectPosition.y, s_vis.objectPosition.z);
+    DrawOctreeBounds(*s_vis.type);
+    glPopMatrix();
+}
+
+IndoorView FindIndoorView(float x, float y, float z) {
+    IndoorView view;
+    view.visibility = FindIndoorVisibility(x, y, z);
+    view.indoors = s_vis.inside;
+    return view;
+}
+
 bool SaveTypeVisibility(const StaticObjectType& type) {
     if (!type.octree) return false;
     const std::vector<uint8_t> bytes = EncodeVisibilityFile(*type.octree);
@@ -287,27 +314,21 @@ bool SaveTypeVisibility(const StaticObjectType& type) {
 bool LoadTypeVisibility(StaticObjectType& type) {
     if (!type.octree) return false;
     const std::string path = PvsPath(type);
-    if (!FsExists(path.c_str())) return false;
-    std::vector<unsigned char> bytes;
-    const long long expected = (long long)type.octree->leafCount * kPvsRecordBytes;
-    if (!ReadWholeFile(path.c_str(), expected, &bytes)) {
-        ConsolePrintf("  LoadPVS error: end of file not reached");
+    // The records and one byte more: enough to tell a file that goes on past them.
+    const size_t expected = size_t(type.octree->leafCount) * kPvsRecordBytes;
+    std::vector<unsigned char> bytes(expected + 1);
+    FILE* f = FsOpen(path.c_str(), "rb");
+    if (!f) return false;
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+    fclose(f);
+    const PvsReadReport report = ParseVisibilityFile(bytes.data(), bytes.size(), *type.octree);
+    if (report.shortFile) {
+        // The sets are rendered again when the viewer enters their leaves.
+        ConsolePrintf("  LoadPVS error: feof(f)");
         return false;
     }
-    switch (ParseVisibilityFile(bytes.data(), bytes.size(), *type.octree)) {
-    case PvsProblem::None:
-        ConsolePrintf("  Loaded %s", path.c_str());
-        return true;
-    case PvsProblem::ShortFile:
-        ConsolePrintf("  LoadPVS error: feof(f)");
-        break;
-    case PvsProblem::LeafMismatch:
-        ConsolePrintf("  LoadPVS error: leaf_id != readed_id");
-        break;
-    case PvsProblem::TrailingBytes:
-        ConsolePrintf("  LoadPVS error: end of file not reached");
-        break;
-    }
-    // Damaged: the sets are rendered again when the viewer enters their leaves.
-    return false;
+    if (report.mismatchedIds) ConsolePrintf("  LoadPVS error: leaf_id != readed_id");
+    if (report.trailingBytes) ConsolePrintf("  LoadPVS error: end of file not reached");
+    if (!report.mismatchedIds && !report.trailingBytes) ConsolePrintf("  Loaded %s", path.c_str());
+    return true;
 }

@@ -1,8 +1,10 @@
-// "pvs.pvs" parser on arbitrary bytes against a small octree: a damaged file changes nothing.
+// "pvs.pvs" parser on arbitrary bytes against a small octree: a short file changes nothing, any
+// other is taken record by record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "world/PvsFile.h"
 
@@ -36,13 +38,20 @@ void DropSets(OctreeNode* node) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!s_tree) MakeTree();
     DropSets(s_tree->root.get());
-    if (ParseVisibilityFile(data, size, *s_tree) != PvsProblem::None) {
+    const size_t expected = size_t(s_tree->leafCount) * kPvsRecordBytes;
+    const PvsReadReport report = ParseVisibilityFile(data, size, *s_tree);
+    if (report.shortFile != (size < expected)) abort();
+    if (report.shortFile) {
         if (CountSets(s_tree->root.get()) != 0) abort();
         return 0;
     }
-    if (size != size_t(s_tree->leafCount) * kPvsRecordBytes) abort();
-    // An accepted file comes back byte for byte, except presence words' sets of absent leaves.
+    if (report.trailingBytes != (size > expected)) abort();
+    // Every leaf whose record's presence word is not 0 holds that record's set.
     const std::vector<uint8_t> again = EncodeVisibilityFile(*s_tree);
-    if (again.size() != size) abort();
+    if (again.size() != expected) abort();
+    for (size_t at = 0; at < expected; at += kPvsRecordBytes) {
+        const bool present = data[at + 4] | data[at + 5] | data[at + 6] | data[at + 7];
+        if (present && memcmp(&again[at + 8], data + at + 8, kVisibilitySetBytes) != 0) abort();
+    }
     return 0;
 }

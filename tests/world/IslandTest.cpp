@@ -10,6 +10,8 @@
 
 #include "WorldTestSupport.h"
 #include "camera/Collision.h"
+#include "characters/ObstacleMap.h"
+#include "effects/Butterflies.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/RunValues.h"
 #include "platform/fs/Fs.h"
@@ -108,6 +110,75 @@ TEST_F(IslandTest, InsideAHutOnlyPartOfTheIslandIsDrawnAndInsideTheCaveAllOfIt) 
     EXPECT_TRUE(IsViewerInsideObject());
     EXPECT_EQ(FindIndoorVisibility(hut->x + 60, hut->y + 60, hut->z + 40), nullptr);
     EXPECT_FALSE(IsViewerInsideObject());
+}
+
+// The effects ask the world: rain stops under a hut's roof, butterflies keep 16 clear of it.
+TEST_F(IslandTest, RainAndButterfliesKeepOutOfAHut) {
+    const CStaticObject* hut = Find("hut");
+    ASSERT_NE(hut, nullptr);
+    const Vector3 h = GetStaticObjectType(*hut)->HalfExtents();
+    ASSERT_GT(h.z, 1.0f);
+    InstallFunctionalObjectTests();
+    const struct {
+        const char* name;
+        float dx, dz; // from the hut's place, dx beyond its half-extent on x
+        bool inside, near;
+    } cases[] = {
+        {"under the roof", -h.x + 0.5f, 1.0f, true, true},
+        {"beside the wall", 8.0f, 1.0f, false, true},
+        {"above the roof", -h.x + 0.5f, h.z + 1.0f, false, true},
+        {"well away", 40.0f, 1.0f, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float x = float(hut->x) + h.x + c.dx, y = float(hut->y), z = hut->z + c.dz;
+        EXPECT_EQ(InsideFunctionalObject(x, y, z), c.inside);
+        EXPECT_EQ(NearFunctionalObject(x, y), c.near);
+    }
+    SetFunctionalObjectTests(nullptr, nullptr);
+}
+
+// With static objects off the trees go from the map, the buildings stay.
+TEST_F(IslandTest, ObstacleMapKeepsTheBuildingsWithStaticObjectsOff) {
+    const CStaticObject* hut = Find("hut");
+    ASSERT_NE(hut, nullptr);
+    for (int veget : {1, 0}) {
+        SCOPED_TRACE(veget);
+        g_run.veget = veget;
+        ResetObstacleMap();
+        BuildObstacleMapOnce();
+        EXPECT_GT(ObstacleMapCell(hut->x, hut->y), 50.0f);
+    }
+    g_run.veget = 1;
+    ResetObstacleMap();
+}
+
+// Indoors is being inside an object, whether or not the terrain pass gets a set.
+TEST_F(IslandTest, IndoorsInHutAndCaveWithAndWithoutSets) {
+    const CStaticObject* hut = Find("hut");
+    const CStaticObject* cave = Find("cave");
+    ASSERT_NE(hut, nullptr);
+    ASSERT_NE(cave, nullptr);
+    const struct {
+        const char* name;
+        const CStaticObject* object;
+        float dx, dz;
+        bool usePVS, indoors, set;
+    } cases[] = {
+        {"hut", hut, 0.3f, 1.7f, true, true, true},
+        {"hut with the sets off", hut, 0.3f, 1.7f, false, true, false},
+        {"cave", cave, 0.0f, 2.0f, true, true, false},
+        {"outdoors", hut, 60.0f, 40.0f, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_run.usePVS = c.usePVS;
+        const IndoorView view =
+            FindIndoorView(float(c.object->x) + c.dx, float(c.object->y) + c.dx * 0.6f, c.object->z + c.dz);
+        EXPECT_EQ(view.indoors, c.indoors);
+        EXPECT_EQ(view.visibility != nullptr, c.set);
+    }
+    g_run.usePVS = true;
 }
 
 TEST_F(IslandTest, WalkingIntoAHutWallStopsAtTheWall) {

@@ -213,4 +213,38 @@ TEST_F(SpriteTest, AFarListIsOneDrawCallOfTwoTrianglesPerObject) {
     EXPECT_EQ(SpriteCount().drawCalls, 1);
     EXPECT_EQ(StaticDrawCount().triangles, 200);
 }
+
+// Trees in shade have darker sprites; buildings' sprites are lit wherever they stand.
+TEST_F(SpriteTest, ABuildingsSpriteIsLitInTheShade) {
+    StaticObjectType& type = Load();
+    const float distance = type.nearDistance + 20.0f;
+    auto colour = [&](uint8_t lit, bool building) {
+        ResetRenderState();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(12, 1, 1, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        g_camera.x = 500.0f, g_camera.y = 500.0f - distance, g_camera.z = type.lift;
+        gluLookAt(500, 500 - distance, type.lift, 500, 500, type.lift, 0, 0, 1);
+        CStaticObject o = Instance(500, 500);
+        o.lit = lit;
+        o.distance = distance;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        SetSpriteState();
+        if (building)
+            DrawFunctionalObjectSprite(type, o);
+        else
+            DrawSprite(type, o, distance, type.maxDistance);
+        ResetRenderState();
+        return Measure(ReadPixels(0, 0, kWidth, kHeight), kWidth, kHeight);
+    };
+    const Footprint sunny = colour(1, false), shaded = colour(0, false), building = colour(0, true);
+    ASSERT_GE(sunny.x1, 0);
+    ASSERT_GE(building.x1, 0);
+    EXPECT_LT(shaded.r, sunny.r * 0.85) << "a tree in shade";
+    EXPECT_NEAR(building.r, sunny.r, 2);
+}
 } // namespace

@@ -69,6 +69,35 @@ class StaticDrawTest : public WorldGlTest {
         EXPECT_NE(type, nullptr);
         return *type;
     }
+    // The second geometry's faces (red box, then a blue quad) come before the first geometry's
+    // (a blue quad): three batches, of which the last is the first geometry's.
+    StaticObjectType& LoadTwoGeometries() {
+        TestGeometry second = BoxGeometry(1, 1, 1, 0);
+        const TestGeometry quad = QuadGeometry(2, 0, 1, 1);
+        const int base = int(second.vertices.size());
+        second.vertices.insert(second.vertices.end(), quad.vertices.begin(), quad.vertices.end());
+        second.texCoords.insert(second.texCoords.end(), quad.texCoords.begin(), quad.texCoords.end());
+        for (auto f : quad.faces) second.faces.push_back({f[0] + base, f[1] + base, f[2] + base, f[3]});
+        TestQgf q;
+        q.geometries = {QuadGeometry(0, 0, 1, 1), second};
+        q.materials = {{"red.jpg"}, {"blue.jpg"}};
+        WriteFile("data\\models\\two.qgf", q.Build());
+        WriteFile("data\\static.dat", "data\\models\\two.qgf 4 0 0 0 0 0 0 0\n");
+        EXPECT_TRUE(LoadStaticObjectType(0));
+        StaticObjectType* type = GetStaticObjectType(1);
+        EXPECT_NE(type, nullptr);
+        return *type;
+    }
+    // The type's buffer as lightmap generation leaves it: every face in vertex colours.
+    static void MakeLightmapped(StaticObjectType& type) {
+        std::vector<FaceLightmap> records(size_t(type.faceCount));
+        for (FaceLightmap& r : records) {
+            r = FaceLightmap{};
+            r.lightmapId = -1;
+            for (auto& c : r.colour) c[0] = c[1] = c[2] = 0.5f;
+        }
+        CreateBufferForPip(type, records.data());
+    }
     static CStaticObject Instance(int x, int y, float z, uint8_t type = 1) {
         CStaticObject o{};
         o.x = uint16_t(x);
@@ -81,22 +110,9 @@ class StaticDrawTest : public WorldGlTest {
     RunSettings saved_;
 };
 
-// The second geometry's faces (red box, then a blue quad) come before the first geometry's
-// (a blue quad): batches by pass, then material.
+// Batches by pass, then material.
 TEST_F(StaticDrawTest, BatchesFollowPassThenMaterialAndMarkTheDetailBatches) {
-    TestGeometry second = BoxGeometry(1, 1, 1, 0);
-    const TestGeometry quad = QuadGeometry(2, 0, 1, 1);
-    const int base = int(second.vertices.size());
-    second.vertices.insert(second.vertices.end(), quad.vertices.begin(), quad.vertices.end());
-    second.texCoords.insert(second.texCoords.end(), quad.texCoords.begin(), quad.texCoords.end());
-    for (auto f : quad.faces) second.faces.push_back({f[0] + base, f[1] + base, f[2] + base, f[3]});
-    TestQgf q;
-    q.geometries = {QuadGeometry(0, 0, 1, 1), second};
-    q.materials = {{"red.jpg"}, {"blue.jpg"}};
-    WriteFile("data\\models\\two.qgf", q.Build());
-    WriteFile("data\\static.dat", "data\\models\\two.qgf 4 0 0 0 0 0 0 0\n");
-    ASSERT_TRUE(LoadStaticObjectType(0));
-    StaticObjectType& type = *GetStaticObjectType(1);
+    StaticObjectType& type = LoadTwoGeometries();
     const StaticTypeDrawing& d = type.drawing;
     ASSERT_EQ(d.batchStart.count, 3);
     const int materials[3] = {0, 1, 1};
@@ -115,13 +131,7 @@ TEST_F(StaticDrawTest, BatchesFollowPassThenMaterialAndMarkTheDetailBatches) {
 
     // Lightmapped: the first batch of the first geometry starts the detail batches; a face
     // without a lightmap takes its vertex colours in the drawn range.
-    std::vector<FaceLightmap> records(size_t(type.faceCount));
-    for (FaceLightmap& r : records) {
-        r = FaceLightmap{};
-        r.lightmapId = -1;
-        for (auto& c : r.colour) c[0] = c[1] = c[2] = 0.5f;
-    }
-    CreateBufferForPip(type, records.data());
+    MakeLightmapped(type);
     EXPECT_EQ(type.drawing.batchStart.count, 3);
     EXPECT_EQ(type.drawing.firstDetailBatch, 2);
     EXPECT_NEAR(type.drawing.vertices[0].r, 0.5f * 0.6666f + 0.3333f, 1e-5);
@@ -130,6 +140,27 @@ TEST_F(StaticDrawTest, BatchesFollowPassThenMaterialAndMarkTheDetailBatches) {
     EXPECT_STREQ(name, "data\\models\\two4.00i.qgf");
     StaticIndexCacheName(type, false, name, sizeof(name));
     EXPECT_STREQ(name, "data\\models\\two4.00o.qgf");
+}
+
+// Far away only the detail batches are drawn; the frame's polygon count says so too.
+TEST_F(StaticDrawTest, FarLightmappedTypeCountsOnlyItsDetailBatches) {
+    StaticObjectType& type = LoadTwoGeometries();
+    MakeLightmapped(type);
+    type.lightmapped = true;
+    type.octree = std::make_unique<Octree>();
+    const int detail = type.faceCount - type.drawing.batchStart[type.drawing.firstDetailBatch] / 3;
+    ASSERT_GT(detail, 0);
+    ASSERT_LT(detail, type.faceCount);
+    const float position[3] = {0, 0, 0};
+    for (const auto& c : {std::pair{50.0f, type.faceCount}, std::pair{150.0f, detail}}) {
+        SCOPED_TRACE(c.first);
+        StaticDrawCount() = StaticDrawCounters{};
+        g_framePolygons = 0;
+        DrawStaticType(type, false, c.first, position);
+        EXPECT_EQ(StaticDrawCount().triangles, c.second);
+        EXPECT_EQ(g_framePolygons, c.second);
+    }
+    ResetRenderState();
 }
 
 // Size 10: nearDistance 83, maxDistance 300. The instance stands at (500, 500, 0); the viewer

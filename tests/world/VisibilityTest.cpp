@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "WorldTestSupport.h"
 #include "camera/Camera.h"
@@ -123,28 +124,36 @@ struct PvsDamage {
     const char* name;
     void (*apply)(std::string& bytes);
     const char* line;
+    bool used; // the file's sets reach the leaves
 };
 const PvsDamage kPvsDamage[] = {
-    {"one record short", [](std::string& b) { b.resize(b.size() - 136); }, "LoadPVS error: feof(f)"},
-    {"cut inside a record", [](std::string& b) { b.resize(b.size() - 5); }, "LoadPVS error: feof(f)"},
-    {"a byte too many", [](std::string& b) { b.push_back(0); }, "LoadPVS error: end of file not reached"},
-    {"leaf ids out of order", [](std::string& b) { b[136] = 9; }, "LoadPVS error: leaf_id != readed_id"},
-    {"presence word not 0 or 1", [](std::string& b) { b[4] = 7; }, "LoadPVS error: leaf_id != readed_id"},
-    {"foreign content", [](std::string& b) { b.assign(b.size(), 'z'); },
-     "LoadPVS error: leaf_id != readed_id"},
+    {"one record short", [](std::string& b) { b.resize(b.size() - 136); }, "LoadPVS error: feof(f)", false},
+    {"cut inside a record", [](std::string& b) { b.resize(b.size() - 5); }, "LoadPVS error: feof(f)", false},
+    {"a byte too many", [](std::string& b) { b.push_back(0); }, "LoadPVS error: end of file not reached",
+     true},
+    {"a record too many", [](std::string& b) { b.append(136, '\0'); },
+     "LoadPVS error: end of file not reached", true},
+    {"leaf ids out of order", [](std::string& b) { b[136] = 9; }, "LoadPVS error: leaf_id != readed_id",
+     true},
+    {"presence word not 0 or 1", [](std::string& b) { b[4] = 7; }, "  Loaded ", true},
 };
 
 class PvsDamageTest : public PvsFileTest, public ::testing::WithParamInterface<PvsDamage> {};
 
-TEST_P(PvsDamageTest, IsRefusedAndNothingIsTrusted) {
+// Only a file too short for the tree is refused; other faults are reported and the sets used.
+TEST_P(PvsDamageTest, ShortFilesAreRefusedOtherFaultsReportedAndUsed) {
+    const int sets = SetCount();
     const std::vector<uint8_t> good = EncodeVisibilityFile(*type_.octree);
     std::string bytes(good.begin(), good.end());
     GetParam().apply(bytes);
     FsCreateDirectories(type_.visibilityDir);
     ASSERT_TRUE(FsReplaceFile("data\\models\\stairs_PVS\\pvs.pvs", bytes.data(), bytes.size()));
     DropSets();
-    EXPECT_FALSE(LoadTypeVisibility(type_));
-    EXPECT_EQ(SetCount(), 0);
+    EXPECT_EQ(LoadTypeVisibility(type_), GetParam().used);
+    EXPECT_EQ(SetCount(), GetParam().used ? sets : 0);
+    if (GetParam().used) {
+        EXPECT_EQ(leaves_[2]->visibility[127], 3);
+    }
     EXPECT_TRUE(ConsoleHas(GetParam().line));
 }
 
@@ -200,6 +209,59 @@ TEST_F(LeafRenderTest, OccluderDrawingGivesTheVertexArrayBack) {
     EXPECT_EQ(pointer, static_cast<GLvoid*>(elsewhere));
     EXPECT_EQ(stride, 40);
     EXPECT_EQ(type.visibilityOccluders.size(), 3u); // made once, kept with the type
+}
+
+} // namespace
+
+namespace {
+
+// The leaf boxes seen from above: green where a leaf has its set, red where it has none.
+TEST_F(LeafRenderTest, OctreeBoundsShowWhichLeavesHaveSets) {
+    StaticObjectType type;
+    type.triangleList.triangles.Add(MakeStaticTriangle({0, 0, 0}, {2, 0, 0}, {0, 2, 1}));
+    type.triangleList.triangles.Add(MakeStaticTriangle({14, 14, 0}, {16, 14, 0}, {14, 16, 1}));
+    type.octree = BuildOctree(type.triangleList.triangles, kOctreeNormalMode);
+    std::vector<OctreeLeaf*> leaves;
+    std::vector<OctreeNode*> open{type.octree->root.get()};
+    while (!open.empty()) {
+        OctreeNode* n = open.back();
+        open.pop_back();
+        if (auto* leaf = dynamic_cast<OctreeLeaf*>(n)) {
+            leaves.push_back(leaf);
+            continue;
+        }
+        for (auto& c : static_cast<OctreeBranch*>(n)->children)
+            if (c) open.push_back(c.get());
+    }
+    ASSERT_GE(leaves.size(), 2u);
+    const BoundingBox& root = type.octree->root->box;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(root.minX - 0.5, root.maxX + 0.5, root.minY - 0.5, root.maxY + 0.5, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    auto colours = [&](int* green, int* red) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawOctreeBounds(type);
+        *green = *red = 0;
+        const std::vector<uint8_t> px = ReadPixelsForCheck();
+        for (size_t i = 0; i < px.size(); i += 4) {
+            *green += px[i + 1] > 200 && px[i] < 50;
+            *red += px[i] > 200 && px[i + 1] < 50;
+        }
+    };
+    int green = 0, red = 0;
+    colours(&green, &red);
+    EXPECT_EQ(green, 0);
+    EXPECT_GT(red, 20);
+    leaves[0]->visibility = std::make_unique<unsigned char[]>(kVisibilitySetBytes);
+    colours(&green, &red);
+    EXPECT_GT(green, 10);
+    EXPECT_GT(red, 10);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 } // namespace
