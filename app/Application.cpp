@@ -93,6 +93,24 @@ WinId OpenMainWindow() {
                             false);
 }
 
+// Without a window nothing can be shown, so the reason goes to standard error and the log.
+void ReportNoWindow() {
+    char text[900];
+    const char* failure = WinVideoFailure();
+    if (std::strcmp(failure, "no display") == 0)
+        snprintf(text, sizeof text,
+                 "Error: no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can open.\n"
+                 "       To run without a screen: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null amber-reach "
+                 "nodialog,\n"
+                 "       or scripts/demo, which records the fly-through headless.");
+    else if (failure[0])
+        snprintf(text, sizeof text, "Error: %s", failure);
+    else
+        snprintf(text, sizeof text, "Error: the main window could not be created (see %s)", "demo.log");
+    fprintf(stderr, "%s\n", text);
+    LogPrintf("%s", text);
+}
+
 bool InitTerrain() {
     float detailScale = GetIniValue("det_tex_sacle", kSettingsFile, 0.25f);
     int lowRes = static_cast<int>(GetIniValue("low_res_textures", kSettingsFile, 0.0f));
@@ -384,6 +402,7 @@ int RunApplication(int* benchCount, const StartOptions& options) {
     LogPrintf("Creating OpenGL window . . .");
     WinId window = OpenMainWindow();
     if (!window) {
+        ReportNoWindow();
         SetDisplayMode(0, 0, 0);
         return kStartupNoWindow;
     }
@@ -423,6 +442,9 @@ int InitInstance(int argc, char** argv) {
     WinSetMessageBoxPresenter(UiMessageBox);
     if (options.help) {
         fputs(StartOptionsHelp(), stdout);
+        static char keys[6000];
+        FormatKeyList(keys, sizeof keys);
+        printf("\nKeys (h or ? shows them on screen too):\n%s", keys);
         return 0;
     }
     int benchCount = ParseBenchCount(commandLine.c_str());

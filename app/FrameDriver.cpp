@@ -200,6 +200,7 @@ void DrawPasses() {
     ProfileMark("", bShowTime != 0);
     if (!g_frameCapture) FrameStatistics();
     DrawInfoOverlay();
+    DrawViewerOverlays();
     ProfileMark("text", false);
     if (!g_frameCapture) {
         ShowFadeScreen();

@@ -1,6 +1,8 @@
 // Key presses, typed characters and mouse buttons of the main window.
 #include "app/Keys.h"
 
+#include <cstdio>
+
 #include "app/FrameDriver.h"
 #include "app/RunSettings.h"
 #include "app/ToolWindows.h"
@@ -22,6 +24,49 @@
 #include "textures/TextureRegistry.h"
 
 namespace {
+
+// The viewer's own keys, outside the switch tables.
+struct ViewerKeysState {
+    bool keyList = false;
+    bool frameRate = false;
+};
+ViewerKeysState s_viewer;
+
+// Every key a viewer can press, by mode: what the on-screen list, --help and the README show.
+const KeyListRow kKeyList[] = {
+    {kKeysWalk, "Arrow keys", "walk forward, back and sideways"},
+    {kKeysWalk, "Mouse", "look around"},
+    {kKeysWalk, "Right button", "jump"},
+    {kKeysWalk, "Space", "next page of the information (where the ? shows)"},
+    {kKeysWalk, "F1 / F2", "go to the next T-Rex / Brachiosaur"},
+    {kKeysWalk | kKeysEditor, "b / s / w", "creature shading / shine / wireframe"},
+    {kKeysWalk | kKeysEditor, "+ / -", "creature bump strength"},
+    {kKeysWalk | kKeysEditor, "l / r / t", "light test / water ripples / sun on the water"},
+    {kKeysWalk, "Escape", "fly away and quit; Escape again quits at once"},
+    {kKeysFlyThrough, "Escape", "quit"},
+    {kKeysFlyThrough, "Shift+Ctrl+Tab+Backspace", "take the controls"},
+    {kKeysEditor, "Left click", "pick an object, a creature, a key point or the ground"},
+    {kKeysEditor, "Ctrl + mouse", "look around"},
+    {kKeysEditor, "Arrow keys", "fly"},
+    {kKeysEditor, "Delete", "delete the selected key point"},
+    {kKeysEditor, "Ctrl+Z", "undo"},
+    {kKeysEditor, "Ctrl+Y / Ctrl+Shift+Z", "redo"},
+    {kKeysEditor, "Ctrl+S", "save all"},
+    {kKeysEditor, "Escape", "quit (asks first when there are unsaved changes)"},
+    {kKeysWalk | kKeysFlyThrough | kKeysEditor, "F12", "screenshot into SShots/"},
+    {kKeysWalk | kKeysFlyThrough | kKeysEditor, "f", "frame rate on / off"},
+    {kKeysWalk | kKeysFlyThrough | kKeysEditor, "h or ?", "this list on / off"},
+    {kKeysDeveloper, "Shift / Ctrl", "faster / crouch"},
+    {kKeysDeveloper, "A B S T", "creatures, sky box, clouds and sun, vegetation"},
+    {kKeysDeveloper, "D F G H", "detail texture, fog, ground, shadows"},
+    {kKeysDeveloper, "E I", "profiler, frame statistics"},
+    {kKeysDeveloper, "L O P", "light test, freeze, wireframe"},
+    {kKeysDeveloper, "R / U", "reload textures at the next / same quality"},
+    {kKeysDeveloper, "V X", "extra object step, recompute visibility"},
+    {kKeysDeveloper, "c / C", "store / restore the camera position"},
+    {kKeysDeveloper, ") `", "camera to the island's centre, console"},
+    {kKeysDeveloper, "Page Up / Down", "test value"},
+};
 
 // A switch that a character toggles, with the name its message prints (none: silent).
 struct ToggleKey {
@@ -160,7 +205,55 @@ void OnEscape() {
 
 } // namespace
 
-void OnKeyDown(int virtualKey) {
+const KeyListRow* KeyListRows(int* count) {
+    if (count) *count = int(sizeof kKeyList / sizeof kKeyList[0]);
+    return kKeyList;
+}
+
+unsigned CurrentKeyListModes() {
+    unsigned modes = g_run.editorMode ? kKeysEditor : !g_userControl ? kKeysFlyThrough : kKeysWalk;
+    if (IsDeveloperMode()) modes |= kKeysDeveloper;
+    return modes;
+}
+
+void FormatKeyList(char* out, unsigned long size) {
+    if (!out || size == 0) return;
+    out[0] = 0;
+    size_t used = 0;
+    auto add = [&](const char* text) {
+        const int n = snprintf(out + used, size - used, "%s", text);
+        if (n > 0) used += size_t(n) < size - used ? size_t(n) : size - used - 1;
+    };
+    const struct {
+        unsigned mode;
+        const char* title;
+    } kGroups[] = {{kKeysWalk, "Walk (demo mode 0):\n"},
+                   {kKeysFlyThrough, "Fly-through and the shader demos:\n"},
+                   {kKeysEditor, "Editor (developer mode):\n"},
+                   {kKeysDeveloper, "Developer mode, besides the keys above:\n"}};
+    for (const auto& g : kGroups) {
+        add(g.title);
+        for (const KeyListRow& row : kKeyList) {
+            if (!(row.modes & g.mode)) continue;
+            char line[160];
+            snprintf(line, sizeof line, "  %-26s %s\n", row.keys, row.action);
+            add(line);
+        }
+    }
+}
+
+bool KeyListShown() {
+    return s_viewer.keyList;
+}
+bool FrameRateShown() {
+    return s_viewer.frameRate;
+}
+void ResetViewerKeys() {
+    s_viewer = ViewerKeysState{};
+}
+
+void OnKeyDown(int virtualKey, int modifiers) {
+    (void)modifiers;
     switch (virtualKey) {
     case VK_PRIOR:
     case VK_NEXT:
@@ -189,6 +282,15 @@ void OnKeyDown(int virtualKey) {
 void OnChar(int character) {
     if (character == VK_ESCAPE) {
         OnEscape();
+        return;
+    }
+    // The viewer's own keys work in every mode, also while the movie has the controls.
+    if (character == 'h' || character == '?') {
+        s_viewer.keyList = !s_viewer.keyList;
+        return;
+    }
+    if (character == 'f') {
+        s_viewer.frameRate = !s_viewer.frameRate;
         return;
     }
     if (!g_userControl) return;

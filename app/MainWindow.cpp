@@ -161,7 +161,7 @@ void HandleMainWindowMessage(const WinMessage& m) {
         WinPostQuitMessage();
         break;
     case WinMessageType::KeyDown:
-        OnKeyDown(m.a);
+        OnKeyDown(m.a, m.b);
         break;
     case WinMessageType::Char:
         OnChar(m.a);

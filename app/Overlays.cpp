@@ -1,15 +1,20 @@
 // Overlays over the scene: the fade of the loading picture, the minimap with its hint symbol,
-// and the maker's logos.
+// the maker's logos, and the viewer's key list, frame rate and short notes.
 #include "app/Overlays.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/Application.h"
 #include "app/FrameDriver.h"
+#include "app/Keys.h"
 #include "app/LoadingScreen.h"
 #include "app/RunSettings.h"
 #include "camera/Camera.h"
+#include "camera/Capture.h"
+#include "camera/FrameStatistics.h"
 #include "characters/InfoOverlay.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/RunValues.h"
@@ -17,6 +22,7 @@
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"
 #include "render/RenderState.h"
+#include "render/TextDraw.h"
 #include "textures/FixedTextures.h"
 #include "textures/TextureRegistry.h"
 
@@ -49,6 +55,11 @@ struct OverlayState {
     LazyTexture hint{"data\\textures\\qmark.jpg"};
     LazyTexture oemLogo{"data\\oemlogo.jpg"};
     LazyTexture makerLogo{"data\\Textures\\logos\\dudodazoro.jpg"};
+    // The viewer's lines: frame-time units since the first frame (the walk hint), and the
+    // screenshot note's count and the units it has been up.
+    float runUnits = 0.0f;
+    int shotsNoted = 0;
+    float shotNoteUnits = -1.0f;
 };
 OverlayState s_overlay;
 
@@ -285,4 +296,105 @@ void DrawLogos() {
     }
     PopScreenProjection();
     ResetRenderState();
+}
+
+namespace {
+
+constexpr float kShotNoteUnits = 75.0f; // three seconds
+
+// A dark, see-through panel behind text, in window pixels (origin bottom left).
+void TextPanel(int x0, int y0, int x1, int y1) {
+    PushScreenProjection(g_windowWidth, g_windowHeight);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
+    glBegin(GL_QUADS);
+    glVertex2i(x0, y0);
+    glVertex2i(x1, y0);
+    glVertex2i(x1, y1);
+    glVertex2i(x0, y1);
+    glEnd();
+    PopScreenProjection();
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+}
+
+// One line of text on its own panel, centred at height y.
+void NoteLine(int y, float size, const char* text) {
+    const int charWidth = int(size * 0.5f);
+    const int width = int(std::strlen(text)) * charWidth;
+    const int x = (g_windowWidth - width) / 2;
+    TextPanel(x - 8, y - 6, x + width + 8, y + int(size * 0.5f) + 6);
+    DrawScreenText(unsigned(x > 0 ? x : 0), unsigned(y), size, "%s", text);
+}
+
+// The keys of the current modes on a panel in the upper left.
+void DrawKeyList() {
+    int count = 0;
+    const KeyListRow* rows = KeyListRows(&count);
+    const unsigned modes = CurrentKeyListModes();
+    constexpr int kColumns = 78; // the longest row: keys column and action
+    float size = 2.0f * float(g_windowWidth - 40) / kColumns;
+    if (size > 20.0f) size = 20.0f;
+    const int line = int(size * 0.75f) + 2;
+    int shown = 0;
+    for (int i = 0; i < count; ++i) shown += (rows[i].modes & modes) ? 1 : 0;
+    const int top = g_windowHeight - 40;
+    const int bottom = top - line * (shown + 1);
+    TextPanel(12, bottom - 8, 20 + int(kColumns * size * 0.5f), top + line);
+    int y = top;
+    DrawScreenText(20, unsigned(y > 0 ? y : 0), size, "Keys (h or ? closes this list)");
+    for (int i = 0; i < count; ++i) {
+        if (!(rows[i].modes & modes)) continue;
+        y -= line;
+        if (y < 0) break;
+        DrawScreenText(20, unsigned(y), size, "%-24s %s", rows[i].keys, rows[i].action);
+    }
+}
+
+} // namespace
+
+void ResetViewerOverlays() {
+    s_overlay.runUnits = 0.0f;
+    s_overlay.shotsNoted = LastScreenshot().count;
+    s_overlay.shotNoteUnits = -1.0f;
+}
+
+void DrawViewerOverlays() {
+    s_overlay.runUnits += g_frameTimeFactor;
+    const int h = g_windowHeight;
+    if (FrameRateShown()) {
+        TextPanel(4, h - 26, 150, h - 6);
+        DrawScreenText(10, unsigned(h > 20 ? h - 20 : 0), 20, "FPS %d", int(CurrentFrameRate() + 0.5f));
+    }
+    if (KeyListShown()) DrawKeyList();
+
+    // Notes along the bottom, above the logos.
+    int noteY = h / 6;
+    if (ExitFlightRunning()) {
+        NoteLine(noteY, 20, "Escape: quit now");
+        noteY += 30;
+    }
+    const ScreenshotResult& shot = LastScreenshot();
+    if (shot.count != s_overlay.shotsNoted) {
+        s_overlay.shotsNoted = shot.count;
+        s_overlay.shotNoteUnits = 0.0f;
+    }
+    if (s_overlay.shotNoteUnits >= 0.0f) {
+        char text[300];
+        std::string path = shot.path;
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        snprintf(text, sizeof text, shot.saved ? "saved %s" : "Error: screenshot not saved: %s",
+                 path.c_str());
+        NoteLine(noteY, 20, text);
+        noteY += 30;
+        s_overlay.shotNoteUnits += g_frameTimeFactor;
+        if (s_overlay.shotNoteUnits > kShotNoteUnits) s_overlay.shotNoteUnits = -1.0f;
+    }
+    const bool walking = (CurrentKeyListModes() & kKeysWalk) != 0 && !ExitFlightRunning();
+    if (walking && !KeyListShown() && s_overlay.runUnits < kWalkHintUnits) NoteLine(noteY, 20, kWalkHintText);
 }

@@ -22,6 +22,7 @@ struct CaptureState {
     std::vector<uint8_t> grabbed;
     int grabbedWidth = 0, grabbedHeight = 0;
     std::vector<uint8_t> image; // the flipped copy handed to the JPEG writer
+    ScreenshotResult lastShot;
 };
 CaptureState s_capture;
 
@@ -51,7 +52,10 @@ void SaveScreenshot() {
     time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
-    SaveGrabbed("SShots", UnusedScreenshotName(ScreenshotFileName(local), FsExists));
+    ScreenshotResult& r = s_capture.lastShot;
+    r.path = UnusedScreenshotName(ScreenshotFileName(local), FsExists);
+    r.saved = SaveGrabbed("SShots", r.path);
+    r.count++;
     s_capture.screenshotPending = false;
 }
 
@@ -67,6 +71,10 @@ void GrabFrameBeforeSwap() {
     if (!g_frameCapture && !s_capture.screenshotPending) return;
     ReadColourBuffer(GL_BACK);
     if (s_capture.screenshotPending) SaveScreenshot();
+}
+
+const ScreenshotResult& LastScreenshot() {
+    return s_capture.lastShot;
 }
 
 void TakeScreenshot() {

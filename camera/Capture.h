@@ -20,6 +20,14 @@ void GrabFrameBeforeSwap();
 // F12: the next grab is saved as "SShots\Shot_%m%d%H%M%S.jpg" (with a counter suffix when a
 // shot of the same second exists).
 void TakeScreenshot();
+// The last screenshot: its file, whether it was written, and how many were taken so far (so the
+// screen can say where one went).
+struct ScreenshotResult {
+    std::string path;
+    bool saved = false;
+    int count = 0;
+};
+const ScreenshotResult& LastScreenshot();
 // End of RenderAll while capturing: writes the last grabbed frame as "AVI\frame_%05d.jpg".
 void CaptureFrame();
 

@@ -42,15 +42,25 @@ void ProfileMark(const char* name, bool show) {
     }
     glColor4f(1, 1, 1, 1);
     if (show) {
-        for (int i = 0; i < s_profiler.count; i++) {
+        // Under the minimap (the upper right fifth of the window), headed so the figures read as
+        // milliseconds per pass; rows that would fall off a small window are skipped.
+        const int x = g_windowWidth - 140, top = ProfilerTableTop(g_windowHeight);
+        if (x >= 0 && top >= 0) DrawScreenText(unsigned(x), unsigned(top), 20, "    pass ms");
+        for (int i = 0, row = 1; i < s_profiler.count; i++) {
             const ProfileSlot& slot = s_profiler.slots[i];
-            const int x = g_windowWidth - 140, y = g_windowHeight - 60 - 20 * i;
-            // Rows that would fall off a small window are skipped rather than wrapped.
-            if (slot.name[0] && slot.average > 1.0f && x >= 0 && y >= 0)
+            const int y = top - 20 * row;
+            if (!slot.name[0] || slot.average <= 1.0f) continue;
+            ++row;
+            if (x >= 0 && y >= 0)
                 DrawScreenText(unsigned(x), unsigned(y), 20, "%8s %.2f", slot.name, slot.average);
         }
     }
     s_profiler.count = 0;
+}
+
+int ProfilerTableTop(int windowHeight) {
+    // The minimap's frame reaches down to 0.763 of the height.
+    return windowHeight * 74 / 100 - 20;
 }
 
 int ProfileSlotCount() {

@@ -7,6 +7,8 @@
 constexpr int kProfileSlots = 35;
 constexpr int kProfileNameBytes = 32;
 void ProfileMark(const char* name, bool show);
+// The profiler table's heading row in window pixels (rows go down from it, clear of the minimap).
+int ProfilerTableTop(int windowHeight);
 int ProfileSlotCount();
 const char* ProfileSlotName(int slot);
 float ProfileSlotAverage(int slot);

@@ -44,13 +44,15 @@ void PushMouse(Uint32 type, int button) {
     SDL_PushEvent(&e);
 }
 
-void PushKey(Uint32 type, const std::string& name) {
+void PushKey(Uint32 type, const std::string& name, int mods) {
     SDL_Event e{};
     e.type = type;
     e.key.windowID = s_script.target;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
     e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    e.key.keysym.mod =
+        Uint16(((mods & kScriptModCtrl) ? KMOD_LCTRL : 0) | ((mods & kScriptModShift) ? KMOD_LSHIFT : 0));
     SDL_PushEvent(&e);
 }
 
@@ -70,10 +72,10 @@ void Perform(const ScriptAction& a) {
         PushMouse(SDL_MOUSEBUTTONUP, a.x);
         break;
     case ScriptAct::KeyDown:
-        PushKey(SDL_KEYDOWN, a.text);
+        PushKey(SDL_KEYDOWN, a.text, a.x);
         break;
     case ScriptAct::KeyUp:
-        PushKey(SDL_KEYUP, a.text);
+        PushKey(SDL_KEYUP, a.text, a.x);
         break;
     case ScriptAct::Wheel:
         // One event a notch, as a wheel sends them (some readers count events, not their size).

@@ -2,6 +2,7 @@
 #include "platform/window/InputScriptParser.h"
 
 #include <SDL.h>
+#include <strings.h>
 
 #include <sstream>
 
@@ -98,10 +99,24 @@ const char* ParseLine(std::string line, std::vector<ScriptAction>& out) {
             out.push_back({ScriptAct::Move, x1 + (x2 - x1) * i / kSteps, y1 + (y2 - y1) * i / kSteps, {}});
         out.push_back({ScriptAct::Up, SDL_BUTTON_LEFT, 0, {}});
     } else if (verb == "key") {
-        const std::string name = w.Rest();
+        std::string name = w.Rest();
+        // "Ctrl+" and "Shift+" in front hold those keys with it.
+        int mods = 0;
+        for (bool more = true; more;) {
+            more = false;
+            if (strncasecmp(name.c_str(), "Ctrl+", 5) == 0 && name.size() > 5) {
+                mods |= kScriptModCtrl;
+                name.erase(0, 5);
+                more = true;
+            } else if (strncasecmp(name.c_str(), "Shift+", 6) == 0 && name.size() > 6) {
+                mods |= kScriptModShift;
+                name.erase(0, 6);
+                more = true;
+            }
+        }
         if (SDL_GetKeyFromName(name.c_str()) == SDLK_UNKNOWN) return "key needs an SDL key name";
-        out.push_back({ScriptAct::KeyDown, 0, 0, name});
-        out.push_back({ScriptAct::KeyUp, 0, 0, name});
+        out.push_back({ScriptAct::KeyDown, mods, 0, name});
+        out.push_back({ScriptAct::KeyUp, mods, 0, name});
     } else if (verb == "text") {
         const std::string t = w.Rest();
         if (t.empty() || t.size() >= SDL_TEXTINPUTEVENT_TEXT_SIZE) return "text needs 1 .. 31 bytes";

@@ -11,7 +11,8 @@
 //   click X Y [right]   move, press, release
 //   drag X1 Y1 X2 Y2    press at the first point, move in steps, release at the second
 //   wheel N             N mouse-wheel notches at the pointer (positive: away from the user)
-//   key NAME            press and release a key (SDL key names: Delete, Return, Escape, a, ...)
+//   key NAME            press and release a key (SDL key names: Delete, Return, Escape, a, ...);
+//                       "Ctrl+" and "Shift+" in front hold those with it (key Ctrl+z)
 //   text CHARACTERS     typed text (the rest of the line, at most 31 bytes)
 //   close               asks the window to close
 #include <cstddef>
@@ -22,10 +23,12 @@ enum class ScriptAct { Window, Dialog, Wait, Move, Down, Up, Wheel, KeyDown, Key
 
 struct ScriptAction {
     ScriptAct act;
-    int x = 0, y = 0; // Move: position; Down/Up: 1 left, 3 right (in x); Wait, Wheel: count (in x)
+    int x = 0, y = 0; // Move: position; Down/Up: 1 left, 3 right (in x); Wait, Wheel: count (in x);
+                      // Key*: the kScriptMod... bits (in x)
     std::string text; // Window, Dialog: title; Key*: key name; Text: characters
 };
 
+constexpr int kScriptModCtrl = 1, kScriptModShift = 2;
 constexpr int kScriptCoordinateLimit = 32767;
 constexpr int kScriptWaitLimit = 1000000;
 

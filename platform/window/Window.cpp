@@ -9,6 +9,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <string>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -53,6 +54,7 @@ struct WindowState {
     bool cursorCaptured = false;
     int cursorX = 0, cursorY = 0;
     WinId lastWindowId = 0; // SDL numbers windows upwards from 1
+    std::string failure;    // why video could not start ("" while it could)
 };
 WindowState s_win;
 
@@ -134,7 +136,9 @@ void Translate(const SDL_Event& e) {
         break;
     case SDL_KEYDOWN: {
         int vk = WinVirtualKeyFromSdl(e.key.keysym.sym);
-        if (vk) Push(WinMessageType::KeyDown, e.key.windowID, vk);
+        const int mods = ((e.key.keysym.mod & KMOD_CTRL) ? kWinModCtrl : 0) |
+                         ((e.key.keysym.mod & KMOD_SHIFT) ? kWinModShift : 0);
+        if (vk) Push(WinMessageType::KeyDown, e.key.windowID, vk, mods);
         // These keys type a character of their own, as the program's key handling expects.
         if (vk == VK_ESCAPE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB)
             Push(WinMessageType::Char, e.key.windowID, vk);
@@ -220,8 +224,20 @@ bool WinInitVideo() {
     KeepLibrariesLoaded();
 #endif
     InstallCloseSignals();
+    if (WinNoDisplay()) {
+        // SDL would fall back on a driver that shows nothing, and the run would go on unseen.
+        s_win.failure = "no display";
+        return false;
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     s_win.videoOk = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
+    if (!s_win.videoOk) {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        char reason[512];
+        std::snprintf(reason, sizeof reason, "the video driver%s%s cannot start: %s", driver ? " " : "",
+                      driver ? driver : "", SDL_GetError());
+        s_win.failure = reason;
+    }
     if (s_win.videoOk) {
         s_win.commandEvent = SDL_RegisterEvents(1);
         if (s_win.commandEvent == static_cast<Uint32>(-1)) s_win.commandEvent = 0;
@@ -238,6 +254,17 @@ void WinShutdownVideo() {
     s_win.videoOk = false;
     s_win.videoTried = false;
     s_win.queue.clear();
+}
+
+bool WinNoDisplay() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return !(driver && *driver) && !(x && *x) && !(w && *w);
+}
+
+const char* WinVideoFailure() {
+    return s_win.failure.c_str();
 }
 
 bool WinCloseSignalled() {

@@ -15,7 +15,7 @@ enum class WinMessageType {
     Close,       // close request from the user or SIGINT/SIGTERM
     Size,        // a = client width, b = client height
     Activate,    // a = 1 active, 0 inactive
-    KeyDown,     // a = virtual-key code
+    KeyDown,     // a = virtual-key code, b = the kWinMod... bits held with it
     Char,        // a = typed character (0..255); Escape, Enter, Backspace and Tab come as 27, 13, 8, 9
     MouseButton, // a = 1 left / 2 right, b = 1 down / 0 up; x, y the client position
     Command,     // a = command id posted with WinPostCommand
@@ -34,6 +34,12 @@ struct WinMessage {
 // Starts SDL video (once; later calls return the first result). SIGINT and SIGTERM become a
 // close request of the main window from here on.
 bool WinInitVideo();
+// True when nothing names a screen or a driver: no DISPLAY, no WAYLAND_DISPLAY, no
+// SDL_VIDEODRIVER. Video then does not start at all.
+bool WinNoDisplay();
+// Why video could not start: "no display", or "the video driver NAME cannot start: " and SDL's
+// reason; "" while it could.
+const char* WinVideoFailure();
 void WinShutdownVideo();
 // True when there is no screen to show anything on (offscreen or dummy video driver, or no
 // DISPLAY / WAYLAND_DISPLAY): message boxes then go to the standard streams and the log.
@@ -133,6 +139,9 @@ void WinSetWaitCursor(bool wait);
 bool WinIsKeyDown(int virtualKey);
 // Virtual-key code for an SDL keycode (0 when it has none); used by tests and the key state.
 int WinVirtualKeyFromSdl(int sdlKeycode);
+
+// Modifier bits of a key-down message.
+constexpr int kWinModCtrl = 1, kWinModShift = 2;
 
 // Virtual-key codes the program uses (Windows values).
 constexpr int VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,

@@ -78,6 +78,42 @@ TEST_F(Keys, TogglesFollowTheirTables) {
     }
 }
 
+TEST_F(Keys, ViewerKeysWorkAlsoWhileTheMovieHasTheControls) {
+    for (int control : {1, 0}) {
+        SCOPED_TRACE(control ? "user control" : "movie");
+        ResetViewerKeys();
+        g_userControl = control;
+        OnChar('h');
+        EXPECT_TRUE(KeyListShown());
+        OnChar('?');
+        EXPECT_FALSE(KeyListShown());
+        OnChar('f');
+        EXPECT_TRUE(FrameRateShown());
+        EXPECT_STREQ(ConsoleLine(0), "");
+    }
+    ResetViewerKeys();
+}
+
+TEST_F(Keys, KeyListNamesTheKeysOfEachMode) {
+    int count = 0;
+    const KeyListRow* rows = KeyListRows(&count);
+    for (unsigned mode : {kKeysWalk, kKeysFlyThrough, kKeysEditor, kKeysDeveloper}) {
+        bool listed = false, help = false;
+        for (int i = 0; i < count; ++i)
+            if (rows[i].modes & mode) {
+                listed = true;
+                help = help || std::string(rows[i].keys) == "h or ?";
+            }
+        EXPECT_TRUE(listed) << mode;
+        EXPECT_TRUE(help || mode == kKeysDeveloper) << mode;
+    }
+    g_run.editorMode = true;
+    EXPECT_EQ(CurrentKeyListModes() & ~unsigned(kKeysDeveloper), unsigned(kKeysEditor));
+    g_run.editorMode = false;
+    g_userControl = 0;
+    EXPECT_EQ(CurrentKeyListModes() & ~unsigned(kKeysDeveloper), unsigned(kKeysFlyThrough));
+}
+
 TEST_F(Keys, TogglePrintsNameAndNewValue) {
     DeveloperMode(true);
     bShowTime = 0;
