@@ -59,6 +59,49 @@ namespace {
 constexpr const char* kAppName = "Amber Reach";
 constexpr const char* kSettingsFile = "engine.ini";
 
+struct ApplicationState {
+    WinId window = 0;     // the main window once it is open
+    bool loading = false; // between the window and the main loop
+    std::string failure;  // the error that ended the start, when a later line would hide it
+};
+ApplicationState s_app;
+
+// The fatal-error path (foundation/Fatal.h): the part of the shutdown the outside world sees --
+// tool-window placements, the sound device, the display mode, the window and the cursor -- in the
+// order of Shutdown; the world's memory goes with the process.
+[[noreturn]] void EndProcess(int status) {
+    if (g_run.editorMode && s_app.window) SaveToolWindowPlacementsAndDestroy(s_app.window);
+    ShutdownSound();
+    ReleaseGLContext();
+    SetDisplayMode(0, 0, 0);
+    DestroyMainWindow();
+    WinShowCursor(true);
+    WinShutdownVideo();
+    FlushLogRepeats();
+    std::exit(status);
+}
+
+void OnFatalError(int status, const char* reason) {
+    (void)reason; // already on standard error and in the log
+    EndProcess(status);
+}
+
+// A close request (SIGINT, SIGTERM) while the start-up is still loading ends the run now rather
+// than after a long first start; every cache file is replaced atomically, and a sibling left
+// half-written is removed at the next start.
+void EndIfClosedWhileLoading() {
+    if (!s_app.loading || !WinCloseSignalled()) return;
+    LogPrintf("Closed while loading");
+    s_app.loading = false;
+    EndProcess(kStartupOk);
+}
+
+// Every loading-screen refresh of the start-up, also those of the lower layers and the terrain.
+void RefreshWhileLoading(const char* text) {
+    UpdateLoadingScreen(text);
+    EndIfClosedWhileLoading();
+}
+
 float MapPreviewHeight(float x, float y) {
     return -CTerrainDLL::GetFlyHight(x, y, 0.0f);
 }
@@ -117,9 +160,10 @@ bool InitTerrain() {
     CTerrainDLL* t =
         terrain.Initialize("Data", "Data\\Textures\\detail.jpg", g_waterLevel, g_fogColor, 0.6666f, 16.0f,
                            detailScale, g_camera.x, g_camera.y, g_camera.z, g_windowWidth, g_windowHeight,
-                           lowRes, ConsolePrintf, ConsoleAppendf, UpdateLoadingScreen, LoadTextureForLibrary,
+                           lowRes, ConsolePrintf, ConsoleAppendf, RefreshWhileLoading, LoadTextureForLibrary,
                            512, GLCaps.s3tc, 0, PipelineGetPointer, PipelineReleasePointer);
     if (!t) {
+        s_app.failure = LastErrorLine(); // the library's own reason, before our summary line
         ConsolePrintf("terrain.Initialize error");
         return false;
     }
@@ -131,15 +175,15 @@ bool InitTerrain() {
 // the main loop, or the status to shut down with.
 int InitSubsystems() {
     SetInitialGLState();
-    UpdateLoadingScreen(nullptr);
+    RefreshWhileLoading(nullptr);
     for (int i = 0; i < 50; ++i) PumpToolWindows();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (!LoadBaseTextures(bShowGround != 0, &g_rain)) return kStartupDataFileMissing;
 
     float wlevel = GetIniValue("wlevel", "ted_map.ini", 16.0f);
-    UpdateLoadingScreen("Initializing terrain . . .");
-    UpdateLoadingScreen(nullptr);
+    RefreshWhileLoading("Initializing terrain . . .");
+    RefreshWhileLoading(nullptr);
     g_waterLevel = wlevel * 0.6666f;
     g_camera.maxHeight = kReferenceHeight;
 
@@ -150,14 +194,14 @@ int InitSubsystems() {
     LoadMapPreviewTexture("Data\\map_preview.jpg", kMapPreviewTexture);
     glClearColor(fog_r, fog_g, fog_b, 1.0f);
 
-    UpdateLoadingScreen("Initializing sound . . .");
+    RefreshWhileLoading("Initializing sound . . .");
     InitSound();
     ResetRenderState();
     CreateVertexPipeline();
     ResetRenderState();
     InitButterflies();
 
-    UpdateLoadingScreen("Initializing character animation . . . ");
+    RefreshWhileLoading("Initializing character animation . . . ");
     bool hwSkinning = GLCaps.vertexProgram && GLCaps.textureShader &&
                       GetIniValue("anim_allow_hw_skinning", kSettingsFile, 0.0f) > 0.0f;
     InitOrbAnimationSubsystem(ConsolePrintf, hwSkinning, hwSkinning, LoadTextureForLibrary,
@@ -221,6 +265,7 @@ void Shutdown(WinId window) {
     if (GetResultText()[0]) WinMessageBox(kAppName, GetResultText(), WinBoxKind::Information);
     DestroyMainWindow();
     WinShowCursor(true);
+    FlushLogRepeats();
 }
 
 } // namespace
@@ -366,7 +411,7 @@ bool AskCreatureQuestion(const char* text) {
 
 void InstallLayerHooks() {
     ConsoleHooks console;
-    console.refreshLoadingScreen = UpdateLoadingScreen;
+    console.refreshLoadingScreen = RefreshWhileLoading;
     console.windowHasContext = MainWindowHasContext;
     console.windowKnown = MainWindowKnown;
     console.drawConsole = DrawConsole;
@@ -388,6 +433,7 @@ void InstallEditorTools() {
 
 int RunApplication(int* benchCount, const StartOptions& options) {
     InstallLayerHooks();
+    SetFatalHandler(OnFatalError);
     SetProfilerWaitsForGl(options.passTimes);
     if (!options.inputScript.empty()) InputScriptLoad(options.inputScript.c_str());
     int status = CheckStartupFiles(IsDeveloperMode());
@@ -401,6 +447,7 @@ int RunApplication(int* benchCount, const StartOptions& options) {
 
     LogPrintf("Creating OpenGL window . . .");
     WinId window = OpenMainWindow();
+    s_app.window = window;
     if (!window) {
         ReportNoWindow();
         SetDisplayMode(0, 0, 0);
@@ -425,11 +472,46 @@ int RunApplication(int* benchCount, const StartOptions& options) {
         WinShowWindow(window, true);
         SetMainWindowKnown();
         LogExtensionString();
+        s_app.loading = true;
         status = InitSubsystems();
+        s_app.loading = false;
         if (status == kStartupOk) MainLoop(window, options);
     }
     Shutdown(window);
+    s_app.window = 0;
     return status;
+}
+
+const char* FailedStartText(int status) {
+    switch (status) {
+    case kStartupLevelDataMissing:
+        return "Level data not found";
+    case kStartupNoWindow:
+        return "the main window could not be opened";
+    case kStartupNoContext:
+        return "no OpenGL context could be made for the main window";
+    case kStartupMissingCapability:
+        return "a required OpenGL capability is missing";
+    case kStartupCorruptSettings:
+        return "Error: data corrupted (engine.ini was changed)";
+    case kStartupSettingsMissing:
+        return "engine.ini not found in the working directory";
+    case kStartupTerrainFailed:
+        return "the terrain could not be initialised";
+    case kStartupDataFileMissing:
+        return "a data file the start-up needs is missing";
+    default:
+        return "the start-up failed";
+    }
+}
+
+void ReportFailedStart(int status) {
+    // Also with a display: a script sees why the start ended, not only the status.
+    const char* last = s_app.failure.empty() ? LastErrorLine() : s_app.failure.c_str();
+    if (last[0])
+        fprintf(stderr, "Start-up failed (exit status %d): %s: %s\n", status, FailedStartText(status), last);
+    else
+        fprintf(stderr, "Start-up failed (exit status %d): %s\n", status, FailedStartText(status));
 }
 
 int InitInstance(int argc, char** argv) {
@@ -451,5 +533,6 @@ int InitInstance(int argc, char** argv) {
     DetectFrameCapture();
     int status = RunApplication(&benchCount, options);
     WinShutdownVideo();
+    if (status != kStartupOk) ReportFailedStart(status);
     return status;
 }

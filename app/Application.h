@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "app/IntegritySum.h"
+#include "foundation/Fatal.h"
 
 // Parses the command line, runs the program, returns the process exit status: 0 for a normal
 // end, non-zero when start-up failed fatally.
@@ -17,15 +18,16 @@ int ParseBenchCount(const char* commandLine);
 // Exit status of RunApplication: 0 normal end (also after a failure the program reports and
 // then shuts down from), otherwise the fatal start-up failure.
 enum StartupResult : int {
-    kStartupOk = 0,
-    kStartupLevelDataMissing = 2,
-    kStartupNoWindow = 3,
-    kStartupNoContext = 4,
-    kStartupMissingCapability = 5,
-    kStartupCorruptSettings = 6,
-    kStartupSettingsMissing = 7,
-    kStartupTerrainFailed = 8,
-    kStartupDataFileMissing = 9, // a file the start-up cannot go without (a caustics frame)
+    kStartupOk = kExitOk,
+    kStartupLevelDataMissing = kExitLevelDataMissing,
+    kStartupNoWindow = kExitNoWindow,
+    kStartupNoContext = kExitNoContext,
+    kStartupMissingCapability = kExitMissingCapability,
+    kStartupCorruptSettings = kExitCorruptSettings,
+    kStartupSettingsMissing = kExitSettingsMissing,
+    kStartupTerrainFailed = kExitTerrainFailed,
+    kStartupDataFileMissing =
+        kExitDataFileMissing, // a file the start-up cannot go without (a caustics frame)
 };
 
 // Start options besides bench=.

@@ -1,6 +1,8 @@
 // The two failures of list<>: both end up in a message box.
 #include "foundation/List.h"
 
+#include "foundation/Fatal.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,7 +25,7 @@ void ListOutOfMemory(double megabytes) {
     snprintf(text, sizeof text, "list<>: no memory error %.2f MB", megabytes);
     s_list.errorBox("list", text);
     // There is no recovery; a non-zero status lets scripts tell this from a normal end.
-    exit(EXIT_FAILURE);
+    FatalError(kExitOutOfMemory, "%s", text);
 }
 
 void ListSaveFailed() {

@@ -19,10 +19,15 @@ struct LogState {
     ConsoleHooks hooks;
     void (*refresh)(const char*) = nullptr; // the error refresh when not the loading screen's
     char lines[kConsoleSlots][kConsoleLineBytes] = {};
+    // A line logged again and again (an error every frame, or per object) is written once and
+    // then counted; the count is written before the next different line.
+    char lastLine[kLogPrintfBytes] = {};
+    long repeats = 0;
+    char lastError[kConsoleLineBytes] = {};
 };
 LogState s_log;
 
-void AppendToLog(const char* text, bool lineEnd) {
+void WriteToLog(const char* text, bool lineEnd) {
     FILE* f = FsOpen(kLogFileName, "ab");
     if (!f) return; // skipped silently, message by message
     fputs(text, f);
@@ -30,9 +35,45 @@ void AppendToLog(const char* text, bool lineEnd) {
     fclose(f);
 }
 
+void WriteRepeatCount() {
+    if (s_log.repeats == 0) return;
+    char line[96];
+    snprintf(line, sizeof line, "  (the line above repeated %ld more times)", s_log.repeats);
+    s_log.repeats = 0;
+    WriteToLog(line, true);
+}
+
+void AppendToLog(const char* text, bool lineEnd) {
+    if (lineEnd && s_log.lastLine[0] && strcmp(text, s_log.lastLine) == 0) {
+        ++s_log.repeats;
+        return;
+    }
+    WriteRepeatCount();
+    if (lineEnd)
+        snprintf(s_log.lastLine, sizeof s_log.lastLine, "%s", text);
+    else
+        s_log.lastLine[0] = '\0'; // a partial line: what follows is not a repeat
+    WriteToLog(text, lineEnd);
+}
+
+void RememberError(const char* text) {
+    if (!strstr(text, "rror")) return;
+    // Cut to the slot: a start-up failure names it on one line.
+    size_t n = strnlen(text, sizeof s_log.lastError - 1);
+    memcpy(s_log.lastError, text, n);
+    s_log.lastError[n] = '\0';
+}
+
 // Writes the text over the CR LF that ends the log, then a new CR LF. A log that does not end
 // in CR LF (written by someone else or cut short) is only appended to, never overwritten.
 void ContinueLogLine(const char* text) {
+    if (s_log.repeats > 0) {
+        // The repeated line is being continued: the log shows it once more to continue it.
+        --s_log.repeats;
+        WriteRepeatCount();
+        WriteToLog(s_log.lastLine, true);
+    }
+    s_log.lastLine[0] = '\0';
     FILE* f = FsOpen(kLogFileName, "r+b");
     if (!f) return;
     long end = 0;
@@ -67,6 +108,16 @@ void InitLog() {
 
 void DeleteLogFile() {
     FsDelete(kLogFileName);
+    s_log.lastLine[0] = '\0';
+    s_log.repeats = 0;
+}
+
+void FlushLogRepeats() {
+    WriteRepeatCount();
+}
+
+const char* LastErrorLine() {
+    return s_log.lastError;
 }
 
 bool IsLogEnabled() {
@@ -75,12 +126,24 @@ bool IsLogEnabled() {
 }
 
 void LogPrintf(const char* format, ...) {
-    if (!format || !IsLogEnabled()) return;
+    if (!format) return;
+    if (!IsLogEnabled()) {
+        // Errors are kept also without a log: a failed start names the last one on stderr.
+        if (!strstr(format, "rror")) return;
+        char text[kConsoleLineBytes];
+        va_list args;
+        va_start(args, format);
+        vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        RememberError(text);
+        return;
+    }
     char text[kLogPrintfBytes];
     va_list args;
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    RememberError(text);
     AppendToLog(text, true);
 }
 
@@ -107,7 +170,16 @@ void ConsolePrintf(const char* format, ...) {
         if (s_log.hooks.drawConsole) s_log.hooks.drawConsole();
         return;
     }
-    if (!ConsoleWindowHasContext()) return;
+    if (!ConsoleWindowHasContext()) {
+        // Not shown, but an error is remembered: a failed start names it on stderr.
+        char text[kConsolePrintfBytes];
+        va_list args;
+        va_start(args, format);
+        vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        RememberError(text);
+        return;
+    }
     if (!s_log.fontRequested && s_log.hooks.loadFont) {
         s_log.fontRequested = true;
         s_log.hooks.loadFont();
@@ -120,6 +192,7 @@ void ConsolePrintf(const char* format, ...) {
 
     if (s_log.lines[0][0]) ScrollConsoleLines();
     AppendToSlot0(text); // slot 0 is empty here
+    RememberError(text);
     if (text[0] != '>') LogPrintf("%s", text);
     // Errors show up while the program is still loading.
     if (strstr(format, "rror") && !s_log.refreshing) {

@@ -2,10 +2,11 @@
 // The log file demo.log and the on-screen console lines.
 //
 // The log is written only in developer mode or when log.ini existed at start; lines are ended
-// by CR LF and the file is opened and closed for every message. Console lines are kept in 20
-// slots (slot 0 newest); console calls made before the window's device context exists are
-// dropped. The console is drawn by DrawConsole (render/TextDraw.h), reached through the hooks
-// below like everything else the console needs from the layers above.
+// by CR LF and the file is opened and closed for every message. A line equal to the one before
+// is counted instead of written again; the count follows before the next different line. Console lines are
+// kept in 20 slots (slot 0 newest); console calls made before the window's device context exists are dropped.
+// The console is drawn by DrawConsole (render/TextDraw.h), reached through the hooks below like everything
+// else the console needs from the layers above.
 #include <cstddef>
 
 #if defined(__GNUC__)
@@ -27,6 +28,10 @@ void InitLog();
 // Deletes demo.log so that every run starts a new one.
 void DeleteLogFile();
 bool IsLogEnabled();
+// Writes the count of a line that was logged repeatedly (the shutdown calls it last).
+void FlushLogRepeats();
+// The last console or log line containing "rror" (kept also when the log is off); "" if none.
+const char* LastErrorLine();
 
 // Formats, appends to demo.log and ends the line with CR LF (when the log is enabled).
 void LogPrintf(const char* format, ...) AMBER_PRINTF(1, 2);

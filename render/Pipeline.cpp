@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/Fatal.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
@@ -74,7 +75,7 @@ void Orb_Pipeline::AllocateOrdinary() {
     rawBlock_ = malloc(size_t(capacity_) * kStride + 64);
     if (!rawBlock_) {
         ConsoleAppendf("  no memory error");
-        exit(0);
+        FatalError(kExitOutOfMemory, "no memory for the vertex buffer (%d vertices)", capacity_);
     }
     // The next multiple of 32 strictly above the block's address.
     uintptr_t address = (reinterpret_cast<uintptr_t>(rawBlock_) + 32) & ~uintptr_t(31);
@@ -99,9 +100,11 @@ Orb_Pipeline::~Orb_Pipeline() {
 
 int Orb_Pipeline::AllocVertices(int n) {
     int first = used_;
-    if (n < 0 || int64_t(used_) + n > capacity_) {
+    AMBER_ASSERT(n >= 0, "a vertex block has a size of zero or more");
+    if (int64_t(used_) + n > capacity_) {
         ConsolePrintf("Error: AGP buffer owerflow!!!");
-        exit(0);
+        FatalError(kExitOutOfMemory, "the vertex buffer is full (%d of %d vertices asked for)", n,
+                   capacity_ - used_);
     }
     used_ += n;
     return first;

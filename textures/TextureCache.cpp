@@ -2,6 +2,7 @@
 #include "textures/TextureCache.h"
 
 #include "foundation/ByteOrder.h"
+#include "foundation/Fatal.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
@@ -92,7 +93,7 @@ void StoreCompressedImageToDisk(const char* name, int kind) {
     if (!entryPointChecked) {
         if (epoxy_gl_version() < 13 && !epoxy_has_gl_extension("GL_ARB_texture_compression")) {
             ConsolePrintf("glGetCompressedTexImageARB errror");
-            exit(0);
+            FatalError(kExitMissingCapability, "glGetCompressedTexImageARB is not available");
         }
         entryPointChecked = true;
     }

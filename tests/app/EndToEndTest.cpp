@@ -135,7 +135,7 @@ struct FailureCase {
     const char* noEmulation; // AMBER_GL_NO_EMULATION value ("" keeps the emulation)
     const char* video;       // SDL video driver; "x11" is aimed at a display that is not there
     int status;
-    const char* where; // "stderr.txt" or "demo.log"
+    const char* where; // where the reason is named: stderr.txt (always), or demo.log
     const char* text;
 };
 
@@ -144,10 +144,10 @@ const FailureCase kFailures[] = {
     {"changed settings", true, "pip_allow_VAR=1|pip_allow_VAR=0", "", "offscreen", 6, "stderr.txt",
      "Error: data corrupted"},
     {"no settings file", true, "remove", "", "offscreen", 7, "stderr.txt", "engine.ini not found"},
-    {"missing capability", true, "", "1", "offscreen", 5, "demo.log",
+    {"missing capability", true, "", "1", "offscreen", 5, "stderr.txt",
      "Error: This software supposed to be used only with geforce."},
-    {"no screen", true, "", "", "x11", 3, "demo.log", "Error: RegisterClassEx"},
-    {"no caustics frame", true, "m_show_ground=0|m_show_ground=1", "", "offscreen", 9, "demo.log",
+    {"no screen", true, "", "", "x11", 3, "stderr.txt", "Error: RegisterClassEx"},
+    {"no caustics frame", true, "m_show_ground=0|m_show_ground=1", "", "offscreen", 9, "stderr.txt",
      "Error: Data\\textures\\animation\\water\\caust00.bw not found"},
 };
 

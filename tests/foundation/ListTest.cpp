@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/Fatal.h"
 #include "foundation/List.h"
 #include "support/TempDir.h"
 
@@ -130,11 +131,13 @@ TEST(ListTest, OutOfMemoryShowsTheSizeAndEndsTheProcess) {
     // process: the death test forks.
     list<Big> bigList;
     bigList.count = bigList.capacity = 0x40000000;
-    EXPECT_EXIT(bigList.Add(big), ::testing::ExitedWithCode(1), "list<>: no memory error 1610612738.00 MB");
+    EXPECT_EXIT(bigList.Add(big), ::testing::ExitedWithCode(kExitOutOfMemory),
+                "list<>: no memory error 1610612738.00 MB");
     // count * 3 / 2 + 2 beyond 32 bits is out of memory too, not a wrapped small block.
     list<int> wide;
     wide.count = wide.capacity = 0x7fffffff;
-    EXPECT_EXIT(wide.Add(1), ::testing::ExitedWithCode(1), "list<>: no memory error 12288.00 MB");
+    EXPECT_EXIT(wide.Add(1), ::testing::ExitedWithCode(kExitOutOfMemory),
+                "list<>: no memory error 12288.00 MB");
     bigList.count = bigList.capacity = wide.count = wide.capacity = 0;
 }
 

@@ -21,6 +21,7 @@ class LogTest : public ::testing::Test {
         ForceConsoleWindow(false);
         ForgetDeveloperMode();
         ClearConsole();
+        DeleteLogFile(); // also forgets the last line of an earlier test
         s_refreshes = 0;
         SetConsoleErrorRefresh(CountRefresh);
     }
@@ -86,6 +87,38 @@ TEST_F(LogTest, LinesAndContinuations) {
     }
     DeleteLogFile();
     EXPECT_FALSE(std::filesystem::exists("demo.log"));
+}
+
+// An error logged per object and per frame would fill the disk: equal lines are counted.
+TEST_F(LogTest, RepeatedLinesAreCountedNotRepeated) {
+    EnableLog();
+    for (int i = 0; i < 1000; ++i) LogPrintf("Error: far list full");
+    LogPrintf("other");
+    LogPrintf("other");
+    FlushLogRepeats();
+    EXPECT_EQ(dir.Read("demo.log"), "Error: far list full\r\n  (the line above repeated 999 more times)\r\n"
+                                    "other\r\n  (the line above repeated 1 more times)\r\n");
+
+    // A continued line is shown once more and continued; a partial line is never a repeat.
+    DeleteLogFile();
+    LogPrintf("step");
+    LogPrintf("step");
+    LogPrintf("step");
+    LogAppendf(" done");
+    LogAppendText("a");
+    LogAppendText("a");
+    FlushLogRepeats();
+    EXPECT_EQ(dir.Read("demo.log"), "step\r\n  (the line above repeated 1 more times)\r\nstep done\r\naa");
+}
+
+TEST_F(LogTest, TheLastErrorIsKeptAlsoWithoutLog) {
+    InitLog();
+    ASSERT_FALSE(IsLogEnabled());
+    LogPrintf("Error: %s is damaged", "x.grd");
+    LogPrintf("fine");
+    EXPECT_STREQ(LastErrorLine(), "Error: x.grd is damaged");
+    ConsolePrintf("terrain: %s", "Error at cell"); // no window: not shown, still remembered
+    EXPECT_STREQ(LastErrorLine(), "terrain: Error at cell");
 }
 
 TEST_F(LogTest, ConsoleLinesAreDroppedBeforeTheWindowExists) {

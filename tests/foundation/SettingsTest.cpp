@@ -21,6 +21,7 @@ class SettingsTest : public ::testing::Test {
     void SetUp() override {
         ForgetDeveloperMode();
         InitLog(); // no log.ini here: the log is off
+        DeleteLogFile();
     }
     void TearDown() override { ForgetDeveloperMode(); }
     TempDir dir;
@@ -119,9 +120,10 @@ TEST_F(SettingsTest, SecondCopyIsLoggedOnEveryReadAndTheFirstWins) {
     EXPECT_STREQ(out, "1");
     ASSERT_TRUE(ReadIniString(out, sizeof out, "k", "s.ini"));
     ASSERT_TRUE(ReadIniString(out, sizeof out, "j", "s.ini"));
-    // Written although the log is off.
+    // Written although the log is off; the second read's equal line is counted.
+    FlushLogRepeats();
     const std::string line = "Warning: Second copy of k variable found in s.ini file\r\n";
-    EXPECT_EQ(dir.Read("demo.log"), line + line);
+    EXPECT_EQ(dir.Read("demo.log"), line + "  (the line above repeated 1 more times)\r\n");
 }
 
 struct WriteCase {
