@@ -198,7 +198,7 @@ void DrawPasses() {
     ProfileMark("logos", false);
     DrainGLErrors("after logos");
     ProfileMark("", bShowTime != 0);
-    if (!g_frameCapture) FrameStatistics();
+    if (!g_frameCapture) FrameStatistics(g_timelineClock);
     DrawInfoOverlay();
     DrawViewerOverlays();
     ProfileMark("text", false);

@@ -69,6 +69,17 @@ void Field(std::string& s, const char* key, double value) {
     s += "  \"" + std::string(key) + "\": " + text + ",\n";
 }
 
+void Series(std::string& s, const char* key, const std::vector<float>& values) {
+    s += "  \"" + std::string(key) + "\": [";
+    char text[32];
+    for (size_t i = 0; i < values.size(); ++i) {
+        snprintf(text, sizeof text, i ? ", %.3f" : "%.3f",
+                 std::isfinite(values[i]) ? double(values[i]) : 0.0);
+        s += text;
+    }
+    s += "],\n";
+}
+
 } // namespace
 
 const char* BenchmarkJsonFileName(int demoMode) {
@@ -123,6 +134,8 @@ std::string BenchmarkJson(const BenchmarkReport& r) {
     Field(s, "frame_ms_p90", r.frameTimeMs.p90);
     Field(s, "frame_ms_p99", r.frameTimeMs.p99);
     Field(s, "frame_ms_worst", r.frameTimeMs.worst);
+    Series(s, "frame_ms", r.frameMs);
+    Series(s, "movie_clock", r.frameClocks);
     s += "  \"passes\": [\n";
     for (size_t i = 0; i < r.passes.size(); ++i) {
         char ms[32];

@@ -31,10 +31,11 @@ struct BenchmarkReport {
     double frames = 0, seconds = 0, averageFps = 0;
     int minFps = 0, maxFps = 0;
     FrameTimePercentiles frameTimeMs;
+    std::vector<float> frameMs, frameClocks; // per counted frame: its time and the movie clock
     std::vector<BenchmarkPass> passes;
 };
 
-// The JSON text: one field per line, strings escaped.
+// The JSON text: one field per line (the per-frame series each on one line), strings escaped.
 std::string BenchmarkJson(const BenchmarkReport& report);
 
 // The run's own figures: build version, UTC date, the GL strings, the processors this process

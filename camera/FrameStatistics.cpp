@@ -38,6 +38,7 @@ struct StatisticsState {
     double lastFrameMs = 0;
     double lastUpdate = 0;         // seconds, the clock of the last average
     std::vector<float> frameTimes; // every frame's time in milliseconds, benchmark runs only (bounded)
+    std::vector<float> frameClocks; // the movie clock of each of those frames
 };
 StatisticsState s_stats;
 
@@ -104,11 +105,11 @@ std::vector<StatisticsLine> StatisticsLines(bool developer) {
     return lines;
 }
 
-void FrameStatistics() {
-    FrameStatisticsAt(GetMilliseconds());
+void FrameStatistics(float movieClock) {
+    FrameStatisticsAt(GetMilliseconds(), movieClock);
 }
 
-void FrameStatisticsAt(double nowMs) {
+void FrameStatisticsAt(double nowMs, float movieClock) {
     const double nowSeconds = nowMs / 1000.0;
     if (!s_stats.started) {
         s_stats.started = true;
@@ -116,6 +117,7 @@ void FrameStatisticsAt(double nowMs) {
         s_stats.windowStart = nowMs;
     } else if (BenchmarkRun() && s_stats.frameTimes.size() < kMaxFrameTimes) {
         s_stats.frameTimes.push_back(float(nowMs - s_stats.lastFrameMs));
+        s_stats.frameClocks.push_back(movieClock);
     }
     s_stats.lastFrameMs = nowMs;
     UpdateAverage(nowSeconds);
@@ -134,6 +136,10 @@ const std::vector<float>& FrameTimes() {
     return s_stats.frameTimes;
 }
 
+const std::vector<float>& FrameClocks() {
+    return s_stats.frameClocks;
+}
+
 void WriteBenchmarkJson() {
     BenchmarkReport r = CollectBenchmarkReport();
     r.frames = s_stats.frameTotal;
@@ -141,6 +147,8 @@ void WriteBenchmarkJson() {
     r.averageFps = s_stats.average;
     r.minFps = s_stats.minimum, r.maxFps = s_stats.maximum;
     r.frameTimeMs = FrameTimePercentilesOf(s_stats.frameTimes);
+    r.frameMs = s_stats.frameTimes;
+    r.frameClocks = s_stats.frameClocks;
     const std::string text = BenchmarkJson(r);
     FsAtomicWrite out;
     FILE* f = FsBeginReplace(&out, BenchmarkJsonFileName(g_run.demoMode));
@@ -218,6 +226,7 @@ void RestartAverageFrameRate() {
 void ResetFrameStatistics() {
     s_stats.history.Clear();
     s_stats.frameTimes.clear();
+    s_stats.frameClocks.clear();
     s_stats.lastFrameMs = s_stats.lastUpdate = 0;
     s_stats.started = false;
     s_stats.runStart = s_stats.windowStart = 0;

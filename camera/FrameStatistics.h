@@ -11,10 +11,11 @@
 // polygon figure is g_framePolygons (foundation/RunValues.h), counted by the passes.
 
 // The per-frame step (from RenderAll while frames are not being captured): counts the frame,
-// closes one-second windows, ends a benchmark run and draws the figures.
-void FrameStatistics();
+// closes one-second windows, ends a benchmark run and draws the figures. movieClock is the
+// timeline's clock of the frame, kept beside its time for the benchmark report.
+void FrameStatistics(float movieClock);
 // The same step with the clock given in milliseconds (tests).
-void FrameStatisticsAt(double nowMs);
+void FrameStatisticsAt(double nowMs, float movieClock = 0);
 // Writes "fps_fly.txt" and its kin (demo modes above 0 with a benchmark count, once at least one
 // whole second was measured; atomically) and appends the summary to the result text shown at
 // the very end (AppendResultText, app/Application.h).
@@ -26,6 +27,8 @@ void WriteBenchmarkJson();
 // Every counted frame's time since the one before, in milliseconds; kept in benchmark runs
 // (a demo mode above 0 with a benchmark frame count) only, empty otherwise.
 const std::vector<float>& FrameTimes();
+// The movie clock of each of those frames (same length).
+const std::vector<float>& FrameClocks();
 
 // The results file of a demo mode: 1 fps_fly.txt, 2 fps_bump.txt, 3 fps_refl.txt,
 // 4 fps_refr.txt, anything else fps.txt.
