@@ -1,22 +1,12 @@
 // Fences on the driver's sync objects.
-#include <unordered_map>
-
 #include "platform/gl/EmulationState.h"
 
 namespace {
-struct Fence {
-    GLsync sync = nullptr; // null until the first SetFence: the name is not a fence yet
-    bool signaled = true;
-};
-struct FenceState {
-    std::unordered_map<GLuint, Fence> fences; // names handed out by GenFences
-    GLuint nextName = 1;
-};
-FenceState s_fences;
 
 Fence* FindFence(GLuint name) {
-    auto it = s_fences.fences.find(name);
-    return it == s_fences.fences.end() ? nullptr : &it->second;
+    FenceState& s = Emu().fences;
+    auto it = s.fences.find(name);
+    return it == s.fences.end() ? nullptr : &it->second;
 }
 
 // Waits with the given timeout; true once the fence's commands are complete.
@@ -33,10 +23,11 @@ void GLAPIENTRY amberGenFencesNV(GLsizei n, GLuint* fences) {
         EmuSetError(GL_INVALID_VALUE);
         return;
     }
+    FenceState& s = Emu().fences;
     for (GLsizei i = 0; i < n; ++i) {
-        while (s_fences.nextName == 0 || FindFence(s_fences.nextName)) ++s_fences.nextName;
-        fences[i] = s_fences.nextName++;
-        s_fences.fences.emplace(fences[i], Fence{});
+        while (s.nextName == 0 || FindFence(s.nextName)) ++s.nextName;
+        fences[i] = s.nextName++;
+        s.fences.emplace(fences[i], Fence{});
     }
 }
 
@@ -49,7 +40,7 @@ void GLAPIENTRY amberDeleteFencesNV(GLsizei n, const GLuint* fences) {
         Fence* f = FindFence(fences[i]);
         if (!f) continue;
         if (f->sync) epoxy_glDeleteSync(f->sync);
-        s_fences.fences.erase(fences[i]);
+        Emu().fences.fences.erase(fences[i]);
     }
 }
 
@@ -59,7 +50,7 @@ void GLAPIENTRY amberSetFenceNV(GLuint fence, GLenum condition) {
         return;
     }
     // Setting a name that GenFences never returned still makes it a fence.
-    Fence& f = s_fences.fences[fence];
+    Fence& f = Emu().fences.fences[fence];
     if (f.sync) epoxy_glDeleteSync(f.sync);
     f.sync = epoxy_glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     f.signaled = false;

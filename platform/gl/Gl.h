@@ -5,10 +5,7 @@
 // The emulation (GlEmulation.h) covers GL_NV_vertex_array_range, GL_NV_fence,
 // GL_NV_register_combiners, GL_NV_texture_shader (with the HILO and DSDT texture formats),
 // GL_NV_vertex_program (as a name: the driver runs our own GLSL vertex shaders, VertexStage.h) and
-// WGL_EXT_swap_control. The names below route the calls the program makes through the
-// emulation: the vendor functions themselves, and the core calls whose meaning the vendor
-// state changes (enables, queries, texture environment, HILO/DSDT uploads, draws, which bind
-// the generated fragment program). Everything else is plain epoxy.
+// WGL_EXT_swap_control.
 //
 // Setting the environment variable AMBER_GL_NO_EMULATION=1 (or calling
 // GlEmulationSetHidden(true)) hides the emulation: the extension string and the lookup by name
@@ -20,40 +17,112 @@
 #define GLAPIENTRY
 #endif
 
-// --- vendor entry points ---------------------------------------------------------------------
+// --- the names this header intercepts ------------------------------------------------------
+// A call of a GL name in this table does not go to the driver directly: the macro sends it to
+// the function beside it, in the platform/gl file named on the right, which keeps the
+// emulated vendor state and then calls the driver itself (epoxy_gl...). Every GL name not in
+// this table is plain epoxy. When a call behaves unlike the driver's, look its name up here.
+// (epoxy defines each name as a macro of its own, hence the #undef before each row.)
+//
+//      GL name                   goes to                         file: why
+// clang-format off
+// vendor entry points: the emulated extensions themselves
 #undef glVertexArrayRangeNV
+#define glVertexArrayRangeNV      amberVertexArrayRangeNV      // VertexArrayRange: remembers the range
 #undef glFlushVertexArrayRangeNV
+#define glFlushVertexArrayRangeNV amberFlushVertexArrayRangeNV // VertexArrayRange: nothing to flush
 #undef glGenFencesNV
+#define glGenFencesNV             amberGenFencesNV             // Fences: fences on sync objects
 #undef glDeleteFencesNV
+#define glDeleteFencesNV          amberDeleteFencesNV          // Fences
 #undef glSetFenceNV
+#define glSetFenceNV              amberSetFenceNV              // Fences
 #undef glTestFenceNV
+#define glTestFenceNV             amberTestFenceNV             // Fences
 #undef glFinishFenceNV
+#define glFinishFenceNV           amberFinishFenceNV           // Fences
 #undef glIsFenceNV
+#define glIsFenceNV               amberIsFenceNV               // Fences
 #undef glGetFenceivNV
+#define glGetFenceivNV            amberGetFenceivNV            // Fences
 #undef glCombinerParameterfvNV
+#define glCombinerParameterfvNV   amberCombinerParameterfvNV   // Combiners: combiner state
 #undef glCombinerParameterfNV
+#define glCombinerParameterfNV    amberCombinerParameterfNV    // Combiners
 #undef glCombinerParameterivNV
+#define glCombinerParameterivNV   amberCombinerParameterivNV   // Combiners
 #undef glCombinerParameteriNV
+#define glCombinerParameteriNV    amberCombinerParameteriNV    // Combiners
 #undef glCombinerInputNV
+#define glCombinerInputNV         amberCombinerInputNV         // Combiners
 #undef glCombinerOutputNV
+#define glCombinerOutputNV        amberCombinerOutputNV        // Combiners
 #undef glFinalCombinerInputNV
-#define glVertexArrayRangeNV amberVertexArrayRangeNV
-#define glFlushVertexArrayRangeNV amberFlushVertexArrayRangeNV
-#define glGenFencesNV amberGenFencesNV
-#define glDeleteFencesNV amberDeleteFencesNV
-#define glSetFenceNV amberSetFenceNV
-#define glTestFenceNV amberTestFenceNV
-#define glFinishFenceNV amberFinishFenceNV
-#define glIsFenceNV amberIsFenceNV
-#define glGetFenceivNV amberGetFenceivNV
-#define glCombinerParameterfvNV amberCombinerParameterfvNV
-#define glCombinerParameterfNV amberCombinerParameterfNV
-#define glCombinerParameterivNV amberCombinerParameterivNV
-#define glCombinerParameteriNV amberCombinerParameteriNV
-#define glCombinerInputNV amberCombinerInputNV
-#define glCombinerOutputNV amberCombinerOutputNV
-#define glFinalCombinerInputNV amberFinalCombinerInputNV
+#define glFinalCombinerInputNV    amberFinalCombinerInputNV    // Combiners
+// core calls whose meaning the vendor state changes
+#undef glEnable
+#define glEnable                  amberEnable                  // StateTracking: vendor caps are ours
+#undef glDisable
+#define glDisable                 amberDisable                 // StateTracking
+#undef glIsEnabled
+#define glIsEnabled               amberIsEnabled               // StateTracking
+#undef glEnableClientState
+#define glEnableClientState       amberEnableClientState       // StateTracking: the range is client state
+#undef glDisableClientState
+#define glDisableClientState      amberDisableClientState      // StateTracking
+#undef glUseProgram
+#define glUseProgram              amberUseProgram              // StateTracking: the application's program
+#undef glGetIntegerv
+#define glGetIntegerv             amberGetIntegerv             // Queries: vendor names, four units
+#undef glGetBooleanv
+#define glGetBooleanv             amberGetBooleanv             // Queries
+#undef glGetFloatv
+#define glGetFloatv               amberGetFloatv               // Queries: also constant colours
+#undef glGetError
+#define glGetError                amberGetError                // Queries: our errors first
+#undef glGetString
+#define glGetString               amberGetString               // Extensions: the extension string
+#undef glTexEnvi
+#define glTexEnvi                 amberTexEnvi                 // TextureShaders: GL_TEXTURE_SHADER_NV target
+#undef glTexEnvf
+#define glTexEnvf                 amberTexEnvf                 // TextureShaders
+#undef glTexEnviv
+#define glTexEnviv                amberTexEnviv                // TextureShaders
+#undef glTexEnvfv
+#define glTexEnvfv                amberTexEnvfv                // TextureShaders
+#undef glGetTexEnviv
+#define glGetTexEnviv             amberGetTexEnviv             // TextureShaders
+#undef glGetTexEnvfv
+#define glGetTexEnvfv             amberGetTexEnvfv             // TextureShaders
+#undef glTexImage2D
+#define glTexImage2D              amberTexImage2D              // HiloDsdt: HILO / DSDT formats
+#undef glDeleteTextures
+#define glDeleteTextures          amberDeleteTextures          // HiloDsdt: forgets the format
+#undef glPushAttrib
+#define glPushAttrib              amberPushAttrib              // AttribStack: vendor state travels
+#undef glPopAttrib
+#define glPopAttrib               amberPopAttrib               // AttribStack
+#undef glBegin
+#define glBegin                   amberBegin                   // Draws: binds the generated program
+#undef glDrawArrays
+#define glDrawArrays              amberDrawArrays              // Draws
+#undef glDrawElements
+#define glDrawElements            amberDrawElements            // Draws
+#undef glDrawRangeElements
+#define glDrawRangeElements       amberDrawRangeElements       // Draws
+#undef glDrawRangeElementsEXT
+#define glDrawRangeElementsEXT    amberDrawRangeElements       // Draws
+#undef glNewList
+#define glNewList                 amberNewList                 // DisplayLists: lists hold geometry only
+#undef glEndList
+#define glEndList                 amberEndList                 // DisplayLists
+#undef glCallList
+#define glCallList                amberCallList                // DisplayLists: draws, like glBegin
+#undef glCallLists
+#define glCallLists               amberCallLists               // DisplayLists
+// clang-format on
 
+// --- the emulation functions of the table ----------------------------------------------------
 void GLAPIENTRY amberVertexArrayRangeNV(GLsizei length, const void* pointer);
 void GLAPIENTRY amberFlushVertexArrayRangeNV();
 void GLAPIENTRY amberGenFencesNV(GLsizei n, GLuint* fences);
@@ -74,75 +143,6 @@ void GLAPIENTRY amberCombinerOutputNV(GLenum stage, GLenum portion, GLenum abOut
                                       GLboolean cdDotProduct, GLboolean muxSum);
 void GLAPIENTRY amberFinalCombinerInputNV(GLenum variable, GLenum input, GLenum mapping,
                                           GLenum componentUsage);
-
-// The window-system calls of the two extensions that live outside GL. Range memory comes from
-// ordinary memory aligned to 4096 bytes; null for a size <= 0 or a priority outside [0, 1].
-void* wglAllocateMemoryNV(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency, GLfloat priority);
-void wglFreeMemoryNV(void* pointer);
-// Swap interval of the current context (through SDL); true on success.
-int wglSwapIntervalEXT(int interval);
-
-// --- core calls routed through the emulation ---------------------------------------------
-#undef glEnable
-#undef glDisable
-#undef glIsEnabled
-#undef glEnableClientState
-#undef glDisableClientState
-#undef glGetIntegerv
-#undef glGetBooleanv
-#undef glGetFloatv
-#undef glGetError
-#undef glGetString
-#undef glTexEnvi
-#undef glTexEnvf
-#undef glTexEnviv
-#undef glTexEnvfv
-#undef glGetTexEnviv
-#undef glGetTexEnvfv
-#undef glTexImage2D
-#undef glDeleteTextures
-#undef glPushAttrib
-#undef glPopAttrib
-#undef glUseProgram
-#undef glBegin
-#undef glDrawArrays
-#undef glDrawElements
-#undef glDrawRangeElements
-#undef glDrawRangeElementsEXT
-#undef glNewList
-#undef glEndList
-#undef glCallList
-#undef glCallLists
-#define glEnable amberEnable
-#define glDisable amberDisable
-#define glIsEnabled amberIsEnabled
-#define glEnableClientState amberEnableClientState
-#define glDisableClientState amberDisableClientState
-#define glGetIntegerv amberGetIntegerv
-#define glGetBooleanv amberGetBooleanv
-#define glGetFloatv amberGetFloatv
-#define glGetError amberGetError
-#define glGetString amberGetString
-#define glTexEnvi amberTexEnvi
-#define glTexEnvf amberTexEnvf
-#define glTexEnviv amberTexEnviv
-#define glTexEnvfv amberTexEnvfv
-#define glGetTexEnviv amberGetTexEnviv
-#define glGetTexEnvfv amberGetTexEnvfv
-#define glTexImage2D amberTexImage2D
-#define glDeleteTextures amberDeleteTextures
-#define glPushAttrib amberPushAttrib
-#define glPopAttrib amberPopAttrib
-#define glUseProgram amberUseProgram
-#define glBegin amberBegin
-#define glDrawArrays amberDrawArrays
-#define glDrawElements amberDrawElements
-#define glDrawRangeElements amberDrawRangeElements
-#define glDrawRangeElementsEXT amberDrawRangeElements
-#define glNewList amberNewList
-#define glEndList amberEndList
-#define glCallList amberCallList
-#define glCallLists amberCallLists
 
 void GLAPIENTRY amberEnable(GLenum cap);
 void GLAPIENTRY amberDisable(GLenum cap);
@@ -179,6 +179,13 @@ void GLAPIENTRY amberNewList(GLuint list, GLenum mode);
 void GLAPIENTRY amberEndList();
 void GLAPIENTRY amberCallList(GLuint list);
 void GLAPIENTRY amberCallLists(GLsizei n, GLenum type, const void* lists);
+
+// The window-system calls of the two extensions that live outside GL. Range memory comes from
+// ordinary memory aligned to 4096 bytes; null for a size <= 0 or a priority outside [0, 1].
+void* wglAllocateMemoryNV(GLsizei size, GLfloat readFrequency, GLfloat writeFrequency, GLfloat priority);
+void wglFreeMemoryNV(void* pointer);
+// Swap interval of the current context (through SDL); true on success.
+int wglSwapIntervalEXT(int interval);
 
 // --- lookup by name ------------------------------------------------------------------------
 // The program's loader resolves extension entry points by name through this: the emulated

@@ -1,5 +1,5 @@
 // Vertex stages of the program's own: compiled once, their uniform values kept here and
-// uploaded by the linked programs of FragmentProgram.cpp.
+// uploaded by the linked programs of ProgramCache.cpp.
 #include "platform/gl/VertexStage.h"
 
 #include <cstdio>
@@ -11,12 +11,6 @@
 
 namespace {
 
-struct VertexStageState {
-    std::vector<std::unique_ptr<VertexStageData>> stages;
-    unsigned nextId = 1; // ids are never reused, so a cached program never meets a new stage
-};
-VertexStageState s_stages;
-
 bool DriverHasGlsl() {
     const char* sl = reinterpret_cast<const char*>(epoxy_glGetString(GL_SHADING_LANGUAGE_VERSION));
     int major = 0, minor = 0;
@@ -27,7 +21,7 @@ bool DriverHasGlsl() {
 
 VertexStageData* FindVertexStage(unsigned id) {
     if (!id) return nullptr;
-    for (auto& s : s_stages.stages)
+    for (auto& s : Emu().stages.stages)
         if (s->id == id) return s.get();
     return nullptr;
 }
@@ -41,30 +35,32 @@ unsigned GlCreateVertexStage(const char* source, const char* const* attributes, 
     GLuint shader = CompileEmulationShader(GL_VERTEX_SHADER, source, "vertex stage");
     if (!shader) return 0;
     auto s = std::make_unique<VertexStageData>();
-    s->id = s_stages.nextId++;
+    VertexStageState& state = Emu().stages;
+    s->id = state.nextId++;
     s->shader = shader;
     for (int i = 0; i < attributeCount; ++i) s->attributes.emplace_back(attributes[i] ? attributes[i] : "");
-    s_stages.stages.push_back(std::move(s));
-    return s_stages.stages.back()->id;
+    state.stages.push_back(std::move(s));
+    return state.stages.back()->id;
 }
 
 void GlDeleteVertexStage(unsigned stage) {
-    for (size_t i = 0; i < s_stages.stages.size(); ++i) {
-        if (s_stages.stages[i]->id != stage) continue;
-        if (Emu().vertexStage == stage) GlUseVertexStage(0);
+    std::vector<std::unique_ptr<VertexStageData>>& stages = Emu().stages.stages;
+    for (size_t i = 0; i < stages.size(); ++i) {
+        if (stages[i]->id != stage) continue;
+        if (Emu().stages.current == stage) GlUseVertexStage(0);
         ForgetProgramsOfStage(stage);
-        epoxy_glDeleteShader(s_stages.stages[i]->shader);
-        s_stages.stages.erase(s_stages.stages.begin() + long(i));
+        epoxy_glDeleteShader(stages[i]->shader);
+        stages.erase(stages.begin() + long(i));
         return;
     }
 }
 
 void GlUseVertexStage(unsigned stage) {
-    Emu().vertexStage = FindVertexStage(stage) ? stage : 0;
+    Emu().stages.current = FindVertexStage(stage) ? stage : 0;
 }
 
 unsigned GlCurrentVertexStage() {
-    return Emu().vertexStage;
+    return Emu().stages.current;
 }
 
 int GlVertexStageUniform(unsigned stage, const char* name, int count) {
