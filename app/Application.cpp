@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,12 @@ void RefreshWhileLoading(const char* text) {
 
 float MapPreviewHeight(float x, float y) {
     return -CTerrainDLL::GetFlyHight(x, y, 0.0f);
+}
+
+std::string WorkingFolder() {
+    std::error_code ec;
+    const std::string folder = std::filesystem::current_path(ec).string();
+    return ec ? std::string("the working folder") : folder;
 }
 
 void ShowStartupBox(const char* text) {
@@ -352,22 +359,38 @@ bool CheckSettingsIntegrity(const char* file, bool* missing) {
 }
 
 int CheckStartupFiles(bool developerMode) {
+    // Each box says what is wrong first, then which file in which folder, then what to do.
+    char text[1400];
+    const std::string folder = WorkingFolder();
+    constexpr const char* kRunInIsland =
+        "Start the program in the folder that holds the island and its engine.ini\n"
+        "(build/island; scripts/make-island makes it, scripts/demo makes it and starts there).";
     if (!developerMode) {
         bool missing = false;
         if (!CheckSettingsIntegrity(kSettingsFile, &missing)) {
             if (missing) {
                 // Nothing to run with; say so instead of ending without a word.
-                fprintf(stderr, "Error: %s not found in the working directory\n", kSettingsFile);
+                snprintf(text, sizeof text, "Error: %s not found\n\nThere is no %s in %s.\n%s", kSettingsFile,
+                         kSettingsFile, folder.c_str(), kRunInIsland);
+                ShowStartupBox(text);
                 return kStartupSettingsMissing;
             }
-            ShowStartupBox("Error: data corrupted");
+            snprintf(text, sizeof text,
+                     "Error: data corrupted\n\n%s in %s was changed outside its m_ keys.\n"
+                     "Take the shipped file again (scripts/make-island writes it), or turn on developer\n"
+                     "mode (see the README) to run with your own settings.",
+                     kSettingsFile, folder.c_str());
+            ShowStartupBox(text);
             return kStartupCorruptSettings;
         }
     }
     FILE* cover = FsOpen("data\\cover.ctc", "rb");
     if (!cover) cover = FsOpen("data\\cover.ctu", "rb");
     if (!cover) {
-        ShowStartupBox("Level data not found");
+        snprintf(text, sizeof text,
+                 "Level data not found\n\nNeither data/cover.ctc nor data/cover.ctu is in %s.\n%s",
+                 folder.c_str(), kRunInIsland);
+        ShowStartupBox(text);
         return kStartupLevelDataMissing;
     }
     fclose(cover);

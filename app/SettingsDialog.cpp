@@ -191,7 +191,9 @@ void AboutPopup(DialogState* d) {
     if (ImGui::BeginPopupModal("About demo", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::TextUnformatted("Amber Reach - a real-time island with its creatures.");
         ImGui::TextUnformatted("Choose the video mode and the demo, then Fire!");
-        if (ImGui::Button("OK")) ImGui::CloseCurrentPopup();
+        if (ImGui::Button("OK") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
+            ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
 }

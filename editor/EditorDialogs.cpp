@@ -132,10 +132,13 @@ int ObjectListFrame(void* user) {
     }
     ImGui::EndChild();
     ImGui::BeginDisabled(!d.canSelect);
-    const bool select = ImGui::Button("Select", ImVec2(80, 0));
+    const bool select = ImGui::Button("Select", ImVec2(80, 0)) ||
+                        (d.canSelect && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)));
     ImGui::EndDisabled();
     ImGui::SameLine();
-    if (ImGui::Button("Close", ImVec2(80, 0))) return kUiCancel;
+    if (ImGui::Button("Close", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) ||
+        (!d.canSelect && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))))
+        return kUiCancel;
     return select && d.selected >= 0 ? kUiOk : kUiContinue;
 }
 

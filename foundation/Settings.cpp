@@ -2,11 +2,13 @@
 #include "foundation/Settings.h"
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "platform/fs/Fs.h"
@@ -16,6 +18,9 @@ namespace {
 struct SettingsState {
     bool developerModeKnown = false;
     bool developerMode = false;
+    // "file key=value" of the numbers already reported, so a value read every frame is
+    // reported once.
+    std::vector<std::string> reportedNumbers;
 };
 SettingsState s_settings;
 
@@ -88,6 +93,40 @@ void ReportSettingsProblem(const char* message) {
         LogPrintf("%s", message);
 }
 
+// A number setting whose text is not one is read as the Part's atoi / atof reading does, and
+// said so once: key, value and the number used instead, on standard error (nobody sees the
+// console outside developer mode) and in the log.
+void ReportUnreadableNumber(const char* key, const char* file, const std::string& value, const char* what,
+                            const char* used) {
+    std::string seen = std::string(file) + " " + key + "=" + value;
+    for (const std::string& r : s_settings.reportedNumbers)
+        if (r == seen) return;
+    if (s_settings.reportedNumbers.size() < 256) s_settings.reportedNumbers.push_back(seen);
+    char line[400];
+    snprintf(line, sizeof line, "Warning: %s=%.64s in %s is not %s; using %s", key, value.c_str(), file, what,
+             used);
+    fprintf(stderr, "%s\n", line);
+    ReportSettingsProblem(line);
+}
+
+// True when the whole text is a decimal integer (optional sign).
+bool IsWholeNumber(const std::string& text) {
+    size_t i = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i >= text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// True when the whole text is a finite decimal number.
+bool IsNumber(const std::string& text) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = strtod(text.c_str(), &end);
+    return end && *end == '\0' && errno == 0 && std::isfinite(v) && text[0] != ' ';
+}
+
 } // namespace
 
 bool ReadIniString(char* out, size_t outSize, const char* key, const char* file) {
@@ -107,9 +146,18 @@ bool ReadIniInt(int& out, const char* key, const char* file) {
     // atoi's reading, without its undefined result on overflow.
     errno = 0;
     long v = strtol(value.c_str(), nullptr, 10);
+    const bool inRange = errno != ERANGE && v <= INT_MAX && v >= INT_MIN;
     if (v > INT_MAX) v = INT_MAX;
     if (v < INT_MIN) v = INT_MIN;
     out = int(v);
+    if (!IsWholeNumber(value) || !inRange) {
+        char used[24];
+        snprintf(used, sizeof used, "%d", out);
+        const char* what = !inRange          ? "a whole number within range"
+                           : IsNumber(value) ? "a whole number"
+                                             : "a number";
+        ReportUnreadableNumber(key, file, value, what, used);
+    }
     return true;
 }
 
@@ -117,6 +165,11 @@ bool ReadIniFloat(float& out, const char* key, const char* file) {
     std::string value;
     if (!FindValueInFile(key, file, &value)) return false;
     out = float(atof(value.c_str()));
+    if (!IsNumber(value)) {
+        char used[40];
+        snprintf(used, sizeof used, "%g", double(out));
+        ReportUnreadableNumber(key, file, value, "a number", used);
+    }
     return true;
 }
 

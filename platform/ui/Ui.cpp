@@ -324,8 +324,10 @@ int MessageBoxFrame(void* user) {
     ImGui::TextUnformatted(static_cast<MessageBoxText*>(user)->text);
     ImGui::Spacing();
     // Keys by their mapped index: a bare ImGuiKey_ value is the index of some other key (Enter's is J's).
-    const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter));
-    return ImGui::Button("OK", ImVec2(80, 0)) || enter ? kUiOk : kUiContinue;
+    // Enter and Escape both dismiss it, as the one button would.
+    const bool key = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+    return ImGui::Button("OK", ImVec2(80, 0)) || key ? kUiOk : kUiContinue;
 }
 } // namespace
 
@@ -452,7 +454,7 @@ int FileDialogFrame(void* user) {
         ImGui::PopID();
     }
     ImGui::EndChild();
-    if (ImGui::Button("Open")) open = true;
+    if (ImGui::Button("Open") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) open = true;
     ImGui::SameLine();
     if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) return kUiCancel;
     if (!open || d->selected < 0) return kUiContinue;

@@ -1,6 +1,9 @@
 // Start-up options, the level and settings checks, and the bounded result text.
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
@@ -77,7 +80,7 @@ const FileCase kFileCases[] = {
     {"ready", "shipped", "data/cover.ctc", kStartupOk, ""},
     {"compressed cover missing", "shipped", "data/cover.ctu", kStartupOk, ""},
     {"no level data", "shipped", nullptr, kStartupLevelDataMissing, "Level data not found"},
-    {"no settings", nullptr, "data/cover.ctc", kStartupSettingsMissing, ""},
+    {"no settings", nullptr, "data/cover.ctc", kStartupSettingsMissing, "Error: engine.ini not found"},
     {"changed settings", "changed", "data/cover.ctc", kStartupCorruptSettings, "Error: data corrupted"},
     {"developer skips the sum", "developer", "data/cover.ctc", kStartupOk, ""},
     {"developer without level data", "developer", nullptr, kStartupLevelDataMissing, "Level data not found"},
@@ -101,7 +104,15 @@ TEST_P(StartupFiles, Table) {
     ForgetDeveloperMode();
     WinClearLastMessageBox();
     EXPECT_EQ(CheckStartupFiles(IsDeveloperMode()), c.status);
-    EXPECT_STREQ(WinLastMessageBox(), c.box);
+    // The box begins with its own text; after it, the folder it looked in and what to do.
+    const std::string box = WinLastMessageBox();
+    EXPECT_EQ(box.substr(0, std::strlen(c.box)), c.box);
+    if (c.box[0]) {
+        EXPECT_NE(box.find(std::filesystem::current_path().string()), std::string::npos) << box;
+        EXPECT_NE(box.find("scripts/make-island"), std::string::npos) << box;
+    } else {
+        EXPECT_EQ(box, "");
+    }
     ForgetDeveloperMode();
 }
 

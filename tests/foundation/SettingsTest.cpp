@@ -113,6 +113,48 @@ TEST_F(SettingsTest, NumbersConvertLikeAtoiAndAtof) {
     }
 }
 
+TEST_F(SettingsTest, AValueThatIsNotANumberIsReportedOnceWithTheNumberUsed) {
+    // FILE stands for the file each case reads (its own, as a value is reported once a run).
+    const struct {
+        const char* value;
+        const char* intReport;   // what the integer reader says ("" nothing)
+        const char* floatReport; // what the float reader says
+    } cases[] = {
+        {"3", "", ""},
+        {"-3", "", ""},
+        {"0.5", "Warning: k=0.5 in FILE is not a whole number; using 0", ""},
+        {"abc", "Warning: k=abc in FILE is not a number; using 0",
+         "Warning: k=abc in FILE is not a number; using 0"},
+        {"12abc", "Warning: k=12abc in FILE is not a number; using 12",
+         "Warning: k=12abc in FILE is not a number; using 12"},
+        {"", "Warning: k= in FILE is not a number; using 0", "Warning: k= in FILE is not a number; using 0"},
+        {"99999999999", "Warning: k=99999999999 in FILE is not a whole number within range; using 2147483647",
+         ""},
+    };
+    auto expected = [](const char* report, const std::string& file) {
+        std::string s = report;
+        if (s.empty()) return s;
+        s.replace(s.find("FILE"), 4, file);
+        return s + "\n";
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string ints = "int" + std::to_string(n) + ".ini",
+                          floats = "float" + std::to_string(n++) + ".ini";
+        dir.Write(ints, std::string("k=") + c.value + "\r\n");
+        dir.Write(floats, std::string("k=") + c.value + "\r\n");
+        int i = 0;
+        testing::internal::CaptureStderr();
+        ReadIniInt(i, "k", ints.c_str());
+        ReadIniInt(i, "k", ints.c_str()); // said once, not on every read
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected(c.intReport, ints));
+        testing::internal::CaptureStderr();
+        GetIniValue("k", floats.c_str(), 1.0f);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected(c.floatReport, floats));
+    }
+}
+
 TEST_F(SettingsTest, SecondCopyIsLoggedOnEveryReadAndTheFirstWins) {
     dir.Write("s.ini", "/\r\nk=1\r\nk=2\r\nj=3\r\n");
     char out[16];
