@@ -143,7 +143,8 @@ WinId OpenMainWindow() {
                             false);
 }
 
-// Without a window nothing can be shown, so the reason goes to standard error and the log.
+// Without a window nothing can be shown: the reason goes to the log and to the failed start's
+// line on standard error.
 void ReportNoWindow() {
     char text[900];
     const char* failure = WinVideoFailure();
@@ -157,8 +158,8 @@ void ReportNoWindow() {
         snprintf(text, sizeof text, "Error: %s", failure);
     else
         snprintf(text, sizeof text, "Error: the main window could not be created (see %s)", "demo.log");
-    fprintf(stderr, "%s\n", text);
     LogPrintf("%s", text);
+    s_app.failure = text; // the failed start's line on standard error carries it
 }
 
 bool InitTerrain() {
