@@ -32,13 +32,13 @@ bool ParseRoster(const uint8_t* data, size_t size, list<RosterRecord>* out) {
         r.heading = LeI32(p + 8);
         r.renderMode = LeI32(p + 12);
         r.kind = LeI32(p + 16);
-        if (r.kind < 0 || r.kind >= kMaxRosterKinds) {
-            LogPrintf("Warning: roster record %d skipped: kind %d is not 0 to 15", int(i), int(r.kind));
-            continue;
-        }
+        // Record i is creature slot i (and "anim_wp_i.lst"): a bad kind leaves its slot empty
+        // rather than moving every later creature up.
+        if (r.kind < 0 || r.kind >= kMaxRosterKinds)
+            LogPrintf("Warning: roster record %d: kind %d is not 0 to 15; its slot stays empty", int(i),
+                      int(r.kind));
         r.x = ClampCoordinate(r.x, int(i), "x");
         r.y = ClampCoordinate(r.y, int(i), "y");
-        r.heading %= 360;
         out->Add(r);
     }
     return true;

@@ -13,7 +13,8 @@ constexpr int kRosterRecordBytes = 20;
 constexpr int kMaxRosterRecords = 64;
 constexpr int kMaxRosterKinds = 16;
 
-// The records of a file's bytes; false when it is not of the roster form. A kind outside 0 to 15
-// is skipped, a position off the map clamped onto it and records past the 64th dropped, each
-// with a log line.
+// The records of a file's bytes; false when it is not of the roster form. A record keeps its
+// index whatever it holds: a kind outside 0 to 15 is kept (its slot gets no creature), a
+// position off the map is clamped onto it, records past the 64th are dropped, each with a log
+// line.
 bool ParseRoster(const uint8_t* data, size_t size, list<RosterRecord>* out);

@@ -67,7 +67,7 @@ class RosterTest : public GlFixture {
     TempDir dir_;
 };
 
-TEST(RosterFile, BadRecordsAreDroppedOrClamped) {
+TEST(RosterFile, RecordsKeepTheirIndexWithBadKindsAndOffMapPositionsClamped) {
     ForceConsoleWindow(true);
     std::vector<RosterRecord> records = {
         {10, 20, 90, 2, 0}, {30, 40, 0, 2, 16}, {50, 60, 0, 2, -1}, {-5, 5000, 725, 2, 3}};
@@ -75,11 +75,17 @@ TEST(RosterFile, BadRecordsAreDroppedOrClamped) {
     std::vector<uint8_t> bytes = RosterBytes(records);
     bytes.push_back(7); // a short record at the end is dropped
     ASSERT_TRUE(ParseRoster(bytes.data(), bytes.size(), &out));
-    ASSERT_EQ(out.Count(), 2) << "kinds outside 0 to 15 are skipped";
-    EXPECT_EQ(out[0].x, 10);
-    EXPECT_EQ(out[1].x, 0);
-    EXPECT_EQ(out[1].y, 1023);
-    EXPECT_EQ(out[1].heading, 5);
+    ASSERT_EQ(out.Count(), 4) << "record i stays record i";
+    const struct {
+        int x, y, heading, kind;
+    } want[] = {{10, 20, 90, 0}, {30, 40, 0, 16}, {50, 60, 0, -1}, {0, 1023, 725, 3}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].x, want[i].x);
+        EXPECT_EQ(out[i].y, want[i].y);
+        EXPECT_EQ(out[i].heading, want[i].heading);
+        EXPECT_EQ(out[i].kind, want[i].kind);
+    }
 
     std::vector<RosterRecord> many(70, RosterRecord{100, 100, 0, 2, 1});
     bytes = RosterBytes(many);
@@ -143,6 +149,27 @@ TEST_F(RosterTest, KindsLoadInOrderAndTheRosterMakesTheirCreatures) {
     EXPECT_FLOAT_EQ(rex->baseHeight, 12);
     EXPECT_EQ(rex->renderMode, 6);
     EXPECT_EQ(GetCreature(3), nullptr);
+}
+
+// A record of a bad kind leaves its slot empty; the creatures after it keep their slots and
+// their own waypoint files.
+TEST_F(RosterTest, ABadKindLeavesItsSlotEmptyAndTheNextCreatureKeepsItsFile) {
+    WriteTestKind({"rex", 0, 1, "", "", ""});
+    WriteTestEngineIni({"data\\anim\\rex.qid"});
+    WriteTestRoster(0, {{100, 100, 0, 6, 0}, {200, 200, 0, 6, 16}, {300, 300, 0, 6, 0}});
+    FsCreateDirectories("data/demo0/waypoint");
+    WaypointPath keys;
+    InsertWaypoint(keys, MakeWaypoint(310, 320, 5, 7, ""));
+    ASSERT_TRUE(SaveWaypointFile("data\\demo0\\waypoint\\anim_wp_2.lst", keys));
+    LoadCreatureKinds();
+    EXPECT_EQ(RosterCount(), 3);
+    EXPECT_EQ(CreatureCount(), 2);
+    EXPECT_EQ(GetCreature(1), nullptr);
+    const Creature* third = GetCreature(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_FLOAT_EQ(third->x, 300);
+    ASSERT_EQ(third->waypoints.Count(), 1);
+    EXPECT_FLOAT_EQ(third->waypoints[0].x, 310);
 }
 
 TEST_F(RosterTest, ABadPropertyFileStopsAllLoading) {
