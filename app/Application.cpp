@@ -210,8 +210,7 @@ int InitSubsystems() {
     InitButterflies();
 
     RefreshWhileLoading("Initializing character animation . . . ");
-    bool hwSkinning = GLCaps.vertexProgram && GLCaps.textureShader &&
-                      GetIniValue("anim_allow_hw_skinning", kSettingsFile, 0.0f) > 0.0f;
+    const bool hwSkinning = HardwareSkinningChosen(GLCaps.vertexProgram, GLCaps.textureShader);
     InitOrbAnimationSubsystem(ConsolePrintf, hwSkinning, hwSkinning, LoadTextureForLibrary,
                               GenUnsignedNormalMap, GenBumpHILOForAnim);
 
@@ -432,6 +431,11 @@ bool AskCreatureQuestion(const char* text) {
     return AskOkCancel("Characters", text);
 }
 } // namespace
+
+bool HardwareSkinningChosen(bool vertexPrograms, bool textureShaders) {
+    return vertexPrograms && textureShaders &&
+           GetIniValue("anim_allow_hw_skinning", kSettingsFile, 1.0f) > 0.0f;
+}
 
 void InstallLayerHooks() {
     ConsoleHooks console;

@@ -45,6 +45,10 @@ StartOptions ParseStartOptions(int argc, const char* const* argv);
 // The text --help prints.
 const char* StartOptionsHelp();
 
+// Whether the creatures skin in a vertex stage: vertex programs and texture shaders both there
+// and `anim_allow_hw_skinning` of engine.ini (1 when missing) above 0.
+bool HardwareSkinningChosen(bool vertexPrograms, bool textureShaders);
+
 // Installs what the lower layers reach above themselves through hooks: the console's window
 // tests, drawing, font and loading-screen refresh, the list's error box and the timeline's
 // tool-window test. RunApplication does it first; tests of whole-program pieces may call it.

@@ -34,6 +34,27 @@ TEST(Startup, BenchCountFromTheCommandLine) {
     EXPECT_EQ(ParseBenchCount(nullptr), 0);
 }
 
+TEST(Startup, HardwareSkinningNeedsBothCapabilitiesAndIsOnWithoutTheKey) {
+    const struct {
+        const char* ini; // nullptr: no engine.ini at all
+        bool vertexPrograms, textureShaders, chosen;
+    } cases[] = {
+        {nullptr, true, true, true},
+        {"m_demo_mode=0\r\n", true, true, true},
+        {"anim_allow_hw_skinning=0\r\n", true, true, false},
+        {"anim_allow_hw_skinning=1\r\n", true, true, true},
+        {"anim_allow_hw_skinning=1\r\n", false, true, false},
+        {"anim_allow_hw_skinning=1\r\n", true, false, false},
+        {nullptr, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "no file");
+        TempDir dir;
+        if (c.ini) dir.Write("engine.ini", c.ini);
+        EXPECT_EQ(HardwareSkinningChosen(c.vertexPrograms, c.textureShaders), c.chosen);
+    }
+}
+
 TEST(Startup, Options) {
     const char* plain[] = {"bench=5"};
     StartOptions o = ParseStartOptions(1, plain);
