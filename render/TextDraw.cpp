@@ -103,11 +103,15 @@ void DrawScreenTextCentered(unsigned x, unsigned y, float size, const char* form
 }
 
 void DrawWorldText(float x, float y, float z, const char* text) {
+    DrawWorldText(x, y, z, 256.0f, text);
+}
+
+void DrawWorldText(float x, float y, float z, float nearSize, const char* text) {
     if (!text) return;
     double wx, wy, wz;
     if (!ProjectPoint(x, y, z, &wx, &wy, &wz)) return;
     if (!(wz > 0.0 && wz < 1.0)) return;
-    float size = float((1.0 - wz) * 256.0);
+    float size = float((1.0 - wz) * nearSize);
     int left = int(wx - double(strlen(text)) * size * 0.25);
     DrawTextAt(left, int(wy), size, text);
 }

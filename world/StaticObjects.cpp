@@ -24,6 +24,9 @@
 #include "world/StaticTypeDraw.h"
 
 namespace {
+// The bVegetPH names: half the size of other world texts at the same depth.
+constexpr float kObjectNameSize = 128.0f;
+
 struct FarEntry {
     CStaticObject* object;
     float distance;
@@ -72,7 +75,7 @@ void NearDraw(StaticObjectType& type, CStaticObject& o, float distance, bool lit
         for (const char* p = type.modelName; *p; ++p) {
             if (*p == '\\' || *p == '/') name = p + 1;
         }
-        DrawWorldText(float(o.x), float(o.y), o.z + type.lift, name);
+        DrawWorldText(float(o.x), float(o.y), o.z + type.lift, kObjectNameSize, name);
     }
     ++StaticDrawCount().objects;
 }

@@ -199,17 +199,30 @@ TEST_F(TextDrawTest, LeavesMatricesBlendDepthAndPolygonModeAsTheyWere) {
 TEST_F(TextDrawTest, WorldTextIsSizedByDepthAndClippedToTheDepthRange) {
     ExtractFrustum(); // identity matrices over the whole window
     const struct {
-        float z;
+        float z, nearSize; // nearSize 0: the plain form (256)
         bool drawn;
-    } cases[] = {{0.5f, true}, {1.5f, false}, {-1.0f, false}, {1.0f, false}};
+        int row, inside, outside; // a row in the glyph; columns in it and just left of the text
+    } cases[] = {
+        // depth 0.75 at z 0.5: size 64, glyphs 32 x 32 from (32 - 16, 32)
+        {0.5f, 0, true, 48, 32, 14},
+        {1.5f, 0, false, 48, 32, 14},
+        {-1.0f, 0, false, 48, 32, 14},
+        {1.0f, 0, false, 48, 32, 14},
+        {0.5f, 256, true, 48, 32, 14},
+        // the object names: size 32, glyphs 16 x 16 from (32 - 8, 32)
+        {0.5f, 128, true, 40, 32, 22},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.z << " " << c.nearSize);
         glClear(GL_COLOR_BUFFER_BIT);
-        DrawWorldText(0, 0, c.z, "a");
-        // depth 0.75 at z 0.5: size 64, glyphs 32 wide, starting at 32 - 16
+        if (c.nearSize > 0)
+            DrawWorldText(0, 0, c.z, c.nearSize, "a");
+        else
+            DrawWorldText(0, 0, c.z, "a");
         Rgba8 want = c.drawn ? GlyphColour('a') : kBlack;
-        EXPECT_TRUE(ColourNear(ReadPixel(32, 48), want, 1)) << c.z;
+        EXPECT_TRUE(ColourNear(ReadPixel(c.inside, c.row), want, 1));
+        EXPECT_TRUE(ColourNear(ReadPixel(c.outside, c.row), kBlack, 0));
     }
-    EXPECT_TRUE(ColourNear(ReadPixel(14, 48), kBlack, 0));
 }
 
 TEST_F(TextDrawTest, ConsoleDrawsOnlyInDeveloperModeAndDriftsUp) {
