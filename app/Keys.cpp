@@ -7,6 +7,7 @@
 #include "app/RunSettings.h"
 #include "app/ToolWindows.h"
 #include "editor/EditorPick.h"
+#include "editor/EditorTools.h"
 #include "camera/Camera.h"
 #include "camera/Capture.h"
 #include "characters/Creatures.h"

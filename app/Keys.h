@@ -12,9 +12,6 @@ void OnChar(int character);
 // x, y: the client position of the pointer (the editor's pick).
 void OnMouseButton(int button, bool down, int x = 0, int y = 0);
 
-// The command posted to the waypoint tool window by Delete.
-constexpr int kWaypointDeleteCommand = 1051;
-
 // The keys a viewer can use, for the on-screen list ("h" or "?"), --help and the README.
 // A row belongs to the modes of its mask.
 enum KeyListMode : unsigned {

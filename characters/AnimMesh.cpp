@@ -90,33 +90,6 @@ const RenderModeName kRenderModeNames[9] = {
     {0, "SHADOW_GEN_STAGE"}, {1, "COLORED"}, {2, "DECAL"},   {3, "CUBE_REFLEX"}, {4, "CUBE_REFRACT"},
     {5, "PREDATOR"},         {6, "BUMP"},    {9, "BUMP_TS"}, {10, "FULL_WHITE"}};
 
-bool InvertMatrix(const float m[16], double out[16]) {
-    double a[4][8];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            a[r][c] = m[c * 4 + r];
-            a[r][c + 4] = r == c ? 1.0 : 0.0;
-        }
-    for (int c = 0; c < 4; ++c) {
-        int pivot = c;
-        for (int r = c + 1; r < 4; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-        if (std::fabs(a[pivot][c]) < 1e-300) return false;
-        if (pivot != c)
-            for (int k = 0; k < 8; ++k) std::swap(a[c][k], a[pivot][k]);
-        double inv = 1.0 / a[c][c];
-        for (int k = 0; k < 8; ++k) a[c][k] *= inv;
-        for (int r = 0; r < 4; ++r) {
-            if (r == c) continue;
-            double f = a[r][c];
-            for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
-        }
-    }
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out[c * 4 + r] = a[r][c + 4];
-    return true;
-}
-
 int ChooseRenderMode(const char* path, int demoMode, int animRenderMode, bool shaders, int current) {
     int bump = shaders ? ORB_BUMP_TS : ORB_BUMP;
     if (demoMode == 1 || animRenderMode < 0 || (!std::strstr(path, "rex.") && !std::strstr(path, "brach.")))

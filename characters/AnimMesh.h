@@ -75,5 +75,3 @@ void DestroyAnimMesh(Orb_AnimMesh* mesh);
 int ChooseRenderMode(const char* path, int demoMode, int animRenderMode, bool shaders, int current);
 // Creatures farther than this from the viewer (and than their reach) are not drawn.
 float CreatureReach(float radius);
-// The general 4x4 inverse (Gaussian elimination with partial pivoting, double precision).
-bool InvertMatrix(const float m[16], double out[16]);

@@ -32,3 +32,5 @@ void DrawCreatureTool(WinId window);
 void OnCreatureCommand(int command);
 void DrawWaypointTool(WinId window);
 void OnWaypointCommand(int command);
+// The timing window's "Del" (the selected key goes); the main window's Delete key posts it too.
+constexpr int kWaypointDeleteCommand = 1051;

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kCmdKeyAdd = 1048, kCmdKeyDel = 1051, kCmdPlay = 1055, kCmdSet = 1059, kCmdEdit = 1060,
-              kCmdCam0 = 1061, kCmdT0 = 1062, kCmdCam1 = 1064, kCmdT1 = 1065;
+constexpr int kCmdKeyAdd = 1048, kCmdPlay = 1055, kCmdSet = 1059, kCmdEdit = 1060, kCmdCam0 = 1061,
+              kCmdT0 = 1062, kCmdCam1 = 1064, kCmdT1 = 1065;
 constexpr float kSliderWidth = 1020; // 680 dialog units
 constexpr float kStripHeight = 34;   // 21 dialog units
 constexpr const char* kMusicFile = "data\\sound\\music\\halvor.cmf";
@@ -316,7 +316,7 @@ void DrawWaypointTool(WinId window) {
     ImGui::SameLine();
     CommandButton("Set", kCmdSet, window);
     CommandButton("Add", kCmdKeyAdd, window);
-    CommandButton("Del", kCmdKeyDel, window);
+    CommandButton("Del", kWaypointDeleteCommand, window);
     char key[16];
     std::snprintf(key, sizeof key, "%d", s_wpt.selectedKey);
     ImGui::SetNextItemWidth(40);
@@ -341,9 +341,9 @@ void OnWaypointCommand(int command) {
     case kCmdKeyAdd:
         OnAdd();
         break;
-    case kCmdKeyDel:
+    case kWaypointDeleteCommand:
         OnDelete();
-        break; // also the main window's Delete key
+        break;
     case kCmdEdit:
         OnEdit();
         break;

@@ -153,6 +153,9 @@ Matrix44 Transpose(const Matrix44& a);
 Matrix44 Transpose3x3(const Matrix44& a);
 // Inverse of rotation plus translation: R^T and -(R^T t), bottom row 0, 0, 0, 1.
 Matrix44 RigidInverse(const Matrix44& a);
+// The general 4x4 inverse of a column-major matrix (Gaussian elimination with partial pivoting,
+// in double precision); false when it is singular.
+bool InvertMatrix(const float m[16], double out[16]);
 void SetTranslation(Matrix44& a, const Vector3& t);
 Vector3 GetTranslation(const Matrix44& a);
 void AddTranslation(Matrix44& a, const Vector3& t);

@@ -194,9 +194,9 @@ unsigned int LoadTexture(const char* path) {
 unsigned int LoadTexture(const char* path, int* kind) {
     return LoadTexture(path, kind, 0u);
 }
-int LoadTexture(const char* path, unsigned int id) {
+int LoadTexture(const char* path, TextureId id) {
     int kind = 0;
-    LoadTexture(path, &kind, id);
+    LoadTexture(path, &kind, id.name);
     return kind;
 }
 unsigned int LoadTextureForLibrary(const char* path, int* kind) {

@@ -2,6 +2,7 @@
 // The texture registry and the general texture loader: every decal texture goes through
 // LoadTexture, which prefers the ".cct" cache, merges alpha companions, builds mipmaps, and
 // records the result so that one path loads only once.
+#include <type_traits>
 
 // Alpha kinds reported by every load.
 enum TextureAlphaKind : int {
@@ -19,9 +20,20 @@ constexpr int kTexturePathMax = 255; // longer paths are refused
 unsigned int LoadTexture(const char* path, int* kind, unsigned int id);
 unsigned int LoadTexture(const char* path);
 unsigned int LoadTexture(const char* path, int* kind);
-// Loads into the given texture name and returns the alpha kind instead of the id. Pass the
-// name as unsigned (LoadTexture(path, 14u)); a plain 0 would also match the kind pointer.
-int LoadTexture(const char* path, unsigned int id);
+// A texture name given to a load (0: make a new one). A type of its own, so that the form with
+// a path and an id is never mistaken for the form with a place for the kind.
+struct TextureId {
+    unsigned int name = 0;
+};
+// Loads into the given texture name and returns the alpha kind instead of the id.
+int LoadTexture(const char* path, TextureId id);
+// The same with the name as a number: LoadTexture(path, 14), and LoadTexture(path, 0) for a new
+// name (a plain 0 would otherwise bind to the kind pointer).
+template <class T>
+requires std::is_integral_v<T>
+int LoadTexture(const char* path, T id) {
+    return LoadTexture(path, TextureId{static_cast<unsigned int>(id)});
+}
 
 // Form handed to the terrain and animation libraries as their texture loader.
 using TextureLoaderFn = unsigned int (*)(const char* path, int* kind);

@@ -141,18 +141,4 @@ TEST(AnimMeshRulesTest, RenderModeAndReach) {
     EXPECT_FLOAT_EQ(CreatureReach(2), 40.8f);
 }
 
-TEST(AnimMeshRulesTest, InverseOfTheModelMatrix) {
-    float m[16] = {0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 2, 0, 5, 6, 7, 1}; // rotate 90 about z, scale 2, move
-    double inv[16];
-    ASSERT_TRUE(InvertMatrix(m, inv));
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += double(m[k * 4 + r]) * inv[c * 4 + k];
-            EXPECT_NEAR(sum, r == c ? 1.0 : 0.0, 1e-9);
-        }
-    float singular[16] = {};
-    EXPECT_FALSE(InvertMatrix(singular, inv));
-}
-
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cstdio>
 #include <string>
 
@@ -43,6 +45,21 @@ TEST_F(RegistryTest, SamePathTwiceReturnsFirstResultWithoutFiles) {
     EXPECT_EQ(LoadTexture("t.jpg", 778u), kAlphaColour);
     EXPECT_EQ(LoadTexture("T.jpg"), 0u); // exact, case-sensitive match; the file is gone
     EXPECT_EQ(GetRegisteredTextureCount(), 1);
+}
+
+// The form with a path and an id, whatever number the id is written as: 0 asks for a new name.
+TEST_F(RegistryTest, APlainIdIsAnIdAndZeroAsksForANewName) {
+    static_assert(std::is_same_v<decltype(LoadTexture("", 0)), int>, "0 is an id, not a kind pointer");
+    static_assert(std::is_same_v<decltype(LoadTexture("", 14u)), int>);
+    static_assert(std::is_same_v<decltype(LoadTexture("", static_cast<int*>(nullptr))), unsigned int>);
+    TempDir dir;
+    ASSERT_TRUE(WriteFlatJpeg("u.jpg", 8, 8, {1, 2, 3}));
+    ASSERT_TRUE(WriteFlatJpeg("v.jpg", 8, 8, {4, 5, 6}));
+    EXPECT_EQ(LoadTexture("u.jpg", 0), kAlphaColour);
+    const unsigned int made = LoadTexture("u.jpg");
+    EXPECT_NE(made, 0u) << "a new name was made and registered";
+    EXPECT_EQ(LoadTexture("v.jpg", 612), kAlphaColour);
+    EXPECT_EQ(LoadTexture("v.jpg"), 612u);
 }
 
 TEST_F(RegistryTest, ArtTexturesAreNeverRegistered) {
