@@ -469,6 +469,9 @@ int RunApplication(int* benchCount, const StartOptions& options) {
     CheckFreeSpace();
     DeleteLogFile();
     InitLog();
+    // Siblings of files a killed run was saving; the files themselves are whole.
+    if (int removed = FsRemoveLeftoverSiblings(""))
+        LogPrintf("Removed %d unfinished file(s) of an earlier run", removed);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     if (!RunSettingsDialog(benchCount, options.noDialog, options.demoMode)) return kStartupOk;

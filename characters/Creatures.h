@@ -51,9 +51,11 @@ void LoadRoster();
 void SpawnCreatures();
 // Deletes every creature (and, with ReleaseAnimModels, the kinds) at shutdown.
 void ReleaseCreatures();
-// Writes the waypoint and camera path files / the roster (with the waypoints).
-void SaveWaypoints();
-void SaveRoster();
+// Writes the waypoint and camera path files / the roster (with the waypoints) as one save: every
+// file is written and flushed before any old one is replaced or removed. False after a failure,
+// which is shown with the file and the reason ("Save successful" only after a whole save).
+bool SaveWaypoints();
+bool SaveRoster();
 // Editor operations.
 void AddCreature(int x, int y, int heading, int renderMode, int kind);
 void DeleteCreature(const Creature* creature);

@@ -80,7 +80,7 @@ Creature* MakeCreature(int i, const RosterRecord& r) {
     return c;
 }
 
-bool WriteRosterFile(const char* path) {
+void AddRosterFile(FsSaveSet* set, const char* path) {
     std::vector<uint8_t> bytes(4 + size_t(s_roster.roster.Count()) * kRosterRecordBytes);
     PutLeI32(bytes.data(), kRosterRecordBytes);
     for (int i = 0; i < s_roster.roster.Count(); ++i) {
@@ -92,8 +92,30 @@ bool WriteRosterFile(const char* path) {
         PutLeI32(p + 12, r.renderMode);
         PutLeI32(p + 16, r.kind);
     }
-    if (FsReplaceFile(path, bytes.data(), bytes.size())) return true;
-    ListSaveFailed();
+    if (FILE* f = FsSaveSetOpen(set, path)) fwrite(bytes.data(), 1, bytes.size(), f);
+}
+
+// Every creature's keys (the header even without keys), the files of empty slots to go, the
+// four camera paths.
+void AddWaypointFiles(FsSaveSet* set) {
+    FsCreateDirectories(LevelPath(g_run.demoMode, "waypoint").c_str());
+    for (int i = 0; i < kMaxCreatures; ++i) {
+        const Creature* c = i < s_roster.roster.Count() ? s_roster.slots[i] : nullptr;
+        if (c && c->kind)
+            AddWaypointFile(set, WaypointFile(i).c_str(), c->waypoints);
+        else
+            FsSaveSetRemove(set, WaypointFile(i).c_str());
+    }
+    AddCameraPaths(set, g_run.demoMode);
+}
+
+// One save of all the files, or none of them; a failure is shown (file and reason) and never
+// reported as success.
+bool CommitSave(FsSaveSet* set) {
+    if (FsSaveSetCommit(set)) return true;
+    const std::string why = FsWriteErrorText(set->failed);
+    ConsolePrintf("Error: save failed: %s", why.c_str());
+    ListSaveFailed(why.c_str());
     return false;
 }
 
@@ -170,21 +192,20 @@ void ReleaseCreatures() {
     s_roster.selected = -1;
 }
 
-void SaveWaypoints() {
-    FsCreateDirectories(LevelPath(g_run.demoMode, "waypoint").c_str());
-    for (int i = 0; i < kMaxCreatures; ++i) FsDelete(WaypointFile(i).c_str());
-    for (int i = 0; i < s_roster.roster.Count(); ++i) {
-        const Creature* c = s_roster.slots[i];
-        if (c && c->kind) SaveWaypointFile(WaypointFile(i).c_str(), c->waypoints);
-    }
-    SaveCameraPaths(g_run.demoMode);
+bool SaveWaypoints() {
+    FsSaveSet set;
+    AddWaypointFiles(&set);
+    return CommitSave(&set);
 }
 
-void SaveRoster() {
+bool SaveRoster() {
     FsCreateDirectories(LevelPath(g_run.demoMode, "").c_str());
-    SaveWaypoints();
-    WriteRosterFile(LevelPath(g_run.demoMode, "anim.lst").c_str());
+    FsSaveSet set;
+    AddWaypointFiles(&set);
+    AddRosterFile(&set, LevelPath(g_run.demoMode, "anim.lst").c_str());
+    if (!CommitSave(&set)) return false;
     ConsolePrintf("Save successful");
+    return true;
 }
 
 void AddCreature(int x, int y, int heading, int renderMode, int kind) {

@@ -101,31 +101,34 @@ bool LoadWaypointFile(const char* path, WaypointPath& out) {
     return ok;
 }
 
+namespace {
+// The file form: the element size, then each key's record. Write errors stay on the stream,
+// where the commit finds them.
+void WriteWaypointRecords(FILE* f, const WaypointPath& keys) {
+    uint8_t head[4];
+    PutLeU32(head, kWaypointRecordBytes);
+    fwrite(head, 1, 4, f);
+    for (int i = 0; i < keys.count; i++) {
+        uint8_t record[kWaypointRecordBytes];
+        EncodeWaypoint(keys[i], record);
+        fwrite(record, 1, sizeof record, f);
+    }
+}
+} // namespace
+
 bool SaveWaypointFile(const char* path, const WaypointPath& keys) {
     FsAtomicWrite w;
     FILE* f = FsBeginReplace(&w, path);
-    if (!f) {
-        ListSaveFailed();
-        return false;
-    }
-    uint8_t head[4];
-    PutLeU32(head, kWaypointRecordBytes);
-    bool ok = fwrite(head, 1, 4, f) == 4;
-    for (int i = 0; ok && i < keys.count; i++) {
-        uint8_t record[kWaypointRecordBytes];
-        EncodeWaypoint(keys[i], record);
-        ok = fwrite(record, 1, sizeof record, f) == sizeof record;
-    }
-    if (!ok) {
-        FsAbortReplace(&w);
-        ListSaveFailed();
-        return false;
-    }
-    if (!FsCommitReplace(&w)) {
-        ListSaveFailed();
+    if (f) WriteWaypointRecords(f, keys);
+    if (!f || !FsCommitReplace(&w)) {
+        ListSaveFailed(w);
         return false;
     }
     return true;
+}
+
+void AddWaypointFile(FsSaveSet* set, const char* path, const WaypointPath& keys) {
+    if (FILE* f = FsSaveSetOpen(set, path)) WriteWaypointRecords(f, keys);
 }
 
 void LoadCameraPaths(int demoMode) {
@@ -133,12 +136,18 @@ void LoadCameraPaths(int demoMode) {
         LoadWaypointFile(LevelPath(demoMode, CameraPathFileName(i)).c_str(), g_cameraPaths[i]);
 }
 
-bool SaveCameraPaths(int demoMode) {
+void AddCameraPaths(FsSaveSet* set, int demoMode) {
     FsCreateDirectories(LevelPath(demoMode, "waypoint").c_str());
-    bool ok = true;
     for (int i = 0; i < kCameraPathCount; i++)
-        ok = SaveWaypointFile(LevelPath(demoMode, CameraPathFileName(i)).c_str(), g_cameraPaths[i]) && ok;
-    return ok;
+        AddWaypointFile(set, LevelPath(demoMode, CameraPathFileName(i)).c_str(), g_cameraPaths[i]);
+}
+
+bool SaveCameraPaths(int demoMode) {
+    FsSaveSet set;
+    AddCameraPaths(&set, demoMode);
+    if (FsSaveSetCommit(&set)) return true;
+    ListSaveFailed(set.failed);
+    return false;
 }
 
 Waypoint MakeWaypoint(float x, float y, float z, float time, const char* animation) {

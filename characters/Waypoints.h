@@ -55,11 +55,16 @@ bool CheckWaypoint(Waypoint& key, const char* path, int index);
 // Reads a waypoint list file (element size 80, records until the end or a short record);
 // a missing file or a wrong element size gives an empty path. Byte order is little-endian.
 bool LoadWaypointFile(const char* path, WaypointPath& out);
-// Writes the file atomically; false on failure (with the list's message box).
+// Writes the file atomically; false on failure (with the list's message box naming the file and
+// the reason).
 bool SaveWaypointFile(const char* path, const WaypointPath& keys);
+// The same file as one part of a save of several files.
+void AddWaypointFile(FsSaveSet* set, const char* path, const WaypointPath& keys);
 // The four camera paths of the level of a demo mode (missing files leave a path empty).
 void LoadCameraPaths(int demoMode);
+// All four or none: false (with the message box) when one cannot be written.
 bool SaveCameraPaths(int demoMode);
+void AddCameraPaths(FsSaveSet* set, int demoMode);
 
 // A record with the given place and time, the rest zero (curve default 0.25 - 0.25 = 0).
 Waypoint MakeWaypoint(float x, float y, float z, float time, const char* animation);

@@ -138,8 +138,9 @@ bool SavePlacedEffectsTo(const char* path) {
         PutLeF32(p + 20, e.size);
         PutLeF32(p + 24, e.height);
     }
-    if (!FsReplaceFile(path, bytes.data(), bytes.size())) {
-        ListSaveFailed();
+    std::string why;
+    if (!FsReplaceFile(path, bytes.data(), bytes.size(), &why)) {
+        ListSaveFailed(why.c_str());
         return false;
     }
     return true;

@@ -28,6 +28,11 @@ void ListOutOfMemory(double megabytes) {
     FatalError(kExitOutOfMemory, "%s", text);
 }
 
-void ListSaveFailed() {
-    s_list.errorBox("template <class T> class list: Save: fopen", "Internal error");
+void ListSaveFailed(const char* why) {
+    char text[kFsMaxPath + 160];
+    if (why && *why)
+        snprintf(text, sizeof text, "Internal error: %s", why);
+    else
+        snprintf(text, sizeof text, "Internal error");
+    s_list.errorBox("template <class T> class list: Save: fopen", text);
 }

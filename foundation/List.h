@@ -8,6 +8,7 @@
 // File form: the element size as a signed 32-bit little-endian number, then every element's
 // raw bytes back to back. A file whose element size differs from T's adds nothing; a truncated
 // last element is dropped.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,12 @@
 
 // Shows "list<>: no memory error %.2f MB" (title "list") and ends the process.
 [[noreturn]] void ListOutOfMemory(double megabytes);
-// Shows "Internal error" titled "template <class T> class list: Save: fopen".
-void ListSaveFailed();
+// Shows "Internal error" titled "template <class T> class list: Save: fopen", followed by `why`
+// (the file and the reason, FsWriteErrorText) when given.
+void ListSaveFailed(const char* why = nullptr);
+inline void ListSaveFailed(const FsAtomicWrite& w) {
+    ListSaveFailed(FsWriteErrorText(w).c_str());
+}
 // Where both show their box: the application installs its error message box at start-up;
 // until then (and with null) they go to standard error.
 void SetListErrorBox(void (*box)(const char* title, const char* text));
@@ -82,20 +87,17 @@ template <class T> class list {
         FsAtomicWrite w;
         FILE* f = FsBeginReplace(&w, fileName);
         if (!f) {
-            ListSaveFailed();
+            ListSaveFailed(w);
             return false;
         }
         unsigned char head[4];
         PutLeU32(head, uint32_t(sizeof(T)));
         bool ok = fwrite(head, 1, 4, f) == 4;
         if (ok && count > 0) ok = fwrite(items, sizeof(T), size_t(count), f) == size_t(count);
-        if (!ok) {
+        if (!ok) w.error = errno;
+        if (!ok || !FsCommitReplace(&w)) {
             FsAbortReplace(&w);
-            ListSaveFailed();
-            return false;
-        }
-        if (!FsCommitReplace(&w)) {
-            ListSaveFailed();
+            ListSaveFailed(w);
             return false;
         }
         return true;

@@ -44,7 +44,8 @@ void IndexVertices(PipelineVertex* vertices, int& count, list<int>& indices, con
         const std::vector<uint8_t> vb = EncodeWeldVertices(unique.data(), int(unique.size()));
         FsReplaceFile(cbb.c_str(), vb.data(), vb.size()); // a cache that cannot be written is only slower
         const std::vector<uint8_t> ib = EncodeWeldIndices(order.data(), int(order.size()));
-        if (!FsReplaceFile(cbi.c_str(), ib.data(), ib.size())) ListSaveFailed();
+        std::string why;
+        if (!FsReplaceFile(cbi.c_str(), ib.data(), ib.size(), &why)) ListSaveFailed(why.c_str());
     }
     memcpy(static_cast<void*>(vertices), unique.data(), unique.size() * sizeof(PipelineVertex));
     count = int(unique.size());

@@ -133,7 +133,7 @@ bool ReadPlacementFile(const char* path, PlacementFile* out) {
     return true;
 }
 
-bool WritePlacementFile(const char* path, const PlacementFile& file) {
+bool WritePlacementFile(const char* path, const PlacementFile& file, std::string* why) {
     std::vector<uint8_t> bytes;
     PutMagic(&bytes, "AROB");
     AppendLeU32(bytes, kVersion);
@@ -150,5 +150,5 @@ bool WritePlacementFile(const char* path, const PlacementFile& file) {
         AppendLeU16(bytes, uint16_t(cell % kTerrainSize));
         AppendLeU16(bytes, uint16_t(cell / kTerrainSize));
     }
-    return FsReplaceFile(path, bytes.data(), bytes.size());
+    return FsReplaceFile(path, bytes.data(), bytes.size(), why);
 }

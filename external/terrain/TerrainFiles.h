@@ -2,6 +2,7 @@
 // The terrain library's own data files, read and written field by field (little-endian).
 // The layouts are described in external/terrain/README.md.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Grid points per side of the height grid; world x and y run over 0 ... 1024.
@@ -41,7 +42,8 @@ bool WriteHeightFile(const char* path, const HeightGrid& grid);
 bool ReadCoverFile(const char* path, CoverImage* out);
 bool WriteCoverFile(const char* path, const CoverImage& image);
 bool ReadPlacementFile(const char* path, PlacementFile* out);
-bool WritePlacementFile(const char* path, const PlacementFile& file);
+// On failure `why` (when given) names the file and the reason.
+bool WritePlacementFile(const char* path, const PlacementFile& file, std::string* why = nullptr);
 
 // File names inside the data folder.
 constexpr const char* kHeightFileName = "terrain.hgt";

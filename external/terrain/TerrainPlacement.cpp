@@ -150,8 +150,9 @@ bool CTerrainDLL::SaveStatObj() {
             if (!t.solid[c]) file.holes.push_back(uint32_t(c));
         }
     std::string path = t.dataDir + "\\" + kPlacementFileName;
-    if (!WritePlacementFile(path.c_str(), file)) {
-        TerrainPrint("Error: terrain: cannot write %s", path.c_str());
+    std::string why;
+    if (!WritePlacementFile(path.c_str(), file, &why)) {
+        TerrainPrint("Error: terrain: %s", why.c_str());
         return false;
     }
     return true;

@@ -8,7 +8,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -174,14 +177,26 @@ uint64_t FsFreeBytes() {
 FILE* FsBeginReplace(FsAtomicWrite* w, const char* path) {
     if (!w) return nullptr;
     w->file = nullptr;
+    w->path = path ? path : "";
     w->target = FsResolvePath(path);
     w->temp.clear();
-    if (w->target.empty()) return nullptr;
+    w->error = 0;
+    if (w->target.empty()) {
+        w->error = ENAMETOOLONG;
+        return nullptr;
+    }
 
     // A read-only target stays as it is, as a plain overwrite would fail on it.
     struct stat st;
     bool exists = StatPath(w->target, &st);
-    if (exists && (S_ISDIR(st.st_mode) || access(w->target.c_str(), W_OK) != 0)) return nullptr;
+    if (exists && S_ISDIR(st.st_mode)) {
+        w->error = EISDIR;
+        return nullptr;
+    }
+    if (exists && access(w->target.c_str(), W_OK) != 0) {
+        w->error = errno;
+        return nullptr;
+    }
 
     char suffix[48];
     snprintf(suffix, sizeof suffix, ".%ld.new", long(getpid()));
@@ -189,12 +204,14 @@ FILE* FsBeginReplace(FsAtomicWrite* w, const char* path) {
     int fd =
         open(w->temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? (st.st_mode & 0777) : 0666);
     if (fd < 0) {
+        w->error = errno;
         w->temp.clear();
         return nullptr;
     }
     if (exists) fchmod(fd, st.st_mode & 07777); // keep the target's permissions past the umask
     w->file = fdopen(fd, "wb");
     if (!w->file) {
+        w->error = errno;
         close(fd);
         unlink(w->temp.c_str());
         w->temp.clear();
@@ -203,50 +220,193 @@ FILE* FsBeginReplace(FsAtomicWrite* w, const char* path) {
 }
 
 namespace {
-FsBeforeRenameHook s_beforeRename = nullptr;
-}
+struct ReplaceHooks {
+    FsBeforeRenameHook beforeRename = nullptr;
+    FsFlushFaultHook flushFault = nullptr;
+};
+ReplaceHooks s_hooks;
 
-void FsSetBeforeRenameHook(FsBeforeRenameHook hook) {
-    s_beforeRename = hook;
-}
-
-bool FsCommitReplace(FsAtomicWrite* w) {
-    if (!w || !w->file) return false;
-    bool ok = fflush(w->file) == 0 && fsync(fileno(w->file)) == 0;
-    ok = (fclose(w->file) == 0) && ok;
+// Every byte written and on the disk, the sibling closed: the first half of a replacement.
+bool FinishSibling(FsAtomicWrite* w) {
+    if (!w->file) return false;
+    errno = 0;
+    bool ok = !ferror(w->file) && fflush(w->file) == 0 && fsync(fileno(w->file)) == 0;
+    if (!ok) w->error = errno ? errno : EIO;
+    if (ok && s_hooks.flushFault) {
+        if (int injected = s_hooks.flushFault(w->path.c_str())) {
+            ok = false;
+            w->error = injected;
+        }
+    }
+    if (fclose(w->file) != 0 && ok) {
+        ok = false;
+        w->error = errno ? errno : EIO;
+    }
     w->file = nullptr;
-    if (ok && s_beforeRename) s_beforeRename(w->temp.c_str(), w->target.c_str());
-    if (ok) ok = rename(w->temp.c_str(), w->target.c_str()) == 0;
-    if (!ok) {
-        unlink(w->temp.c_str());
-        w->temp.clear();
-        return false;
-    }
-    // Make the rename itself durable.
-    int dir = open(ParentOf(w->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    w->temp.clear();
-    return true;
+    return ok;
 }
 
-void FsAbortReplace(FsAtomicWrite* w) {
-    if (!w) return;
+void DropSibling(FsAtomicWrite* w) {
     if (w->file) fclose(w->file);
     w->file = nullptr;
     if (!w->temp.empty()) unlink(w->temp.c_str());
     w->temp.clear();
 }
 
-bool FsReplaceFile(const char* path, const void* data, size_t size) {
-    FsAtomicWrite w;
-    FILE* f = FsBeginReplace(&w, path);
-    if (!f) return false;
-    if (size > 0 && fwrite(data, 1, size, f) != size) {
-        FsAbortReplace(&w);
+// The second half: the finished sibling renamed over its target.
+bool RenameSibling(FsAtomicWrite* w) {
+    if (s_hooks.beforeRename) s_hooks.beforeRename(w->temp.c_str(), w->target.c_str());
+    if (rename(w->temp.c_str(), w->target.c_str()) != 0) {
+        w->error = errno;
+        DropSibling(w);
         return false;
     }
-    return FsCommitReplace(&w);
+    w->temp.clear();
+    return true;
+}
+
+// Makes the renames in a folder durable.
+void SyncFolderOf(const std::string& target) {
+    int dir = open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+} // namespace
+
+void FsSetBeforeRenameHook(FsBeforeRenameHook hook) {
+    s_hooks.beforeRename = hook;
+}
+
+void FsSetFlushFaultHook(FsFlushFaultHook hook) {
+    s_hooks.flushFault = hook;
+}
+
+bool FsCommitReplace(FsAtomicWrite* w) {
+    if (!w || !w->file) return false;
+    if (!FinishSibling(w)) {
+        DropSibling(w);
+        return false;
+    }
+    if (!RenameSibling(w)) return false;
+    SyncFolderOf(w->target);
+    return true;
+}
+
+void FsAbortReplace(FsAtomicWrite* w) {
+    if (w) DropSibling(w);
+}
+
+std::string FsWriteErrorText(const FsAtomicWrite& w) {
+    char text[kFsMaxPath + 128];
+    snprintf(text, sizeof text, "cannot write %s: %s", w.path.c_str(), strerror(w.error ? w.error : EIO));
+    return text;
+}
+
+FILE* FsSaveSetOpen(FsSaveSet* set, const char* path) {
+    if (!set || !set->failed.path.empty()) return nullptr; // one failure ends the set
+    set->files.emplace_back();
+    FILE* f = FsBeginReplace(&set->files.back(), path);
+    if (!f) {
+        set->failed = set->files.back();
+        set->files.pop_back();
+        FsSaveSetAbort(set);
+    }
+    return f;
+}
+
+void FsSaveSetRemove(FsSaveSet* set, const char* path) {
+    if (set && path) set->removals.push_back(path);
+}
+
+bool FsSaveSetCommit(FsSaveSet* set) {
+    if (!set) return false;
+    if (!set->failed.path.empty()) return false;
+    for (FsAtomicWrite& w : set->files) {
+        if (!FinishSibling(&w)) {
+            set->failed = w;
+            FsSaveSetAbort(set);
+            return false;
+        }
+    }
+    // Every new file is complete on the disk; only now does anything old go.
+    for (FsAtomicWrite& w : set->files) {
+        if (!RenameSibling(&w) && set->failed.path.empty()) set->failed = w;
+    }
+    for (FsAtomicWrite& w : set->files) SyncFolderOf(w.target);
+    for (const std::string& path : set->removals) {
+        bool written = false;
+        for (const FsAtomicWrite& w : set->files) written = written || w.path == path;
+        if (!written) FsDelete(path.c_str());
+    }
+    set->files.clear();
+    set->removals.clear();
+    return set->failed.path.empty();
+}
+
+void FsSaveSetAbort(FsSaveSet* set) {
+    if (!set) return;
+    for (FsAtomicWrite& w : set->files) DropSibling(&w);
+    set->files.clear();
+    set->removals.clear();
+}
+
+bool FsReplaceFile(const char* path, const void* data, size_t size, std::string* why) {
+    FsAtomicWrite w;
+    FILE* f = FsBeginReplace(&w, path);
+    bool ok = f != nullptr;
+    if (ok && size > 0 && fwrite(data, 1, size, f) != size) {
+        w.error = errno ? errno : EIO;
+        FsAbortReplace(&w);
+        ok = false;
+    } else if (ok) {
+        ok = FsCommitReplace(&w);
+    }
+    if (!ok && why) *why = FsWriteErrorText(w);
+    return ok;
+}
+
+namespace {
+// The process id in "name.PID.new", or 0 when the name is not a sibling's.
+long SiblingOwner(const char* name) {
+    size_t n = strlen(name);
+    if (n < 6 || strcmp(name + n - 4, ".new") != 0) return 0;
+    size_t digitsEnd = n - 4, at = digitsEnd;
+    while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9') --at;
+    if (at == digitsEnd || at < 2 || name[at - 1] != '.' || digitsEnd - at > 9) return 0;
+    return strtol(name + at, nullptr, 10);
+}
+
+int RemoveSiblingsIn(const std::string& dir, int depth) {
+    if (depth > 16) return 0; // our trees are shallow; a loop of links stops here
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    std::vector<std::string> folders;
+    while (dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        const std::string full = Join(dir, e->d_name);
+        struct stat st;
+        if (lstat(full.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            folders.push_back(full);
+            continue;
+        }
+        const long owner = SiblingOwner(e->d_name);
+        if (!S_ISREG(st.st_mode) || owner <= 0 || owner == long(getpid())) continue;
+        // A save still running in another instance keeps its sibling.
+        if (kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
+        if (unlink(full.c_str()) == 0) ++removed;
+    }
+    closedir(d);
+    for (const std::string& f : folders) removed += RemoveSiblingsIn(f, depth + 1);
+    return removed;
+}
+} // namespace
+
+int FsRemoveLeftoverSiblings(const char* folder) {
+    std::string root = folder && *folder ? FsResolvePath(folder) : std::string(".");
+    if (root.empty()) return 0;
+    return RemoveSiblingsIn(root, 0);
 }

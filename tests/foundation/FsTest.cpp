@@ -3,9 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "platform/fs/Fs.h"
@@ -133,6 +136,65 @@ TEST(FsTest, DeleteTimesAndFreeSpace) {
     EXPECT_TRUE(FsDelete("OLD.txt"));
     EXPECT_FALSE(std::filesystem::exists("Old.txt"));
     EXPECT_TRUE(FsDelete("old.txt")); // already gone counts as done
+}
+
+// A killed save leaves "name.PID.new"; the next start removes those of processes that are gone,
+// and nothing else.
+TEST(FsTest, LeftoverSiblingsOfGoneProcessesAreRemoved) {
+    TempDir dir;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0); // its id now names no process
+    const std::string gone = std::to_string(child), alive = std::to_string(getppid()),
+                      self = std::to_string(getpid());
+    const struct {
+        const char* name;
+        std::string file;
+        bool removed;
+    } cases[] = {
+        {"gone process", "data/anim.lst." + gone + ".new", true},
+        {"gone process, deeper", "data/demo1/waypoint/anim_wp_3.lst." + gone + ".new", true},
+        {"this process", "data/a.lst." + self + ".new", false},
+        {"a running process", "data/b.lst." + alive + ".new", false},
+        {"no process id", "data/c.new", false},
+        {"not digits", "data/d.lst.x12.new", false},
+        {"the file itself", "data/anim.lst", false},
+    };
+    for (const auto& c : cases) dir.Write(c.file, "x");
+    EXPECT_EQ(FsRemoveLeftoverSiblings(""), 2);
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(c.file), !c.removed) << c.name;
+}
+
+// A save of several files: nothing is replaced or removed until every file is flushed.
+TEST(FsTest, ASaveSetReplacesAllOrNothing) {
+    TempDir dir;
+    dir.Write("a.lst", "old a");
+    dir.Write("b.lst", "old b");
+    dir.Write("gone.lst", "old gone");
+    auto save = [](bool failB) {
+        FsSaveSet set;
+        fputs("new a", FsSaveSetOpen(&set, "a.lst"));
+        fputs("new b", FsSaveSetOpen(&set, "b.lst"));
+        FsSaveSetRemove(&set, "gone.lst");
+        static bool s_failB;
+        s_failB = failB;
+        FsSetFlushFaultHook(
+            [](const char* path) { return s_failB && std::string(path) == "b.lst" ? EIO : 0; });
+        const bool ok = FsSaveSetCommit(&set);
+        FsSetFlushFaultHook(nullptr);
+        return std::make_pair(ok, FsWriteErrorText(set.failed));
+    };
+    auto [ok, why] = save(true);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(why, "cannot write b.lst: Input/output error");
+    EXPECT_EQ(dir.Read("a.lst"), "old a");
+    EXPECT_EQ(dir.Read("gone.lst"), "old gone");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 3) << "no sibling left";
+    EXPECT_TRUE(save(false).first);
+    EXPECT_EQ(dir.Read("a.lst"), "new a");
+    EXPECT_EQ(dir.Read("b.lst"), "new b");
+    EXPECT_FALSE(std::filesystem::exists("gone.lst"));
 }
 
 } // namespace

@@ -119,7 +119,9 @@ TEST(ListTest, SaveIntoAMissingFolderFailsAndWritesNothing) {
     EXPECT_FALSE(l.Save("nowhere\\x.lst"));
     SetListErrorBox(nullptr);
     EXPECT_FALSE(std::filesystem::exists("nowhere"));
-    EXPECT_EQ(box, "template <class T> class list: Save: fopen: Internal error");
+    // The file and the reason follow the box text.
+    EXPECT_EQ(box, "template <class T> class list: Save: fopen: Internal error: cannot write nowhere\\x.lst: "
+                   "No such file or directory");
 }
 
 TEST(ListTest, OutOfMemoryShowsTheSizeAndEndsTheProcess) {

@@ -10,4 +10,4 @@ bool ReadWholeFile(const char*, long long, std::vector<unsigned char>*) {
 void ListOutOfMemory(double) {
     __builtin_trap();
 }
-void ListSaveFailed() {}
+void ListSaveFailed(const char*) {}
