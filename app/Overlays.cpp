@@ -15,6 +15,7 @@
 #include "camera/Camera.h"
 #include "camera/Capture.h"
 #include "camera/FrameStatistics.h"
+#include "characters/Creatures.h"
 #include "characters/InfoOverlay.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/RunValues.h"
@@ -217,6 +218,12 @@ void DrawMiniMap(float cx, float cy, float s, unsigned frameTexture) {
             glEnable(GL_TEXTURE_2D);
         }
     }
+    // Everyone sees the creatures.
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(0, 0, 1);
+    for (int slot = 0; slot < kMaxCreatures; ++slot)
+        if (const Creature* c = GetCreature(slot)) MapMarker(cx, cy, r, c->x - g_camera.x, c->y - g_camera.y);
+    glEnable(GL_TEXTURE_2D);
 
     if (frameTexture) {
         glDisable(GL_BLEND);
