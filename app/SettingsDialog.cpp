@@ -21,6 +21,8 @@
 namespace {
 
 constexpr const char* kSettingsFile = "engine.ini";
+// The application icon the island brings; the dialog (and every dialog after it) carries it.
+constexpr const char* kAppIconFile = "Data\\Textures\\ui\\icon.bmp";
 constexpr int kDialogHeight = 376;
 // The picture between the left and the right part (data\dialog.jpg is 200 x 300).
 constexpr float kPictureWidth = 200.0f;
@@ -278,6 +280,7 @@ bool PreviewSettingsDialog(int frames, bool developer) {
     p.dialog.developer = developer;
     p.dialog.longList = developer;
     p.framesLeft = frames;
+    UiSetDialogIcon(kAppIconFile);
     UiRunModal(kSettingsDialogTitle, DialogWidth(developer), kDialogHeight, PreviewFrame, &p);
     return p.drawn == frames && p.textsFit;
 }
@@ -294,6 +297,7 @@ int RunSettingsDialog(int* benchCount, bool noDialog, int demoModeOverride) {
         noDialog = true;
     }
     if (!noDialog) {
+        UiSetDialogIcon(kAppIconFile);
         int result =
             UiRunModal(kSettingsDialogTitle, DialogWidth(d.developer), kDialogHeight, DialogFrame, &d);
         if (result == kUiNoWindow) {

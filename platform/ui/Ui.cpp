@@ -28,6 +28,12 @@ struct UiState {
 };
 UiState s_ui;
 
+// The dialogs' icon: kept apart from UiState, which a nested dialog saves and clears.
+struct DialogIconState {
+    std::string path;
+};
+DialogIconState s_dialogIcon;
+
 // Editor tool windows: each has its own GL context and its own ImGui context.
 struct ToolHost {
     WinId window;
@@ -268,6 +274,7 @@ int RunModalLoop(const char* title, int width, int height, UiDialogFrame frame, 
     WinId window =
         WinCreateWindow(title, (screenW - width) / 2, (screenH - height) / 2, width, height, false, false);
     if (!window) return kUiNoWindow;
+    if (!s_dialogIcon.path.empty()) WinSetWindowIcon(window, s_dialogIcon.path.c_str());
     if (!WinCreateGLContext(window) || !UiAttach(window)) {
         WinReleaseGLContext(window);
         WinDestroyWindow(window);
@@ -297,6 +304,10 @@ int RunModalLoop(const char* title, int width, int height, UiDialogFrame frame, 
 }
 
 } // namespace
+
+void UiSetDialogIcon(const char* bmpPath) {
+    s_dialogIcon.path = bmpPath ? bmpPath : "";
+}
 
 int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, void* user) {
     if (!frame) return kUiCancel;

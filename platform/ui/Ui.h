@@ -15,6 +15,9 @@ using UiDialogFrame = int (*)(void* user);
 // frame returns kUiOk or kUiCancel (closing the window counts as cancel), closes the window and
 // returns the result. kUiNoWindow when no window can be made (e.g. no screen).
 int UiRunModal(const char* title, int width, int height, UiDialogFrame frame, void* user);
+// The icon (a Windows bitmap file) that the modal dialogs opened from now on carry; none when
+// the path is null or the file cannot be read.
+void UiSetDialogIcon(const char* bmpPath);
 
 // ImGui on an existing window whose GL context is current.
 bool UiAttach(unsigned windowId);

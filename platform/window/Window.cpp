@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
 #include "platform/window/InputScript.h"
 #include <algorithm>
@@ -373,6 +374,29 @@ void WinShowWindow(WinId window, bool show) {
 
 void WinSetWindowTitle(WinId window, const char* title) {
     if (SDL_Window* w = FromId(window)) SDL_SetWindowTitle(w, title ? title : "");
+}
+
+bool WinSetWindowIcon(WinId window, const char* bmpPath) {
+    SDL_Window* w = FromId(window);
+    FILE* f = w && bmpPath ? FsOpen(bmpPath, "rb") : nullptr;
+    if (!f) return false;
+    // SDL reads the bitmap through our file, so the path's folders resolve as everywhere else.
+    SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
+    if (!rw) {
+        fclose(f);
+        return false;
+    }
+    SDL_Surface* icon = SDL_LoadBMP_RW(rw, 1);
+    if (!icon) return false;
+    SDL_SetWindowIcon(w, icon);
+    SDL_FreeSurface(icon);
+    SDL_SetWindowData(w, "amber.icon", w);
+    return true;
+}
+
+bool WinHasIcon(WinId window) {
+    SDL_Window* w = FromId(window);
+    return w && SDL_GetWindowData(w, "amber.icon") != nullptr;
 }
 
 WinId WinFindWindow(const char* title) {

@@ -60,6 +60,10 @@ void WinDestroyWindow(WinId window);
 bool WinIsWindow(WinId window);
 void WinShowWindow(WinId window, bool show);
 void WinSetWindowTitle(WinId window, const char* title);
+// Gives the window the icon of a Windows bitmap file (the program's relative path); false, and
+// the window keeps what it had, when the file is missing or not a bitmap.
+bool WinSetWindowIcon(WinId window, const char* bmpPath);
+bool WinHasIcon(WinId window);
 // The newest existing window with exactly this title (0 when none).
 WinId WinFindWindow(const char* title);
 // The id of the window made last (0 before the first); ids are never reused.

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <csignal>
+#include <string>
 #include <thread>
 
 #include "app/Application.h"
@@ -195,6 +197,61 @@ TEST(Ui, ModalDialogGivesTheContextBack) {
     UiDetach();
     WinDestroyWindow(main);
     EXPECT_EQ(WinCurrentGLWindow(), 0u);
+}
+
+// A 2 x 2 Windows bitmap of 32 bits a pixel, the form of the island's application icon.
+std::string IconBmp() {
+    std::string b(54 + 16, '\0');
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 0xff);
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, uint32_t(b.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 2, 4);
+    put(22, 2, 4);
+    put(26, 1, 2);
+    put(28, 32, 2);
+    put(34, 16, 4);
+    for (size_t p = 54; p < b.size(); p += 4) put(p, 0xff2080c0u, 4);
+    return b;
+}
+
+// The dialogs carry the icon they are given; a missing or damaged file leaves them without.
+TEST(Ui, DialogsCarryTheIconTheyAreGiven) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(WinInitVideo());
+    TempDir dir;
+    dir.Write("Data/Textures/ui/icon.bmp", IconBmp());
+    dir.Write("damaged.bmp", IconBmp().substr(0, 30));
+    dir.Write("text.bmp", "not a bitmap at all");
+    const struct {
+        const char* path;
+        bool icon;
+    } cases[] = {
+        {"Data\\Textures\\ui\\icon.bmp", true},
+        {"data\\textures\\UI\\icon.bmp", true},
+        {"missing.bmp", false},
+        {"damaged.bmp", false},
+        {"text.bmp", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path ? c.path : "none");
+        UiSetDialogIcon(c.path);
+        int icon = -1;
+        const int result = UiRunModal(
+            "dialog", 200, 100,
+            [](void* user) {
+                *static_cast<int*>(user) = WinHasIcon(WinNewestWindow()) ? 1 : 0;
+                return kUiOk;
+            },
+            &icon);
+        EXPECT_EQ(result, kUiOk);
+        EXPECT_EQ(icon, c.icon ? 1 : 0);
+    }
+    UiSetDialogIcon(nullptr);
 }
 
 // SIGTERM while a message box waits for its OK (the benchmark summary at the end) closes the
