@@ -28,6 +28,8 @@ void DrawEffectsTool(WinId window);
 void OnEffectsCommand(int command);
 void DrawEnvironmentTool(WinId window);
 void OnEnvironmentCommand(int command);
+// The environment tool's "Rain" check box as shown.
+bool EnvironmentToolRainBox();
 void DrawCreatureTool(WinId window);
 void OnCreatureCommand(int command);
 void DrawWaypointTool(WinId window);

@@ -44,10 +44,16 @@ void ChooseSkyBox() {
         UiOpenFileDialog("Open", s_env.skyPath[0] ? s_env.skyPath : ".", "", chosen, sizeof chosen);
     if (ok) SkyPathFromChosenFile(chosen, s_env.skyPath, sizeof s_env.skyPath);
     WriteIniString(s_env.skyPath, "skybox", kMapIniFile);
+    // The reload reads `rain` again; the box shows what it found.
     LoadBaseTextures(bShowGround != 0, &g_rain);
+    s_env.rain = g_rain != 0;
 }
 
 } // namespace
+
+bool EnvironmentToolRainBox() {
+    return s_env.rain;
+}
 
 void DrawEnvironmentTool(WinId window) {
     if (!s_env.initialised) Initialise();

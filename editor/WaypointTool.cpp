@@ -2,6 +2,7 @@
 // the selected path, the camera paths, the time window fields, play and stop with the music.
 #include "editor/WaypointTool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -287,12 +288,56 @@ float KeyStripFrame(float u, float start, float stop, float width) {
     return ((u - 14) / width * (stop - start) + start) * 1.0309278f;
 }
 
+int SliderPageStep(int position, int pages, int start, int stop) {
+    const long long to = (long long)position + (long long)pages * kSliderPage;
+    return int(std::clamp<long long>(to, start, std::max(start, stop)));
+}
+
+std::vector<int> SliderTicks(int start, int stop) {
+    std::vector<int> ticks;
+    for (long long t = start; t < stop; t += kSliderPage) ticks.push_back(int(t));
+    return ticks;
+}
+
+namespace {
+
+// The trackbar's keys and ticks on the slider just drawn; true when a key moved it.
+bool SliderPagesAndTicks() {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    bool moved = false;
+    if (ImGui::IsItemHovered() || ImGui::IsItemFocused()) {
+        int pages = 0;
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_PageUp))) --pages;
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_PageDown))) ++pages;
+        const int to = pages ? SliderPageStep(s_wpt.slider, pages, s_wpt.start, s_wpt.stop) : s_wpt.slider;
+        moved = to != s_wpt.slider;
+        s_wpt.slider = to;
+    }
+    if (s_wpt.stop > s_wpt.start) {
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        const float span = float(s_wpt.stop - s_wpt.start), width = b.x - a.x;
+        float last = -1.0f;
+        for (int t : SliderTicks(s_wpt.start, s_wpt.stop)) {
+            // Ticks closer than a pixel fall on one line.
+            const float x = std::floor(a.x + float(t - s_wpt.start) / span * width);
+            if (x == last) continue;
+            draw->AddLine(ImVec2(x, b.y - 4), ImVec2(x, b.y - 1), IM_COL32(90, 90, 90, 255));
+            last = x;
+        }
+    }
+    return moved;
+}
+
+} // namespace
+
 void DrawWaypointTool(WinId window) {
     if (!s_wpt.initialised) Initialise();
     // While playing the window follows the clock.
     if (s_wpt.playing) s_wpt.slider = int(g_timelineClock);
     ImGui::SetNextItemWidth(kSliderWidth);
-    if (ImGui::SliderInt("##1052", &s_wpt.slider, s_wpt.start, s_wpt.stop, "")) {
+    bool moved = ImGui::SliderInt("##1052", &s_wpt.slider, s_wpt.start, s_wpt.stop, "");
+    moved = SliderPagesAndTicks() || moved;
+    if (moved) {
         // Moving the slider stops the timeline and puts the clock where the slider is.
         SetPlaying(false);
         StopMusic();

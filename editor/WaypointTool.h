@@ -20,6 +20,12 @@ float SuggestedKeyTime(const WaypointPath& path, int i);
 // u (from the strip's left edge) stands for.
 int KeyStripOffset(float time, float start, float stop, float width);
 float KeyStripFrame(float u, float start, float stop, float width);
+// The slider's page (Page Up / Page Down) and tick spacing: 25 steps, one second.
+constexpr int kSliderPage = 25;
+// The position after `pages` pages (negative: Page Up) from `position`, kept in start .. stop.
+int SliderPageStep(int position, int pages, int start, int stop);
+// The slider's ticks: start, start + 25, ... while below stop.
+std::vector<int> SliderTicks(int start, int stop);
 // The animation names a key of the selected creature may carry (its kind's list, empty without
 // a kind); a camera path's: "none", "goto camera0", "goto camera1".
 std::vector<std::string> KeyAnimationNames();

@@ -87,6 +87,21 @@ TEST(TimingWindow, StripClickAndBarOffsetsUseTheFixedFactors) {
     EXPECT_NEAR(KeyStripFrame(14, 500, 1500, 1000), 515.46f, 0.01f);
 }
 
+TEST(TimingWindow, SliderPagesAndTicksAreTwentyFiveSteps) {
+    const struct {
+        int position, pages, start, stop, to;
+    } pages[] = {
+        {100, 1, 0, 30000, 125},     {100, -1, 0, 30000, 75}, {10, -1, 0, 30000, 0},
+        {29990, 1, 0, 30000, 30000}, {600, 3, 500, 650, 650}, {520, -2, 500, 650, 500},
+    };
+    for (const auto& c : pages)
+        EXPECT_EQ(SliderPageStep(c.position, c.pages, c.start, c.stop), c.to) << c.position << " " << c.pages;
+    EXPECT_EQ(SliderTicks(100, 160), (std::vector<int>{100, 125, 150}));
+    EXPECT_EQ(SliderTicks(0, 50), (std::vector<int>{0, 25}));
+    EXPECT_EQ(SliderTicks(0, 30000).size(), 1200u);
+    EXPECT_TRUE(SliderTicks(50, 50).empty());
+}
+
 TEST(EnvironmentTool, ChosenSkyImageGivesItsFolder) {
     const std::string cwd = std::filesystem::current_path().string();
     struct Case {
