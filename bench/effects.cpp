@@ -1,11 +1,14 @@
 // The butterfly swarm's per-frame work on one thread: the flight update with and without a
-// figure, and building the one vertex array the swarm is drawn from.
+// figure, and building the one vertex array the swarm is drawn from; loading the placed effects.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "effects/ButterflyFlight.h"
+#include "effects/PlacedEffects.h"
+#include "foundation/ByteOrder.h"
+#include "foundation/Log.h"
 
 namespace {
 
@@ -45,5 +48,32 @@ void BM_SwarmVertexArray(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SwarmVertexArray)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// Loading "data\partsys.lst": the time per record stays flat from a small file to one with an
+// effect on every fourth cell of the map (the load must not scan the list for every record).
+void BM_PlacedEffectsLoad(benchmark::State& state) {
+    const int records = int(state.range(0));
+    std::vector<unsigned char> bytes(4 + size_t(records) * kPlacedEffectRecordBytes);
+    PutLeI32(bytes.data(), kPlacedEffectRecordBytes);
+    for (int i = 0; i < records; ++i) {
+        unsigned char* p = bytes.data() + 4 + size_t(i) * kPlacedEffectRecordBytes;
+        PutLeI32(p, (i * 2) % 1024);
+        PutLeI32(p + 4, (i * 2 / 1024) * 2 % 1024);
+        PutLeI32(p + 8, kPlacedEffectFire);
+        PutLeF32(p + 20, 1.0f);
+    }
+    ForceConsoleWindow(false);
+    for (auto _ : state) {
+        RemoveAllPlacedEffects();
+        benchmark::DoNotOptimize(AddPlacedEffectsFromBytes(bytes.data(), bytes.size(), "bench"));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(records));
+    RemoveAllPlacedEffects();
+}
+BENCHMARK(BM_PlacedEffectsLoad)->Arg(16384)->Arg(262144)->Unit(benchmark::kMillisecond);
 
 } // namespace

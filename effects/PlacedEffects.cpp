@@ -92,7 +92,8 @@ int AddPlacedEffectsFromBytes(const unsigned char* data, size_t size, const char
         return 0;
     }
     const size_t records = (size - 4) / kPlacedEffectRecordBytes;
-    int added = 0;
+    std::vector<PlacedEffect> incoming;
+    incoming.reserve(records);
     for (size_t i = 0; i < records; ++i) {
         const unsigned char* p = data + 4 + i * kPlacedEffectRecordBytes;
         PlacedEffect e{LeI32(p),      LeI32(p + 4),  LeI32(p + 8), 0.0f,
@@ -101,9 +102,10 @@ int AddPlacedEffectsFromBytes(const unsigned char* data, size_t size, const char
             ConsolePrintf("Warning: %s: effect %d skipped (%s)", source, int(i), fault);
             continue;
         }
-        AddPlacedEffect(e.x, e.y, e.type, e.mode, e.size, e.height);
-        added++;
+        incoming.push_back(e);
     }
+    AddPlacedEffectsInOrder(incoming);
+    const int added = int(incoming.size());
     if ((size - 4) % kPlacedEffectRecordBytes != 0)
         ConsolePrintf("Warning: %s: the last effect is cut short, skipped", source);
     return added;
@@ -153,6 +155,29 @@ bool SavePlacedEffects() {
 void AddPlacedEffect(int x, int y, int type, int mode, float size, float height) {
     RemovePlacedEffectsAt(x, y);
     s_pe.effects.Add(PlacedEffect{x, y, type, 0.0f, mode, size, height});
+}
+
+void AddPlacedEffectsInOrder(const std::vector<PlacedEffect>& records) {
+    // The same list as AddPlacedEffect for each record in turn, in one pass over a grid of the
+    // cells (a large file would otherwise scan the whole list for every record): an effect at a
+    // cell the records name goes, and of several records for one cell the last one stays, in the
+    // order of the records.
+    if (records.empty()) return;
+    std::vector<int> lastAt(size_t(kGridSize) * kGridSize, -1);
+    auto cell = [](int x, int y) { return size_t(y) * kGridSize + size_t(x); };
+    for (size_t i = 0; i < records.size(); ++i) lastAt[cell(records[i].x, records[i].y)] = int(i);
+    list<PlacedEffect> merged;
+    for (int i = 0; i < s_pe.effects.Count(); ++i) {
+        const PlacedEffect& e = s_pe.effects[i];
+        const bool onGrid = e.x >= 0 && e.x < kGridSize && e.y >= 0 && e.y < kGridSize;
+        if (!onGrid || lastAt[cell(e.x, e.y)] < 0) merged.Add(e);
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        const PlacedEffect& r = records[i];
+        if (lastAt[cell(r.x, r.y)] == int(i))
+            merged.Add(PlacedEffect{r.x, r.y, r.type, 0.0f, r.mode, r.size, r.height});
+    }
+    s_pe.effects = std::move(merged);
 }
 
 void RemovePlacedEffectsAt(int x, int y) {

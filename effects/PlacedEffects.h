@@ -3,6 +3,7 @@
 // butterfly storms; the editor's operations on the list and the per-frame run.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/List.h"
 
@@ -42,6 +43,8 @@ bool SavePlacedEffectsTo(const char* path);
 
 // Removes every effect at (x, y), then appends the new one with its timer at 0.
 void AddPlacedEffect(int x, int y, int type, int mode, float size, float height);
+// The same for every record in turn, in time linear in the list and the records (the loads).
+void AddPlacedEffectsInOrder(const std::vector<PlacedEffect>& records);
 void RemovePlacedEffectsAt(int x, int y);
 // Every effect with |ex - x| <= r and |ey - y| <= r.
 void RemovePlacedEffectsNear(int x, int y, int r);

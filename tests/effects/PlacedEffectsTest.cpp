@@ -80,6 +80,37 @@ TEST_F(PlacedEffectsTest, AddReplacesTheEffectAtThePositionAndRemoveNearTakesThe
     EXPECT_EQ(PlacedEffects().Count(), 0);
 }
 
+// A load adds its records in one pass; the list is the one that adding them one by one gives.
+TEST_F(PlacedEffectsTest, LoadingGivesTheListOfAddingEachRecordInTurn) {
+    std::vector<Record> records;
+    unsigned seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Few cells, so that records meet each other and the effects already placed.
+        records.push_back({int32_t(seed >> 8) % 6, int32_t(seed >> 16) % 5, int32_t(seed >> 4) % 3, 0.0f,
+                           int32_t(i), float(i % 90), 0.0f});
+    }
+    auto place = [] {
+        RemoveAllPlacedEffects();
+        AddPlacedEffect(1, 1, kPlacedEffectFire, 100, 1, 0);
+        AddPlacedEffect(900, 900, kPlacedEffectGeyser, 101, 1, 0);
+        AddPlacedEffect(3, 2, kPlacedEffectStorm, 102, 1, 0);
+    };
+    place();
+    for (const Record& r : records) AddPlacedEffect(r.x, r.y, r.type, r.mode, r.size, r.height);
+    std::vector<PlacedEffect> oneByOne(PlacedEffects().items,
+                                       PlacedEffects().items + PlacedEffects().Count());
+    place();
+    EXPECT_EQ(Load(FileOf(records)), 400);
+    ASSERT_EQ(PlacedEffects().Count(), int(oneByOne.size()));
+    for (int i = 0; i < PlacedEffects().Count(); ++i) {
+        const PlacedEffect& a = PlacedEffects()[i];
+        const PlacedEffect& b = oneByOne[size_t(i)];
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.type == b.type && a.mode == b.mode && a.size == b.size)
+            << "effect " << i;
+    }
+}
+
 TEST_F(PlacedEffectsTest, TypeNamesAreTheEditorRows) {
     EXPECT_STREQ(PlacedEffectTypeName(0), "Fire");
     EXPECT_STREQ(PlacedEffectTypeName(1), "Gazer");
