@@ -218,6 +218,10 @@ void DrawSwarm() {
     EndButterflies();
 }
 
+uint32_t SwarmSetupCount() {
+    return s_bf.setups;
+}
+
 int CurrentSwarmFigure() {
     return s_bf.storm.timer.figure;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Ambient butterflies and the storm swarm around the viewer.
+#include <cstdint>
+
 #include "effects/Rain.h"
 
 // The butterfly setting: on at start-up except in demo modes 2 and above.
@@ -17,6 +19,8 @@ void SetupSwarm(int x, int y, int z, float size);
 void DrawSwarm();
 // The figure the swarm shows (-1 a cloud) and how many figures were read, for tests and tools.
 int CurrentSwarmFigure();
+// How often the swarm was set up so far (tests of the per-frame limits).
+uint32_t SwarmSetupCount();
 int SwarmFigureCount();
 
 // Whether butterflies may be seen from here at all: the setting, the ground shown, and the

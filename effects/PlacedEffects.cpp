@@ -28,6 +28,7 @@ struct PlacedEffectsState {
     bool swarmSet = false;
     float swarmX = 0, swarmY = 0, swarmZ = 0, swarmSize = 0;
     GLUquadric* quadric = nullptr;
+    bool capLogged = false; // the line about the per-frame limits, once a run
 };
 PlacedEffectsState s_pe;
 
@@ -218,6 +219,7 @@ bool PlacedEffectInRange(const PlacedEffect& e, float viewerX, float viewerY) {
 bool DrawPlacedEffects() {
     if (g_run.editorMode) DrawMarkers();
     const Camera& c = g_camera;
+    int swarms = 0, particles = 0, heldBack = 0;
     for (int i = 0; i < s_pe.effects.Count(); ++i) {
         PlacedEffect& e = s_pe.effects[i];
         const float g = CTerrainDLL::GetAprZ(float(e.x), float(e.y));
@@ -226,11 +228,28 @@ bool DrawPlacedEffects() {
         const float radius = e.type == kPlacedEffectStorm ? e.size : PlacedParticlesRadius(e.type, e.size);
         if (!SphereInFrustum(base.x, base.y, base.z, radius) || !PlacedEffectInRange(e, c.x, c.y)) continue;
         if (e.type == kPlacedEffectStorm) {
-            if (std::hypot(base.x - c.x, base.y - c.y) < kStormSwarmDistance) RunStorm(e);
+            if (std::hypot(base.x - c.x, base.y - c.y) >= kStormSwarmDistance) continue;
+            if (swarms == kMaxSwarmRunsPerFrame) {
+                ++heldBack;
+                continue;
+            }
+            ++swarms;
+            RunStorm(e);
         } else {
+            if (particles == kMaxParticleEffectsPerFrame) {
+                ++heldBack;
+                continue;
+            }
+            ++particles;
             e.timer += g_frameTimeFactor;
             DrawPlacedParticles(e.x, e.y, e.type, base, e.size, e.timer, g_frameTimeFactor);
         }
+    }
+    if (heldBack > 0 && !s_pe.capLogged) {
+        s_pe.capLogged = true;
+        LogPrintf("Placed effects: %d more in view than a frame runs (%d swarms, %d fires and geysers); "
+                  "the first in the list run",
+                  heldBack, kMaxSwarmRunsPerFrame, kMaxParticleEffectsPerFrame);
     }
     return true;
 }
@@ -238,6 +257,7 @@ bool DrawPlacedEffects() {
 void ReleasePlacedEffects() {
     s_pe.effects.Clear();
     s_pe.swarmSet = false;
+    s_pe.capLogged = false;
     if (s_pe.quadric) gluDeleteQuadric(s_pe.quadric);
     s_pe.quadric = nullptr;
     ReleasePlacedParticles();

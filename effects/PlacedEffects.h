@@ -59,6 +59,12 @@ bool SetPlacedEffectProperties(int x, int y, float size, float height, int mode)
 bool PlacedEffectInRange(const PlacedEffect& e, float viewerX, float viewerY);
 constexpr float kStormSwarmDistance = 128.0f;
 
-// The "part" pass: markers in editor mode, culling, fires and geysers, the swarm. Returns true.
+// What one frame runs at most, whatever the list holds: every swarm set-up scatters thousands of
+// butterflies, so storms beyond the first few near the viewer wait (two in view still take turns).
+constexpr int kMaxSwarmRunsPerFrame = 2;
+constexpr int kMaxParticleEffectsPerFrame = 256;
+
+// The "part" pass: markers in editor mode, culling, fires and geysers, the swarm, within the
+// limits above (the first time a limit holds effects back, one log line says so). Returns true.
 bool DrawPlacedEffects();
 void ReleasePlacedEffects();

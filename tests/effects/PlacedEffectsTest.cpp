@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "camera/Camera.h"
+#include "effects/Butterflies.h"
 #include "effects/EffectParticles.h"
 #include "effects/PlacedEffects.h"
 #include "foundation/Log.h"
+#include "support/GlFixture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -240,6 +243,39 @@ TEST(PlacedParticles, StayInsideTheirCullingSphereAndKeepTheirBudget) {
             BuildParticleSprites(s, CameraSpriteAxes({0, 1, 0}), size, sprites);
             EXPECT_EQ(sprites.size(), s.particles.size() * 4);
         }
+}
+
+// 20 000 storms beside the viewer: a frame sets the one swarm up a bounded number of times
+// (each set-up scatters thousands of butterflies) and runs a bounded number of fires, and says
+// so once in the log.
+class PlacedEffectsFrame : public GlFixture {};
+
+TEST_F(PlacedEffectsFrame, ManySwarmsAndFiresInViewKeepTheFrameBounded) {
+    TempDir dir;
+    dir.Write("log.ini", "");
+    InitLog();
+    InitButterflies();
+    RemoveAllPlacedEffects();
+    std::vector<PlacedEffect> many;
+    for (int i = 0; i < 20000; ++i)
+        many.push_back({400 + i % 100, 400 + i / 100 % 100, kPlacedEffectStorm, 0, 0, 8, 0});
+    for (int i = 0; i < 1000; ++i)
+        many.push_back({300 + i % 50, 300 + i / 50, kPlacedEffectFire, 0, 0, 8, 0});
+    AddPlacedEffectsInOrder(many);
+    ASSERT_EQ(PlacedEffects().Count(), 11000) << "one effect per cell: 10 000 storms, 1000 fires";
+    g_camera.x = 420, g_camera.y = 420, g_camera.z = 30;
+    const uint32_t before = SwarmSetupCount();
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(DrawPlacedEffects());
+    EXPECT_LE(SwarmSetupCount() - before, uint32_t(3 * kMaxSwarmRunsPerFrame));
+    EXPECT_GE(SwarmSetupCount() - before, 1u) << "the swarm near the viewer still runs";
+    const std::string log = dir.Read("demo.log");
+    size_t lines = 0;
+    for (size_t at = log.find("more in view than a frame runs"); at != std::string::npos;
+         at = log.find("more in view than a frame runs", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+    ReleasePlacedEffects();
+    ReleaseButterflies();
 }
 
 } // namespace
