@@ -2,6 +2,7 @@
 #include "characters/AnimList.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -97,8 +98,10 @@ void StartAnimationIn(const list<AnimRecord>& anims, AnimState& state, const cha
     if (channel == 1 && c.anim < anims.Count()) {
         // A long action is not cut off before its last third.
         const AnimRecord& r = anims[c.anim];
-        int length = r.stop - r.start;
-        if (length > 25 && float(r.start) <= c.frame && c.frame < float(r.stop - length / 3) && !IsLoop(r))
+        // In 64 bits: the frame numbers come from a file.
+        const int64_t length = int64_t(r.stop) - r.start;
+        if (length > 25 && float(r.start) <= c.frame && c.frame < float(int64_t(r.stop) - length / 3) &&
+            !IsLoop(r))
             return;
     }
     int index = FindRecord(anims, name);
@@ -111,7 +114,7 @@ void StartAnimationIn(const list<AnimRecord>& anims, AnimState& state, const cha
     c.prevAnim = c.anim;
     c.anim = uint8_t(index);
     const AnimRecord& r = anims[index];
-    c.frame = IsLoop(r) ? float(r.start + r.stop) * 0.5f : float(r.start);
+    c.frame = IsLoop(r) ? float(int64_t(r.start) + r.stop) * 0.5f : float(r.start);
     c.blend = 1.0f;
 }
 

@@ -90,6 +90,14 @@ const RenderModeName kRenderModeNames[9] = {
     {0, "SHADOW_GEN_STAGE"}, {1, "COLORED"}, {2, "DECAL"},   {3, "CUBE_REFLEX"}, {4, "CUBE_REFRACT"},
     {5, "PREDATOR"},         {6, "BUMP"},    {9, "BUMP_TS"}, {10, "FULL_WHITE"}};
 
+int FrameCountOf(int32_t first, int32_t last, const char* path) {
+    // In 64 bits: both numbers come from the file, and INT_MIN .. INT_MAX would overflow.
+    const int64_t count = int64_t(last) - first + 1;
+    if (count >= 1 && count <= kMaxAnimFrames) return int(count);
+    ConsolePrintf("Warning: %s: frames %d to %d are no animation, none used", path, int(first), int(last));
+    return 0;
+}
+
 int ChooseRenderMode(const char* path, int demoMode, int animRenderMode, bool shaders, int current) {
     int bump = shaders ? ORB_BUMP_TS : ORB_BUMP;
     if (demoMode == 1 || animRenderMode < 0 || (!std::strstr(path, "rex.") && !std::strstr(path, "brach.")))
@@ -135,7 +143,7 @@ Orb_AnimMesh* CreateAnimMesh(const char* geometryFile, const char* animationFile
         m->model->SetVARPointer(m->memory_);
         m->model->scale *= scale;
         if (m->model->rootBone) std::memcpy(m->boneHeader, m->model->rootBone->header, sizeof m->boneHeader);
-        m->frameCount = m->boneHeader[5] - m->boneHeader[4] + 1;
+        m->frameCount = FrameCountOf(m->boneHeader[4], m->boneHeader[5], geometryFile);
         if (m->model->numGeoms == 0 || !m->model->geoms[0]) {
             ConsolePrintf("Warning: no geoms loaded");
         } else {

@@ -1,6 +1,8 @@
 #pragma once
 // The loaded model of one creature kind: its OrbModel, its animation list, and the drawing of any
 // number of creatures of the kind, each with its own animation and draw state.
+#include <cstdint>
+
 #include "characters/AnimList.h"
 #include "external/anim/OrbAnim.h"
 
@@ -73,5 +75,9 @@ Orb_AnimMesh* CreateAnimMesh(const char* geometryFile, const char* animationFile
 void DestroyAnimMesh(Orb_AnimMesh* mesh);
 // The render mode a creature of this mesh gets (run values as arguments, for tests).
 int ChooseRenderMode(const char* path, int demoMode, int animRenderMode, bool shaders, int current);
+// The frame count of a model whose animation runs from frame `first` to `last`; 0 (with a
+// warning) when that is no count of 1 .. kMaxAnimFrames.
+constexpr int64_t kMaxAnimFrames = 1 << 24;
+int FrameCountOf(int32_t first, int32_t last, const char* path);
 // Creatures farther than this from the viewer (and than their reach) are not drawn.
 float CreatureReach(float radius);

@@ -1,4 +1,5 @@
 // Animation lists and the two-channel animation rules of the creature kinds.
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -37,6 +38,31 @@ TEST(AnimListTest, FrameRangesAreCheckedAgainstTheFrameCount) {
     EXPECT_STREQ(l[1].name, "Still");
     EXPECT_TRUE(ConsoleSaid("  Invalid start/stop values in animations list: TooLong"));
     EXPECT_TRUE(ConsoleSaid("  Invalid start/stop values in animations list: Backwards"));
+}
+
+// Frame numbers straight from the files: the arithmetic on them must not overflow (the sanitizer
+// build checks), and a range that is no count is refused with a warning.
+TEST(AnimListTest, ExtremeFrameNumbersNeitherOverflowNorCount) {
+    const struct {
+        int first, last, count;
+    } cases[] = {
+        {0, 39, 40}, {INT_MIN, INT_MAX, 0}, {INT_MAX, INT_MIN, 0}, {10, 9, 0}, {INT_MAX, INT_MAX, 1}};
+    for (const auto& c : cases) {
+        ClearConsole();
+        EXPECT_EQ(FrameCountOf(c.first, c.last, "rex.qaf"), c.count) << c.first << " to " << c.last;
+        EXPECT_EQ(ConsoleSaid("Warning: rex.qaf: frames"), c.count == 0);
+    }
+    list<AnimRecord> l;
+    Parse("2000000000 - 2147483647 s 1 BigLoop\n0 - 2147483647 s 1 Long\n", INT_MAX, &l);
+    ASSERT_EQ(l.Count(), 2);
+    AnimState state{};
+    state.channel[0].anim = 1;
+    StartAnimationIn(l, state, "BigLoop", 0, "rex.qgf");
+    EXPECT_FLOAT_EQ(state.channel[0].frame, 2073741823.5f);
+    StartAnimationIn(l, state, "Long", 1, "rex.qgf");
+    state.channel[1].frame = 10;
+    StartAnimationIn(l, state, "BigLoop", 1, "rex.qgf"); // the long action is not cut off
+    EXPECT_EQ(state.channel[1].anim, 1);
 }
 
 TEST(AnimListTest, LongNamesAreCutAndBadLinesEndTheList) {
