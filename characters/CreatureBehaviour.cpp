@@ -91,6 +91,10 @@ void FollowKeyPoints(Creature& c) {
     const char* name = c.waypoints[key].animation;
     if (key != c.lastKeyIndex || std::strcmp(name, c.lastKeyAnimation) != 0) {
         if (name[0]) StartByName(c, name);
+        // The movie's creatures call as they show themselves: a threat display or a flinch on
+        // the timeline sounds like one in free play (the positional player leaves out far ones).
+        if (!std::strcmp(name, "ShowAggr")) PlayRandomSound(*c.kind, c.kind->aggressionSounds, c.x, c.y, c.z);
+        if (!std::strcmp(name, "Pain")) PlayRandomSound(*c.kind, c.kind->sounds, c.x, c.y, c.z);
         std::snprintf(c.lastKeyAnimation, sizeof c.lastKeyAnimation, "%s", name);
         c.lastKeyIndex = key;
     }

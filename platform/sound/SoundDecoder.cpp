@@ -92,8 +92,10 @@ SoundDecoder* OpenSource(SoundDecoder* d, int* error) {
         return nullptr;
     }
     d->outChannels = i.channels <= 2 ? i.channels : 1;
-    // Float files read as integers are scaled, not clipped.
-    sf_command(d->file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    // Float files (the Vorbis music) keep their own level: scaling them to their peak would
+    // push every piece to full scale and leave the mix no headroom. What little a lossy coder
+    // rings beyond full scale is clipped rather than wrapped.
+    sf_command(d->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     *error = kSoundOk;
     return d;
 }

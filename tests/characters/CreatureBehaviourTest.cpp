@@ -323,6 +323,8 @@ TEST_F(Behaviour, KeyPointsMoveTheCreatureAndStartTheirAnimations) {
     TempDir dir; // no engine.ini: m_play_demo is 1, the timeline runs
     ResetTimeline();
     Creature& c = Put(0, kHunter, 0, 0);
+    std::snprintf(c.kind->aggressionSounds[0], sizeof c.kind->aggressionSounds[0], "%s", "threat.wav");
+    c.kind->lastSoundTime = -10;
     InsertWaypoint(c.waypoints, MakeWaypoint(100, 100, 50, 0, "WalkLoop"));
     InsertWaypoint(c.waypoints, MakeWaypoint(200, 100, 50, 100, "ShowAggr"));
     InsertWaypoint(c.waypoints, MakeWaypoint(300, 100, 50, 200, "RunLoop"));
@@ -332,9 +334,11 @@ TEST_F(Behaviour, KeyPointsMoveTheCreatureAndStartTheirAnimations) {
     EXPECT_LT(c.x, 200);
     EXPECT_FLOAT_EQ(c.z, 0) << "a walker stands on the ground, not at the key's height";
     EXPECT_STREQ(Playing(c, 0), "WalkLoop");
+    EXPECT_EQ(c.kind->lastSoundTime, -10) << "walking keys make no call";
     g_timelineClock = 150;
     UpdateCreature(c);
     EXPECT_STREQ(Playing(c, 1), "ShowAggr") << "an action plays on channel 1";
+    EXPECT_GE(c.kind->lastSoundTime, 0) << "the threat display calls through the positional player";
     EXPECT_STREQ(Playing(c, 0), "WalkLoop");
     g_timelineClock = 250;
     UpdateCreature(c);

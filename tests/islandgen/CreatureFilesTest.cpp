@@ -23,6 +23,7 @@
 #include "tools/islandgen/CreatureBodies.h"
 #include "tools/islandgen/CreaturePaths.h"
 #include "tools/islandgen/IslandGen.h"
+#include "tools/islandgen/Terrain.h"
 #include "tools/islandgen/TerrainShape.h"
 
 namespace fs = std::filesystem;
@@ -256,7 +257,7 @@ struct RosterRecord {
 };
 
 TEST_F(CreatureFiles, RostersAndPathsKeepTheCreaturesOnTheIslandAndInView) {
-    const IslandShape ground = MakeIslandShape(1, 1025);
+    const IslandShape ground = IslandGround(1); // the stored height grid the program walks on
     // Reach at which the program still draws a kind: bounding radius x 20.4, at least 32, at most 204.
     std::map<int, float> reach;
     for (int kind = 0; kind < kCreatureKindCount; kind++) {

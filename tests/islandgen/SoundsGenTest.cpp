@@ -142,6 +142,11 @@ TEST_F(SoundsGroup, MusicIsAWholePieceAsLongAsTheMovie) {
     EXPECT_EQ(s.channels, 2);
     EXPECT_EQ(s.rate, kMusicRate);
     EXPECT_NEAR(double(s.Frames()) / s.rate, 140.0, 0.5);
+    // Headroom: the decoded piece stays below full scale, so the mix has room for the calls.
+    float peak = 0;
+    for (int16_t v : s.pcm) peak = std::max(peak, std::fabs(float(v)) / 32768.0f);
+    EXPECT_LE(peak, kMusicPeak + 0.01f);
+    EXPECT_GT(peak, 0.5f * kMusicPeak);
     auto level = [&](float from, float to) { return Rms(s, int64_t(from * s.rate), int64_t(to * s.rate)); };
     const float opening = level(1, 19), theme = level(22, 58), build = level(95, 122), last = level(139, 140);
     EXPECT_GT(opening, 0.01f);

@@ -1,172 +1,316 @@
-// The generated camera paths: the fly-through's route and the shader demos' views.
+// The generated camera paths: the fly-through composed as shots on the island's creatures.
 #include "tools/islandgen/CameraPaths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "characters/Timeline.h"
-#include "characters/Waypoints.h"
-#include "tools/islandgen/TerrainShape.h"
+#include "tools/islandgen/CreatureFiles.h"
+#include "tools/islandgen/Terrain.h"
 
-// The fly-through: camera 1 opens low along the beach and over the lagoon, then a cut to
-// camera 0, which climbs the volcano, crosses the crater and leaves over the sea towards the
-// sun. 3500 clock steps (140 s), the default time window of the movie.
+// The movie, shot by shot, on the music's sections (a bar is 62.5 steps):
+//   camera 1:  0 -  720  from the sea onto the south beach, where two T-Rexes walk and roar
+//            720 - 1200  along the coast past the swimmer, eastwards and up to the lagoon
+//           1200 - 1505  over the lagoon's water to its herd; raptors dash across behind it
+//   camera 0: 1500 - 2350  high round the crater with its flyers (the development begins)
+//           2350 - 2950  down the southern flank to the beach, where the T-Rexes roar again
+//           2950 - 3500  out to sea at sunset, looking back at the island, slowing at the close
+// Every shot is a smooth function of time and the shots blend into each other over a few
+// seconds, so no turn, tilt or climb starts within a frame; the one cut lands on another place
+// looking the other way.
 namespace {
 
-constexpr float kFlightEnd = 3500;
-constexpr float kCut = 1500;        // camera 1 hands over to camera 0
-constexpr float kClearance = 3.0f;  // never closer to the ground than this
-constexpr float kMargin = 1.5f;     // extra height kept when a key has to be raised
+constexpr float kClearance = 3.0f;  // never closer to the ground than this (before smoothing)
 constexpr float kMaxHeight = 170;   // the camera is capped at 173.316
+constexpr float kKeyStep = 5;       // a key every this many steps: the spline follows the shots closely
+constexpr float kLookDistance = 30; // target keys lie this far ahead of the eye
+constexpr int kLiftWindow = 40;     // steps over which a climb over the ground eases in and out
+// The program switches cameras when the clock + 5 reaches the key that names the other camera,
+// so this key puts the cut on the music's bar.
+constexpr float kCutKey = kFlightCut + 5;
 
-struct Ground {
-    IslandShape shape;
-    float At(float x, float y) const {
-        // Bilinear like the terrain library's interpolated height; the sea floor counts as water.
-        const int n = shape.size - 1;
-        x = std::clamp(x, 0.0f, float(n) - 0.001f);
-        y = std::clamp(y, 0.0f, float(n) - 0.001f);
-        const int ix = int(x), iy = int(y);
-        const float fx = x - ix, fy = y - iy;
-        const float h = (shape.At(ix, iy) * (1 - fx) + shape.At(ix + 1, iy) * fx) * (1 - fy) +
-                        (shape.At(ix, iy + 1) * (1 - fx) + shape.At(ix + 1, iy + 1) * fx) * fy;
-        return std::max(h, kIslandWaterLevel);
+// A value at times, eased: cubic Hermite through the keys with tangents from the neighbours
+// and at rest at both ends, so the motion through the keys has no corners.
+struct Eased {
+    std::vector<float> t;
+    std::vector<Vector3> v;
+    Eased& operator()(float time, Vector3 value) {
+        t.push_back(time);
+        v.push_back(value);
+        return *this;
+    }
+    Vector3 Tangent(size_t i) const {
+        if (i == 0 || i + 1 >= t.size()) return {0, 0, 0};
+        return (v[i + 1] - v[i - 1]) * (1.0f / (t[i + 1] - t[i - 1]));
+    }
+    Vector3 At(float time) const {
+        if (time <= t.front()) return v.front();
+        if (time >= t.back()) return v.back();
+        size_t i = 0;
+        while (t[i + 1] < time) i++;
+        const float d = t[i + 1] - t[i], f = (time - t[i]) / d;
+        const float h00 = 2 * f * f * f - 3 * f * f + 1, h10 = f * f * f - 2 * f * f + f;
+        const float h01 = -2 * f * f * f + 3 * f * f, h11 = f * f * f - f * f;
+        return v[i] * h00 + Tangent(i) * (h10 * d) + v[i + 1] * h01 + Tangent(i + 1) * (h11 * d);
     }
 };
 
-struct Landmarks {
-    float summitX = 512, summitY = 512, summitZ = 0;
-    float lagoonX = 0, lagoonY = 0;
-    bool hasLagoon = false;
+float SmoothStep(float a, float b, float x) {
+    const float f = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+    return f * f * (3 - 2 * f);
+}
+
+Vector3 Mix(Vector3 a, Vector3 b, float w) {
+    return a * (1 - w) + b * w;
+}
+
+struct View {
+    Vector3 eye, look;
 };
 
-Landmarks FindLandmarks(const IslandShape& s) {
-    Landmarks m;
-    m.summitZ = -1e9f;
-    for (int y = 0; y < s.size; y += 2)
-        for (int x = 0; x < s.size; x += 2)
-            if (s.At(x, y) > m.summitZ) m.summitZ = s.At(x, y), m.summitX = float(x), m.summitY = float(y);
-    // The lagoon: water that lies well inside the island's coast.
-    double sx = 0, sy = 0;
-    int count = 0;
-    for (int y = 0; y < s.size; y += 4)
-        for (int x = 0; x < s.size; x += 4) {
-            const float r = std::hypot(float(x) - m.summitX, float(y) - m.summitY);
-            if (r > 120 && r < 280 && s.At(x, y) < kIslandWaterLevel) sx += x, sy += y, count++;
+// The cast's positions as the camera composes on them.
+struct Cast {
+    const IslandShape& ground;
+    const MovieSites& s;
+    const CreatureLevel& movie;
+    const KindSpeeds& speeds;
+    std::vector<WaypointPath> paths;
+
+    Cast(const IslandShape& g, const MovieSites& sites, const CreatureLevel& level, const KindSpeeds& sp)
+        : ground(g), s(sites), movie(level), speeds(sp), paths(level.creatures.size()) {
+        for (size_t i = 0; i < level.creatures.size(); i++)
+            for (const Waypoint& w : level.creatures[i].keys) paths[i].Add(w);
+    }
+    // The middle of the creatures of a kind at t, at a quarter of their length above the
+    // ground. Averaged over three seconds, so the view does not jerk when they stop or start.
+    Vector3 Group(CreatureKind kind, float t) const {
+        Vector3 sum{0, 0, 0};
+        int n = 0;
+        for (size_t i = 0; i < movie.creatures.size(); i++) {
+            if (movie.creatures[i].kind != kind || paths[i].count == 0) continue;
+            for (int k = -6; k <= 6; k++, n++) sum = sum + ProcessKeyPoints(paths[i], t + 6.0f * float(k));
         }
-    if (count > 20) m.hasLagoon = true, m.lagoonX = float(sx / count), m.lagoonY = float(sy / count);
-    return m;
-}
-
-// Radius of the beach along a bearing from the summit: the outermost land just above the sea.
-float BeachRadius(const Ground& g, const Landmarks& m, float bearing) {
-    for (float r = 480; r > 60; r -= 2) {
-        const float x = m.summitX + std::cos(bearing) * r, y = m.summitY + std::sin(bearing) * r;
-        if (g.shape.At(int(std::clamp(x, 0.0f, 1023.0f)), int(std::clamp(y, 0.0f, 1023.0f))) > kIslandWaterLevel + 1)
-            return r - 6;
+        if (n == 0) return s.beach;
+        Vector3 c = sum * (1.0f / float(n));
+        c.z = GroundHeight(ground, c.x, c.y) + speeds.length[kind] * 0.25f;
+        return c;
     }
-    return 300;
+};
+
+// Camera 1's shots.
+View BeachShot(const Cast& c, float t) {
+    const MovieSites& s = c.s;
+    const Vector3 rex = c.Group(kRex, std::clamp(t, 0.0f, 760.0f));
+    const float water = kIslandWaterLevel, sand = s.beach.z;
+    // Offsets from the T-Rexes: along the coast, out to sea, and the eye's height.
+    // The first key lies before the movie begins, so the camera is already gliding in at step 0.
+    const Vector3 o =
+        Eased{}(-200, {-4, 210, water + 10})(0, {-10, 130, water + 8})(260, {-14, 46, water + 4.5f})(
+            470, {-30, 26, water + 3.5f})(700, {-36, 12, std::max(sand, water) + 3.2f})
+            .At(t);
+    return {rex + s.along * o.x + s.seaward * o.y + Vector3{0, 0, o.z - rex.z}, rex};
 }
 
-void AddKey(WaypointPath& path, float x, float y, float z, float time, const char* name = "") {
-    path.Add(MakeWaypoint(x, y, std::min(z, kMaxHeight), time, name));
+// The flight along the shore, from the beach eastwards and north to the lagoon.
+View CoastShot(const Cast& c, float t) {
+    const MovieSites& s = c.s;
+    const float lagoonBearing = std::atan2(s.lagoon.y - s.summit.y, s.lagoon.x - s.summit.x);
+    const float from = -3.14159265f / 2 + 0.02f, to = lagoonBearing - 0.55f;
+    // Arc position along the coast, eased in and out.
+    const float f = SmoothStep(640, 1260, t);
+    const float span = (to - from) * s.beachRadius;
+    auto at = [&](float g) {
+        Vector3 p = BeachPoint(c.ground, s, span * g, 34);
+        p.z = kIslandWaterLevel + 9;
+        return p;
+    };
+    const Vector3 eye = at(f);
+    const Vector3 ahead = at(f + 0.08f); // the coast goes on past the shot's end
+    Vector3 dir = ahead - eye;
+    dir.z = 0;
+    if (Length(dir) < 1) dir = s.along;
+    const Vector3 look = Mix(eye + Normalized(dir) * 60.0f, s.summit, 0.3f) - Vector3{0, 0, 4};
+    return {eye, look};
 }
 
-// Raises keys until the smoothed camera (the mean at t - 5 and t + 5) clears the ground.
-void KeepClear(WaypointPath& path, const Ground& g, float from, float to) {
-    for (int pass = 0; pass < 40; pass++) {
-        bool raised = false;
-        for (float t = from; t <= to; t += 1) {
-            const Vector3 p = (ProcessKeyPoints(path, t - 5) + ProcessKeyPoints(path, t + 5)) * 0.5f;
-            const float need = g.At(p.x, p.y) + kClearance;
-            if (p.z >= need) continue;
-            int key = 0;
-            ProcessKeyPoints(path, t, nullptr, nullptr, nullptr, &key);
-            const int next = std::min(key + 1, path.count - 1);
-            path[key].z = std::min(path[key].z + (need - p.z) + kMargin, kMaxHeight);
-            path[next].z = std::min(path[next].z + (need - p.z) + kMargin, kMaxHeight);
-            raised = true;
-            t += 20; // let the raised keys take effect before looking again
+View LagoonShot(const Cast& c, float t) {
+    const MovieSites& s = c.s;
+    const Vector3 across{-s.lagoonOut.y, s.lagoonOut.x, 0};
+    const Vector3 herd = c.Group(kBrachiosaur, std::clamp(t, 1100.0f, 1520.0f));
+    const Vector3 o = Eased{}(1100, {-60, 95, 9})(1300, {-22, 46, 6})(1520, {8, 36, 5.5f}).At(t);
+    Vector3 eye = herd + across * o.x + s.lagoonOut * o.y;
+    eye.z = kIslandWaterLevel + o.z;
+    return {eye, herd + Vector3{0, 0, 2}};
+}
+
+// Camera 0's shots.
+View CraterShot(const Cast& c, float t) {
+    const MovieSites& s = c.s;
+    // From the west round by the north and east to the south, clockwise seen from above.
+    const Vector3 k =
+        Eased{}(1480, {3.14159265f, 115, 30})(1900, {1.2f, 100, 26})(2380, {-1.5708f, 88, 20}).At(t);
+    const Vector3 eye = s.crater + Vector3{std::cos(k.x) * k.y, std::sin(k.x) * k.y, 0};
+    return {{eye.x, eye.y, s.summit.z + k.z}, s.crater + Vector3{0, 0, 10}};
+}
+
+View DescentShot(const Cast& c, float t) {
+    const MovieSites& s = c.s;
+    const Vector3 rex = c.Group(kRex, std::clamp(t, 2300.0f, 3000.0f));
+    const Vector3 toBeach = rex - s.crater;
+    const Vector3 eye =
+        Eased{}(2300, s.crater + Vector3{0, -88, s.summit.z + 20 - s.crater.z})(
+            2560, s.crater + toBeach * 0.45f + Vector3{0, 0, 26 - s.crater.z + s.summit.z * 0.5f})(
+            2800, rex - s.seaward * 40 + s.along * 30 +
+                      Vector3{0, 0, 11})(3000, rex + s.seaward * 18 + s.along * 26 + Vector3{0, 0, 4})
+            .At(t);
+    const Vector3 look = Mix(Mix(s.crater, rex, 0.5f), rex, SmoothStep(2350, 2800, t));
+    return {{eye.x, eye.y, std::max(eye.z, kIslandWaterLevel + 3.5f)}, look};
+}
+
+View FarewellShot(const Cast& c, float t) {
+    const MovieSites& s = c.s;
+    const Vector3 rex = c.Group(kRex, std::clamp(t, 2900.0f, 3500.0f));
+    // Out to sea and along the coast westwards, still gliding when the music ends (the last key
+    // lies beyond the movie), the view turning from the T-Rexes over the island.
+    const Vector3 eye = Eased{}(2900, rex + s.seaward * 18 + s.along * 26 + Vector3{0, 0, 4})(
+                            3200, rex + s.seaward * 80 - s.along * 20 + Vector3{0, 0, 10})(
+                            3500, rex + s.seaward * 150 - s.along * 150 + Vector3{0, 0, 22})(
+                            3800, rex + s.seaward * 190 - s.along * 260 + Vector3{0, 0, 28})
+                            .At(t);
+    const Vector3 look =
+        Mix(rex, s.summit, SmoothStep(2950, 3500, t) * 0.6f) - s.along * (90 * SmoothStep(3150, 3650, t));
+    return {{eye.x, eye.y, std::max(eye.z, kIslandWaterLevel + 3.5f)}, look};
+}
+
+// Shots with the times at which each hands over to the next (a blend centred there).
+struct Shot {
+    View (*view)(const Cast&, float);
+    float until; // the blend to the next shot is centred here
+    float blend; // half-width of the blend in steps
+};
+
+View Sequence(const Cast& c, const std::vector<Shot>& shots, float t) {
+    View v = shots[0].view(c, t);
+    for (size_t i = 0; i + 1 < shots.size(); i++) {
+        const float w = SmoothStep(shots[i].until - shots[i].blend, shots[i].until + shots[i].blend, t);
+        if (w <= 0) break;
+        const View next = shots[i + 1].view(c, t);
+        v = {Mix(v.eye, next.eye, w), Mix(v.look, next.look, w)};
+    }
+    return v;
+}
+
+float Ground(const IslandShape& g, float x, float y) {
+    return std::max(GroundHeight(g, x, y), kIslandWaterLevel);
+}
+
+// Eye heights lifted smoothly where the shots would come too close to the ground: the lift is
+// spread over a window before and after, and eased, so the climb over a ridge starts gently.
+void LiftOverGround(const IslandShape& g, std::vector<View>& views) {
+    const int n = int(views.size());
+    std::vector<float> lift(size_t(n), 0), spread(size_t(n), 0);
+    for (int i = 0; i < n; i++) {
+        float top = 0;
+        for (float dy = -4; dy <= 4; dy += 2)
+            for (float dx = -4; dx <= 4; dx += 2)
+                top = std::max(top, Ground(g, views[i].eye.x + dx, views[i].eye.y + dy));
+        lift[size_t(i)] = std::max(0.0f, top + kClearance + 0.5f - views[i].eye.z);
+    }
+    for (int i = 0; i < n; i++)
+        for (int j = std::max(0, i - kLiftWindow); j <= std::min(n - 1, i + kLiftWindow); j++)
+            spread[size_t(i)] = std::max(spread[size_t(i)], lift[size_t(j)]);
+    for (int pass = 0; pass < 2; pass++) {
+        std::vector<float> box(size_t(n), 0);
+        for (int i = 0; i < n; i++) {
+            float sum = 0;
+            int count = 0;
+            for (int j = i - kLiftWindow / 2; j <= i + kLiftWindow / 2; j++, count++)
+                sum += spread[size_t(std::clamp(j, 0, n - 1))];
+            box[size_t(i)] = sum / float(count);
         }
-        if (!raised) return;
+        spread = box;
+    }
+    for (int i = 0; i < n; i++)
+        views[size_t(i)].eye.z = std::min(views[size_t(i)].eye.z + spread[size_t(i)], kMaxHeight);
+}
+
+void AddKey(WaypointPath& path, Vector3 p, float time, const char* name = "") {
+    Waypoint w = MakeWaypoint(p.x, p.y, p.z, time, name);
+    w.curve = 1.0f / 3.0f - 0.25f; // control points a third along each chord: even speed through a key
+    path.Add(w);
+}
+
+// One camera's views from `from` to `to` (inclusive), every step.
+std::vector<View> Film(const Cast& c, const std::vector<Shot>& shots, float from, float to) {
+    std::vector<View> views;
+    for (float t = from; t <= to + 0.5f; t += 1) views.push_back(Sequence(c, shots, t));
+    LiftOverGround(c.ground, views);
+    return views;
+}
+
+void WriteCamera(const std::vector<View>& views, float from, WaypointPath& pos, WaypointPath& tgt,
+                 const char* cutName, float cutAt) {
+    std::vector<float> times;
+    for (size_t i = 0; i < views.size(); i += size_t(kKeyStep)) times.push_back(from + float(i));
+    if (cutName) times.push_back(cutAt);
+    std::sort(times.begin(), times.end());
+    for (float t : times) {
+        const View& v = views[size_t(std::lround(t - from))];
+        AddKey(pos, v.eye, t, cutName && t == cutAt ? cutName : "");
+        // The target at a fixed distance ahead: the spline then bends with the view's turn
+        // only, not with how far away the point of interest happens to lie.
+        AddKey(tgt, v.eye + Normalized(v.look - v.eye) * kLookDistance, t);
     }
 }
 
-// Targets that look a little ahead along the path, drawn towards a point of interest.
-void LookAhead(const WaypointPath& positions, WaypointPath& targets, float from, float to, float step,
-               float lookX, float lookY, float lookZ, float pull) {
-    for (float t = from; t <= to + 0.5f; t += step) {
-        const Vector3 here = ProcessKeyPoints(positions, t);
-        const Vector3 ahead = ProcessKeyPoints(positions, std::min(t + 80, to + 80));
-        Vector3 dir = ahead - here;
-        if (Length(dir) < 1) dir = {0, -1, 0};
-        dir = Normalized(dir) * 60.0f;
-        const Vector3 look{lookX, lookY, lookZ};
-        const Vector3 target = (here + dir) * (1 - pull) + look * pull;
-        AddKey(targets, target.x, target.y, target.z - 6, t);
-    }
+void BuildFlight(FlyThroughPlan& plan) {
+    const Cast c{plan.ground, plan.sites, plan.levels[1], CreatureSpeeds()};
+    // Camera 1 runs a little past the cut, so that its smoothed position is its own up to the
+    // frame at which camera 0 takes over (the switch comes when the clock + 5 reaches the key).
+    const std::vector<Shot> one = {{BeachShot, 700, 130}, {CoastShot, 1200, 130}, {LagoonShot, 1e9f, 1}};
+    WriteCamera(Film(c, one, 0, kFlightCut + 30), 0, plan.paths[kCamera1Positions],
+                plan.paths[kCamera1Targets], "goto camera0", kCutKey);
+    const std::vector<Shot> zero = {
+        {CraterShot, 2330, 110}, {DescentShot, 2930, 110}, {FarewellShot, 1e9f, 1}};
+    const float start = kFlightCut - 20;
+    const std::vector<View> views = Film(c, zero, start, kFlightEnd + 20);
+    // Camera 0's first key hands the start of the movie back to camera 1 when the clock loops.
+    AddKey(plan.paths[kCamera0Positions], views[0].eye, 0, "goto camera1");
+    AddKey(plan.paths[kCamera0Targets], views[0].look, 0);
+    WriteCamera(views, start, plan.paths[kCamera0Positions], plan.paths[kCamera0Targets], nullptr, 0);
 }
 
-void BuildCamera1(const Ground& g, const Landmarks& m, WaypointPath& pos, WaypointPath& tgt) {
-    // Along the beach, counter-clockwise, ending at the lagoon's bearing.
-    const float lagoonBearing =
-        m.hasLagoon ? std::atan2(m.lagoonY - m.summitY, m.lagoonX - m.summitX) : 0.8f;
-    const float start = lagoonBearing - 2.6f;
-    const int beachKeys = 10;
-    for (int i = 0; i <= beachKeys; i++) {
-        const float bearing = start + (lagoonBearing - 0.35f - start) * float(i) / beachKeys;
-        const float r = BeachRadius(g, m, bearing) + (i == 0 ? 60 : 0);
-        const float x = m.summitX + std::cos(bearing) * r, y = m.summitY + std::sin(bearing) * r;
-        AddKey(pos, x, y, g.At(x, y) + 6, 1000.0f * float(i) / beachKeys);
-    }
-    // Over the lagoon, low above the water, heading inland.
-    const float lx = m.hasLagoon ? m.lagoonX : m.summitX + std::cos(lagoonBearing) * 220;
-    const float ly = m.hasLagoon ? m.lagoonY : m.summitY + std::sin(lagoonBearing) * 220;
-    AddKey(pos, lx, ly, kIslandWaterLevel + 5, 1250);
-    const float ix = lx + (m.summitX - lx) * 0.3f, iy = ly + (m.summitY - ly) * 0.3f;
-    AddKey(pos, ix, iy, g.At(ix, iy) + 10, kCut, "goto camera0");
-    KeepClear(pos, g, 0, kCut);
-    LookAhead(pos, tgt, 0, kCut, 100, m.summitX, m.summitY, m.summitZ, 0.25f);
+// The camera's smoothed position at t, as the program plays it.
+Vector3 PlayedEye(const FlyThroughPlan& plan, float t) {
+    const WaypointPath& p = plan.paths[t + 5 >= kCutKey ? kCamera0Positions : kCamera1Positions];
+    return (ProcessKeyPoints(p, t - 5) + ProcessKeyPoints(p, t + 5)) * 0.5f;
 }
 
-void BuildCamera0(const Ground& g, const Landmarks& m, WaypointPath& pos, WaypointPath& tgt) {
-    // From the inland side of the lagoon up the slope, over the crater, then south (towards the
-    // sun) out over the sea.
-    const float lx = m.hasLagoon ? m.lagoonX : m.summitX + 200, ly = m.hasLagoon ? m.lagoonY : m.summitY + 200;
-    const float sx = lx + (m.summitX - lx) * 0.45f, sy = ly + (m.summitY - ly) * 0.45f;
-    AddKey(pos, sx, sy, g.At(sx, sy) + 8, 0, "goto camera1");
-    AddKey(pos, sx, sy, g.At(sx, sy) + 8, kCut);
-    const int climb = 5;
-    for (int i = 1; i <= climb; i++) {
-        const float f = 0.45f + 0.55f * float(i) / climb;
-        const float x = lx + (m.summitX - lx) * f, y = ly + (m.summitY - ly) * f;
-        AddKey(pos, x, y, g.At(x, y) + 8 + 6 * float(i) / climb, kCut + 700.0f * float(i) / climb);
+// The flyers and the swimmer call where the camera passes closest: on their keys nearest the
+// camera, when near enough to be heard well, a few seconds apart at least.
+void PlaceCalls(FlyThroughPlan& plan) {
+    constexpr float kHeard = 90, kApart = 250;
+    for (PlacedCreature& c : plan.levels[1].creatures) {
+        if (c.kind != kFlyer && c.kind != kSwimmer) continue;
+        const char* loop = c.kind == kFlyer ? "FlyLoop" : "SwimLoop";
+        std::vector<float> d(c.keys.size(), 1e9f);
+        for (size_t i = 0; i < c.keys.size(); i++)
+            if (c.keys[i].time < kFlightEnd)
+                d[i] =
+                    Length(PlayedEye(plan, c.keys[i].time) - Vector3{c.keys[i].x, c.keys[i].y, c.keys[i].z});
+        float last = -1e9f;
+        for (size_t i = 1; i + 1 < c.keys.size(); i++) {
+            const bool call =
+                d[i] < kHeard && d[i] <= d[i - 1] && d[i] <= d[i + 1] && c.keys[i].time - last > kApart;
+            std::snprintf(c.keys[i].animation, sizeof c.keys[i].animation, "%s", call ? "ShowAggr" : loop);
+            if (call) last = c.keys[i].time;
+        }
     }
-    // Down the southern flank and out to sea, climbing gently towards the sun.
-    const float southEnd = 40;
-    const int out = 6;
-    for (int i = 1; i <= out; i++) {
-        const float f = float(i) / out;
-        const float x = m.summitX, y = m.summitY + (southEnd - m.summitY) * f;
-        const float z = std::max(g.At(x, y) + 10, m.summitZ + 14 - (m.summitZ - 30) * f);
-        AddKey(pos, x, y, z, kCut + 700 + (kFlightEnd - kCut - 700) * f);
-    }
-    KeepClear(pos, g, kCut - 10, kFlightEnd + 10);
-    // Look ahead while climbing, then into the sunset: the sun stands south and 23 degrees up.
-    LookAhead(pos, tgt, kCut, kCut + 900, 100, m.summitX, m.summitY, m.summitZ, 0.3f);
-    for (float t = kCut + 1000; t <= kFlightEnd; t += 250) {
-        const Vector3 p = ProcessKeyPoints(pos, t);
-        AddKey(tgt, p.x, p.y - 300, p.z + 60, t);
-    }
-    // The target path must cover the waiting time before the cut too.
-    WaypointPath full;
-    AddKey(full, tgt[0].x, tgt[0].y, tgt[0].z, 0);
-    for (int i = 0; i < tgt.count; i++) full.Add(tgt[i]);
-    tgt.Clear();
-    for (int i = 0; i < full.count; i++) tgt.Add(full[i]);
 }
 
 bool WriteKeys(const std::filesystem::path& file, const WaypointPath& keys) {
@@ -195,30 +339,35 @@ std::filesystem::path DataFolder(const std::string& outDir) {
 
 } // namespace
 
-namespace {
-
-void BuildFlight(uint32_t seed, WaypointPath* paths) {
-    Ground g{MakeIslandShape(seed, 1025)};
-    const Landmarks m = FindLandmarks(g.shape);
-    BuildCamera1(g, m, paths[kCamera1Positions], paths[kCamera1Targets]);
-    BuildCamera0(g, m, paths[kCamera0Positions], paths[kCamera0Targets]);
+const FlyThroughPlan& PlanFlyThrough(uint32_t seed) {
+    static std::map<uint32_t, std::unique_ptr<FlyThroughPlan>> s_plans;
+    std::unique_ptr<FlyThroughPlan>& plan = s_plans[seed];
+    if (!plan) {
+        plan = std::make_unique<FlyThroughPlan>();
+        plan->ground = IslandGround(seed);
+        plan->sites = FindMovieSites(plan->ground);
+        plan->levels = PlanCreatureLevels(plan->ground, CreatureSpeeds());
+        BuildFlight(*plan);
+        PlaceCalls(*plan);
+    }
+    return *plan;
 }
 
-} // namespace
-
 std::vector<Vector3> FlyThroughRoute(uint32_t seed, float step) {
-    WaypointPath paths[kCameraPathCount];
-    BuildFlight(seed, paths);
+    const FlyThroughPlan& plan = PlanFlyThrough(seed);
     std::vector<Vector3> route;
-    for (float t = 0; t <= kCut; t += step) route.push_back(ProcessKeyPoints(paths[kCamera1Positions], t));
-    for (float t = kCut; t <= kFlightEnd; t += step) route.push_back(ProcessKeyPoints(paths[kCamera0Positions], t));
+    for (float t = 0; t <= kFlightCut; t += step)
+        route.push_back(ProcessKeyPoints(plan.paths[kCamera1Positions], t));
+    for (float t = kFlightCut; t <= kFlightEnd; t += step)
+        route.push_back(ProcessKeyPoints(plan.paths[kCamera0Positions], t));
+    for (const PlacedCreature& c : plan.levels[1].creatures)
+        if (c.kind != kFlyer && c.kind != kSwimmer)
+            for (const Waypoint& w : c.keys) route.push_back({w.x, w.y, w.z + 1});
     return route;
 }
 
 bool GenerateCameraPaths(const std::string& outDir, uint32_t seed) {
-    WaypointPath paths[kCameraPathCount];
-    BuildFlight(seed, paths);
-
+    const FlyThroughPlan& plan = PlanFlyThrough(seed);
     // Demo modes 1 to 4 share the flight; the interactive level (demo 0) gets none, so that the
     // timeline never takes the walk away from the user.
     for (int mode = 1; mode <= 4; mode++) {
@@ -228,7 +377,7 @@ bool GenerateCameraPaths(const std::string& outDir, uint32_t seed) {
         for (int i = 0; i < kCameraPathCount; i++) {
             std::string name = CameraPathFileName(i);
             name = name.substr(name.find('\\') + 1);
-            if (!WriteKeys(dir / name, paths[i])) {
+            if (!WriteKeys(dir / name, plan.paths[i])) {
                 fprintf(stderr, "islandgen: cannot write %s\n", (dir / name).string().c_str());
                 return false;
             }

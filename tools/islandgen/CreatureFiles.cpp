@@ -1,11 +1,13 @@
 // Writes the creature kinds' files, the rosters and waypoints of every demo mode, and the texts.
 #include "tools/islandgen/CreatureFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "tools/islandgen/CameraPaths.h"
 #include "tools/islandgen/CreatureHide.h"
 #include "tools/islandgen/CreatureMotion.h"
 #include "tools/islandgen/CreaturePaths.h"
@@ -54,25 +56,40 @@ std::string WaypointBytes(const std::vector<Waypoint>& keys) {
 struct KindFiles {
     std::string qgf, qaf, qal;
     CreatureHide hide;
-    float walkStep = 0, runStep = 0; // movement per clock step
     int triangles = 0;
 };
 
+// A kind's body and movements; the same for every seed, so made once per run.
+struct KindMotion {
+    CreatureBody body;
+    CreatureAnimation anim;
+};
+
+const std::vector<KindMotion>& Motions() {
+    static const std::vector<KindMotion> motions = [] {
+        std::vector<KindMotion> m(kCreatureKindCount);
+        std::vector<std::thread> workers;
+        for (int k = 0; k < kCreatureKindCount; k++)
+            workers.emplace_back([&m, k] {
+                const KindProperties& pr = kProperties[k];
+                m[size_t(k)].body = BuildCreatureBody(CreatureKind(k));
+                m[size_t(k)].anim = AnimateCreature(m[size_t(k)].body, pr.animSpeed, pr.scale);
+            });
+        for (std::thread& w : workers) w.join();
+        return m;
+    }();
+    return motions;
+}
+
 KindFiles MakeKindFiles(CreatureKind kind, uint32_t seed) {
-    const KindProperties& pr = kProperties[kind];
-    const CreatureBody body = BuildCreatureBody(kind);
-    const CreatureAnimation anim = AnimateCreature(body, pr.animSpeed, pr.scale);
+    const CreatureBody& body = Motions()[size_t(kind)].body;
+    const CreatureAnimation& anim = Motions()[size_t(kind)].anim;
     KindFiles f;
     f.qgf = EncodeSkinnedQgf(body.rig, body.mesh, std::string(KindInfo(kind).stem) + ".jpg");
     f.qaf = EncodeQaf(body.rig, anim.frames);
     f.qal = AnimListText(anim.clips);
     f.hide = MakeCreatureHide(kind, seed);
     f.triangles = body.mesh.TriangleCount();
-    for (const AnimClip& c : anim.clips) {
-        const bool walk = c.name == "WalkLoop" || c.name == "FlyLoop" || c.name == "SwimLoop";
-        if (walk) f.walkStep = c.speed * 0.01f;
-        if (c.name == "RunLoop") f.runStep = c.speed * 0.01f;
-    }
     return f;
 }
 
@@ -111,6 +128,28 @@ bool WriteLevels(const std::string& outDir, const std::vector<CreatureLevel>& le
 
 const KindProperties& PropertiesOf(CreatureKind kind) {
     return kProperties[kind];
+}
+
+const KindSpeeds& CreatureSpeeds() {
+    static const KindSpeeds speeds = [] {
+        KindSpeeds s{};
+        for (int k = 0; k < kCreatureKindCount; k++) {
+            for (const AnimClip& c : Motions()[size_t(k)].anim.clips) {
+                const bool walk = c.name == "WalkLoop" || c.name == "FlyLoop" || c.name == "SwimLoop";
+                if (walk) s.walk[k] = c.speed * 0.01f;
+                if (c.name == "RunLoop") s.run[k] = c.speed * 0.01f;
+            }
+            const std::vector<Vector3>& p = Motions()[size_t(k)].body.mesh.positions;
+            Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+            for (const Vector3& v : p) {
+                lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+                hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+            }
+            s.length[k] = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) * kProperties[k].scale;
+        }
+        return s;
+    }();
+    return speeds;
 }
 
 std::string KindPath(CreatureKind kind) {
@@ -193,13 +232,9 @@ bool GenerateCreatures(const std::string& outDir, uint32_t seed) {
         for (std::thread& w : workers) w.join();
     }
     bool ok = true;
-    KindSpeeds speeds{};
-    for (int k = 0; k < kCreatureKindCount && ok; k++) {
+    for (int k = 0; k < kCreatureKindCount && ok; k++)
         ok = WriteKind(outDir, CreatureKind(k), files[size_t(k)]);
-        speeds.walk[k] = files[size_t(k)].walkStep;
-        speeds.run[k] = files[size_t(k)].runStep;
-    }
-    ok = ok && WriteLevels(outDir, PlanCreatureLevels(MakeIslandShape(seed, 1025), seed, speeds));
+    ok = ok && WriteLevels(outDir, PlanFlyThrough(seed).levels);
     ok = ok && WriteIslandFile(outDir, "data\\info.txt", InfoText());
     return ok;
 }

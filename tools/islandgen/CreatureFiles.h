@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/islandgen/CreatureBodies.h"
+#include "tools/islandgen/CreaturePaths.h"
 
 // The kind's property values.
 struct KindProperties {
@@ -16,6 +17,9 @@ struct KindProperties {
     const char* enemy;
 };
 const KindProperties& PropertiesOf(CreatureKind kind);
+
+// Each kind's gait speeds and size, from its generated body and movements (made once a run).
+const KindSpeeds& CreatureSpeeds();
 
 // "data\anim\<stem>.qid" (the engine.ini value of monster<kind>).
 std::string KindPath(CreatureKind kind);

@@ -452,5 +452,15 @@ std::vector<float> RenderMusic(uint32_t seed) {
 }
 
 std::string MusicFileBytes(uint32_t seed) {
-    return EncodeOggVorbis(RenderMusic(seed), 2, kMusicRate, 0.3f);
+    // Lossy coding rings above the input's peak: measure the decoded file and turn the piece
+    // down until it keeps its headroom (the program mixes calls and surf on top of it).
+    std::vector<float> music = RenderMusic(seed);
+    std::string bytes;
+    for (int attempt = 0; attempt < 4; attempt++) {
+        bytes = EncodeOggVorbis(music, 2, kMusicRate, 0.3f);
+        const float peak = EncodedPeak(bytes);
+        if (bytes.empty() || peak < 0 || peak <= kMusicPeak) break;
+        for (float& v : music) v *= kMusicPeak / peak * 0.98f;
+    }
+    return bytes;
 }

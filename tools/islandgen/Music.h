@@ -9,6 +9,8 @@
 constexpr const char* kMusicPath = "data\\sound\\music\\halvor.cmf";
 constexpr int kMusicRate = 44100;
 constexpr float kMusicSeconds = 140.0f;
+// The loudest the decoded music gets (about -2 dB below full scale).
+constexpr float kMusicPeak = 0.8f;
 
 // The piece as interleaved stereo floats.
 std::vector<float> RenderMusic(uint32_t seed);

@@ -163,3 +163,22 @@ std::string EncodeOggVorbis(const std::vector<float>& samples, int channels, int
     FixOggSerial(bytes, 0x416D6272u);
     return bytes;
 }
+
+float EncodedPeak(const std::string& bytes) {
+    SF_VIRTUAL_IO io = {SinkLength, SinkSeek, SinkRead, SinkWrite, SinkTell};
+    ByteSink source;
+    source.bytes = bytes;
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &source);
+    if (!file) return -1;
+    // Decoded as floats without libsndfile's own normalising, so overshoots above 1 show.
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
+    std::vector<float> block(size_t(4096) * size_t(std::max(info.channels, 1)));
+    float peak = 0;
+    sf_count_t n = 0;
+    while ((n = sf_readf_float(file, block.data(), 4096)) > 0)
+        for (sf_count_t i = 0; i < n * info.channels; i++) peak = std::max(peak, std::fabs(block[size_t(i)]));
+    sf_close(file);
+    return peak;
+}

@@ -47,3 +47,6 @@ void Normalise(std::vector<float>& samples, float peak);
 std::string EncodeWav(const std::vector<float>& samples, int channels, int rate);
 // OGG Vorbis bytes at a quality of 0..1; empty when the encoder fails.
 std::string EncodeOggVorbis(const std::vector<float>& samples, int channels, int rate, float quality);
+// The loudest sample of encoded sound bytes as they decode (lossy coding overshoots the input's
+// peak); -1 when they cannot be read.
+float EncodedPeak(const std::string& bytes);
