@@ -20,9 +20,12 @@
 #include "characters/Timeline.h"
 #include "characters/Waypoints.h"
 #include "external/terrain/TerrainFiles.h"
+#include "platform/sound/SoundDecoder.h"
+#include "platform/sound/SoundErrors.h"
 #include "support/TempDir.h"
 #include "tests/e2e/E2eSupport.h"
 #include "textures/Jpeg.h"
+#include "tools/moviemotion/MovieMotion.h"
 
 extern char** environ;
 
@@ -145,6 +148,132 @@ TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
     for (size_t i = 0; i < early.size(); i++) difference += std::abs(early[i] - late[i]), brightness += late[i];
     EXPECT_GT(difference / early.size(), 4.0);
     EXPECT_GT(brightness / late.size(), 20.0);
+}
+
+// A stretch of the movie from clock step `start`, recorded for `frames` frames. Stretches
+// after the cut play camera 0's paths as camera 1's: a run that starts there begins with
+// camera 1 active, and the switch only comes at a key.
+int RecordStretch(const TempDir& dir, const fs::path& program, int start, int frames) {
+    std::string ini = dir.Read("engine.ini");
+    SetKey(ini, "m_time_start", std::to_string(start));
+    dir.Write("engine.ini", ini);
+    if (start >= 1500) {
+        const fs::path paths = fs::path(dir.Path()) / "data" / "demo1" / "waypoint";
+        fs::copy_file(paths / "camera.lst", paths / "camera1.lst", fs::copy_options::overwrite_existing);
+        fs::copy_file(paths / "camera_target.lst", paths / "camera_target1.lst",
+                      fs::copy_options::overwrite_existing);
+    }
+    fs::remove_all(fs::path(dir.Path()) / "AVI");
+    return RunProgram(program.string(), {"nodialog", "bench=" + std::to_string(frames)});
+}
+
+// No part of the movie is a still picture: frames two seconds apart differ by five grey levels
+// at least. CI records five stretches (the opening, the coast, the cut, the descent and the
+// close); scripts/movie-motion measures the whole movie.
+TEST(FlyThrough, EveryStretchOfTheMovieMoves) {
+    TempDir dir;
+    fs::path program;
+    if (!PrepareFlyThrough(dir, &program))
+        GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
+    dir.Write("avi.ini", "");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    for (int start : {0, 700, 1450, 2150, 3390}) {
+        ASSERT_EQ(RecordStretch(dir, program, start, 110), 0);
+        const MotionSummary m = MeasureMotion((fs::path(dir.Path()) / "AVI").string(), 50, 5.0f);
+        EXPECT_EQ(m.pairs.size(), 60u) << "from step " << start;
+        EXPECT_EQ(m.stillPairs, 0) << "from step " << start << ": smallest difference " << m.smallest
+                                   << " at frame " << m.smallestAt;
+    }
+}
+
+// A matched filter: the normalised cross-correlation of a call with the captured sound at
+// every offset (both mono, reduced alike). Returns how far its peak stands above the spread of
+// the correlation elsewhere (in standard deviations), so music and surf under the call do not
+// hide it: a call that is there stands out far above anything else.
+float CallContrast(const std::vector<float>& sound, const std::vector<float>& call) {
+    if (call.empty() || sound.size() < call.size() * 2) return 0;
+    double cc = 0;
+    for (float v : call) cc += double(v) * v;
+    std::vector<float> ncc;
+    for (size_t at = 0; at + call.size() <= sound.size(); at++) {
+        double dot = 0, ss = 0;
+        for (size_t i = 0; i < call.size(); i++)
+            dot += double(sound[at + i]) * call[i], ss += double(sound[at + i]) * sound[at + i];
+        ncc.push_back(ss > 0 && cc > 0 ? float(dot / std::sqrt(ss * cc)) : 0.0f);
+    }
+    double sum = 0, sq = 0;
+    for (float v : ncc) sum += v, sq += double(v) * v;
+    const double mean = sum / double(ncc.size()),
+                 sd = std::sqrt(std::max(1e-12, sq / double(ncc.size()) - mean * mean));
+    const float peak = *std::max_element(ncc.begin(), ncc.end());
+    return float((peak - mean) / sd);
+}
+
+// Mono, averaged over blocks so that the search stays small: 44.1 kHz -> 5.5 kHz.
+std::vector<float> Reduced(const DecodedSound& s, int toRate) {
+    const int block = std::max(1, s.rate / toRate);
+    std::vector<float> out;
+    const int64_t frames = s.Frames();
+    for (int64_t f = 0; f + block <= frames; f += block) {
+        float sum = 0;
+        for (int64_t k = f; k < f + block; k++)
+            for (int c = 0; c < s.channels; c++) sum += s.pcm[size_t(k * s.channels + c)];
+        out.push_back(sum / float(block * s.channels));
+    }
+    return out;
+}
+
+// The movie is heard: when the camera comes in onto the beach, a T-Rex's threat call is in the
+// captured sound (OpenAL Soft's wave-file output), and the mix of music, surf and calls stays
+// below full scale.
+TEST(FlyThrough, TheTRexIsHeardWhenTheCameraPassesAndTheMixKeepsItsHeadroom) {
+    TempDir dir;
+    fs::path program;
+    if (!PrepareFlyThrough(dir, &program))
+        GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
+    dir.Write("avi.ini", ""); // frame for frame, whatever the machine's speed
+    const std::string wave = (fs::path(dir.Path()) / "movie.wav").string();
+    dir.Write("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + wave + "\n");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    setenv("ALSOFT_CONF", (fs::path(dir.Path()) / "alsoft.conf").c_str(), 1);
+    const int status = RecordStretch(dir, program, 250, 160);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    unsetenv("ALSOFT_CONF");
+    ASSERT_EQ(status, 0);
+    DecodedSound sound;
+    ASSERT_EQ(DecodeSoundFile(wave.c_str(), &sound), kSoundOk);
+    ASSERT_GT(sound.Frames(), sound.rate); // a second at least
+    size_t full = 0;
+    for (int16_t v : sound.pcm) full += v >= 32767 || v <= -32767;
+    EXPECT_EQ(full, 0u) << "samples at full scale";
+
+    constexpr int kRate = 5512;
+    const std::vector<float> heard = Reduced(sound, kRate);
+    auto contrast = [&](const char* call) {
+        DecodedSound c;
+        EXPECT_EQ(DecodeSoundFile((fs::path(dir.Path()) / call).c_str(), &c), kSoundOk) << call;
+        // The call at the output's rate (as the player plays it), then reduced the same way.
+        DecodedSound up = c;
+        if (c.rate != sound.rate && c.rate > 0) {
+            const double k = double(sound.rate) / c.rate;
+            up.rate = sound.rate;
+            up.pcm.assign(size_t(double(c.Frames()) * k) * size_t(c.channels), 0);
+            for (int64_t f = 0; f < up.Frames(); f++)
+                for (int ch = 0; ch < c.channels; ch++)
+                    up.pcm[size_t(f * c.channels + ch)] = c.pcm[size_t(
+                        std::min<int64_t>(int64_t(double(f) / k), c.Frames() - 1) * c.channels + ch)];
+        }
+        return CallContrast(heard, Reduced(up, kRate));
+    };
+    // One of the T-Rex's two threat calls (the player picks one) stands out; the herd's bellow,
+    // far away at the lagoon, does not.
+    constexpr float kFound = 9;
+    const float best =
+        std::max(contrast("data/sound/trex_threat1.wav"), contrast("data/sound/trex_threat2.wav"));
+    EXPECT_LT(contrast("data/sound/brachio_threat1.wav"), kFound) << "a call that was not played";
+    EXPECT_GT(best, kFound) << "the T-Rex's threat call is not in the captured sound";
 }
 
 } // namespace

@@ -110,7 +110,7 @@ View BeachShot(const Cast& c, float t) {
     // Offsets from the T-Rexes: along the coast, out to sea, and the eye's height.
     // The first key lies before the movie begins, so the camera is already gliding in at step 0.
     const Vector3 o =
-        Eased{}(-200, {-4, 210, water + 10})(0, {-10, 130, water + 8})(260, {-14, 46, water + 4.5f})(
+        Eased{}(-200, {-6, 170, water + 9})(0, {-10, 100, water + 7})(260, {-14, 42, water + 4.5f})(
             470, {-30, 26, water + 3.5f})(700, {-36, 12, std::max(sand, water) + 3.2f})
             .At(t);
     return {rex + s.along * o.x + s.seaward * o.y + Vector3{0, 0, o.z - rex.z}, rex};
@@ -153,7 +153,7 @@ View CraterShot(const Cast& c, float t) {
     const MovieSites& s = c.s;
     // From the west round by the north and east to the south, clockwise seen from above.
     const Vector3 k =
-        Eased{}(1480, {3.14159265f, 115, 30})(1900, {1.2f, 100, 26})(2380, {-1.5708f, 88, 20}).At(t);
+        Eased{}(1480, {3.14159265f, 100, 26})(1900, {1.2f, 84, 22})(2380, {-1.5708f, 80, 16}).At(t);
     const Vector3 eye = s.crater + Vector3{std::cos(k.x) * k.y, std::sin(k.x) * k.y, 0};
     return {{eye.x, eye.y, s.summit.z + k.z}, s.crater + Vector3{0, 0, 10}};
 }
@@ -163,7 +163,7 @@ View DescentShot(const Cast& c, float t) {
     const Vector3 rex = c.Group(kRex, std::clamp(t, 2300.0f, 3000.0f));
     const Vector3 toBeach = rex - s.crater;
     const Vector3 eye =
-        Eased{}(2300, s.crater + Vector3{0, -88, s.summit.z + 20 - s.crater.z})(
+        Eased{}(2300, s.crater + Vector3{0, -80, s.summit.z + 16 - s.crater.z})(
             2560, s.crater + toBeach * 0.45f + Vector3{0, 0, 26 - s.crater.z + s.summit.z * 0.5f})(
             2800, rex - s.seaward * 40 + s.along * 30 +
                       Vector3{0, 0, 11})(3000, rex + s.seaward * 18 + s.along * 26 + Vector3{0, 0, 4})
@@ -175,15 +175,15 @@ View DescentShot(const Cast& c, float t) {
 View FarewellShot(const Cast& c, float t) {
     const MovieSites& s = c.s;
     const Vector3 rex = c.Group(kRex, std::clamp(t, 2900.0f, 3500.0f));
-    // Out to sea and along the coast westwards, still gliding when the music ends (the last key
-    // lies beyond the movie), the view turning from the T-Rexes over the island.
+    // Out to sea and westwards along the coast, the island sliding past behind the beach, still
+    // gliding when the music ends (the last key lies beyond the movie).
     const Vector3 eye = Eased{}(2900, rex + s.seaward * 18 + s.along * 26 + Vector3{0, 0, 4})(
-                            3200, rex + s.seaward * 80 - s.along * 20 + Vector3{0, 0, 10})(
-                            3500, rex + s.seaward * 150 - s.along * 150 + Vector3{0, 0, 22})(
-                            3800, rex + s.seaward * 190 - s.along * 260 + Vector3{0, 0, 28})
+                            3200, rex + s.seaward * 60 - s.along * 40 + Vector3{0, 0, 8})(
+                            3450, rex + s.seaward * 90 - s.along * 170 + Vector3{0, 0, 14})(
+                            3750, rex + s.seaward * 120 - s.along * 300 + Vector3{0, 0, 20})
                             .At(t);
     const Vector3 look =
-        Mix(rex, s.summit, SmoothStep(2950, 3500, t) * 0.6f) - s.along * (90 * SmoothStep(3150, 3650, t));
+        Mix(rex, s.summit, SmoothStep(2950, 3450, t) * 0.5f) - s.along * (60 * SmoothStep(3100, 3600, t));
     return {{eye.x, eye.y, std::max(eye.z, kIslandWaterLevel + 3.5f)}, look};
 }
 
