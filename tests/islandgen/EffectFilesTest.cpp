@@ -8,8 +8,10 @@
 #include "effects/ButterflyFlight.h"
 #include "effects/PlacedEffects.h"
 #include "effects/SwarmFigures.h"
+#include "foundation/Settings.h"
 #include "support/TempDir.h"
 #include "tools/islandgen/EffectFiles.h"
+#include "tools/islandgen/SettingsFiles.h"
 #include "tools/islandgen/TerrainShape.h"
 
 namespace {
@@ -47,14 +49,18 @@ TEST(EffectFiles, ListHoldsAFireAGeyserAndAStormOnLandAheadOfTheWalkStart) {
         AddPlacedEffectsFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "test"),
         3);
     const IslandShape shape = MakeIslandShape(1, 1025);
+    const std::string ini = ShippedEngineIniPath();
+    const float startX = GetIniValue("camera_x", ini.c_str(), 492),
+                startY = GetIniValue("camera_y", ini.c_str(), 240);
     std::set<int> types;
     for (int i = 0; i < PlacedEffects().Count(); ++i) {
         const PlacedEffect& e = PlacedEffects()[i];
         types.insert(e.type);
         EXPECT_GT(shape.At(e.x, e.y), kIslandWaterLevel) << i;
-        // Ahead of the walk start (492, 240, looking along +y) and near enough to be drawn.
-        EXPECT_GT(e.y, 240) << i;
-        EXPECT_LT(std::hypot(e.x - 492.0f, e.y - 240.0f), e.size * 32) << i;
+        // Ahead of the walk start (engine.ini's camera_x, camera_y, looking along +y) and near
+        // enough to be drawn.
+        EXPECT_GT(e.y, startY) << i;
+        EXPECT_LT(std::hypot(e.x - startX, e.y - startY), e.size * 32) << i;
     }
     EXPECT_EQ(types, (std::set<int>{0, 1, 2}));
     RemoveAllPlacedEffects();
