@@ -31,6 +31,7 @@
 #include "platform/window/SystemServices.h"
 #include "render/Caps.h"
 #include "render/Frustum.h"
+#include "render/View.h"
 #include "render/GlErrors.h"
 #include "render/Profiler.h"
 #include "render/RenderState.h"
@@ -48,59 +49,55 @@ struct FrameDriverState {
     bool exitFlight = false;
     float exitTarget[3] = {0, 0, 0};
     int musicCounter = 0;
-    IndoorView indoor;
+    View view; // this frame's main view
 };
 FrameDriverState s_frame;
 
 constexpr float kFarPlane = 512.0f;
 
-// The terrain pass: the vegetation flag and the indoor visibility bytes go with it.
-int RenderTerrain(const unsigned char* visibility) {
-    const Camera& c = g_camera;
-    return terrain.Render(c.x, c.y, c.z, c.yaw, c.pitch, bDetailTex != 0, bGLFog != 0, bVeget || m_func_obj,
-                          0, visibility, g_frameTimeFactor);
-}
-
 bool Filled() {
     return !IsWireframe();
+}
+
+// The main view: the camera's eye lowered by the eye drop, the frame's projection, the whole
+// window, and the indoor visibility of the object holding the viewer.
+View BuildMainView(const IndoorView& indoor) {
+    const Camera& c = g_camera;
+    const bool indoors = indoor.indoors;
+
+    float nearPlane = std::fabs(CTerrainDLL::GetFlyHight(c.x, c.y, c.z) * 0.02f) +
+                      std::fabs(c.z - g_waterLevel) * 0.00390625f + 0.2f;
+    if (indoors) nearPlane *= 0.25f;
+    if (!bShowGround) nearPlane /= 8.0f;
+    const ViewProjection projection = ComputeViewProjection(float(g_windowWidth) / float(g_windowHeight), c.z,
+                                                            g_waterLevel, g_envClock, bShowGround != 0);
+    StepEyeDrop(g_crouch != 0);
+    View view = MakePerspectiveView(c.x, c.y, c.z - g_eyeDrop, c.yaw, c.pitch, c.roll, c.forward, c.side,
+                                    c.up, projection.fovY, projection.aspect, nearPlane, kFarPlane,
+                                    g_windowWidth, g_windowHeight);
+    view.indoorVisibility = indoor.visibility;
+    view.indoors = indoors;
+    return view;
 }
 
 void SetUpView() {
     DrainGLErrors("RenderAll1");
     s_frame.renderingStarted = true;
-
     // Indoors the terrain pass gets the visibility bytes of the object holding the viewer; in a
-    // cave, or with the sets off, there are none, and the viewer is indoors all the same.
-    s_frame.indoor = FindIndoorView(g_camera.x, g_camera.y, g_camera.z);
-    const bool indoors = s_frame.indoor.indoors;
+    // cave, or with the sets off, there are none, and the viewer is indoors all the same. (Made
+    // here on first need, which draws, so before the clear.)
+    const IndoorView indoor = FindIndoorView(g_camera.x, g_camera.y, g_camera.z);
     // Colour too: without the sky box (or with a thin one) old frames would show through.
     glClearColor(fog_r, fog_g, fog_b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ProfileMark("prp&clr", false);
 
-    float nearPlane = std::fabs(CTerrainDLL::GetFlyHight(g_camera.x, g_camera.y, g_camera.z) * 0.02f) +
-                      std::fabs(g_camera.z - g_waterLevel) * 0.00390625f + 0.2f;
-    if (indoors) nearPlane *= 0.25f;
-    if (!bShowGround) nearPlane /= 8.0f;
-
-    const ViewProjection view = ComputeViewProjection(float(g_windowWidth) / float(g_windowHeight), g_camera.z,
-                                                      g_waterLevel, g_envClock, bShowGround != 0);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(view.fovY, view.aspect, nearPlane, kFarPlane);
-    glViewport(0, 0, g_windowWidth, g_windowHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    StepEyeDrop(g_crouch != 0);
-    g_camera.z -= g_eyeDrop;
-    if (g_camera.roll != 0.0f) glRotatef(g_camera.roll, 0, 0, 1);
-    const Camera& c = g_camera;
-    gluLookAt(c.x, c.y, c.z, c.x + c.forward.x, c.y + c.forward.y, c.z + c.forward.z, 0, 0, 1);
+    s_frame.view = BuildMainView(indoor);
+    LoadView(s_frame.view);
     ApplyScenePolygonMode();
-
     DrainGLErrors("RenderAll2");
-    ExtractFrustum();
+    BuildFrustum(s_frame.view, g_windowWidth, g_windowHeight);
+    PublishMainView(s_frame.view);
 }
 
 } // namespace
@@ -111,104 +108,177 @@ void ApplyScenePolygonMode() {
 
 namespace {
 
-void DrawWaterFromAbove(bool indoors) {
-    const bool visible = CTerrainDLL::IsWaterVisible();
-    if (visible) {
-        ResetRenderState();
-        DrawSeaBed();
-        if (!GLCaps.textureShader) {
-            // Without texture shaders the reflection is the mirrored scene, clipped near.
-            SetReflectionClipPlane(g_camera.x, g_camera.y, g_camera.z);
-            DrawSkyBox(true, false);
-            glDisable(GL_CLIP_PLANE0);
-            glDisable(GL_CLIP_PLANE1);
-            if (g_camera.z - g_waterLevel < 100.0f && !indoors) DrawMirroredWorld();
-        }
-    }
-    ProfileMark("wrefl", false);
-    if (visible) DrawWater(false, true);
-    ProfileMark("water", false);
-    DrainGLErrors("after water1");
+// --- the passes' conditions -------------------------------------------------------------------
+
+bool Always(const View&) {
+    return true;
+}
+bool SkyBoxShown(const View&) {
+    return bSkyBox && bShowGround && Filled();
+}
+bool CloudsShown(const View&) {
+    return bSkyON && bShowGround && Filled();
+}
+bool FarSeaShown(const View& v) {
+    return bShowGround && Filled() && v.z > g_waterLevel + 4.0f;
+}
+bool GroundShown(const View&) {
+    return bShowGround != 0;
+}
+bool WaterFromAboveShown(const View& v) {
+    return bShowGround && Filled() && v.z > g_waterLevel && v.pitch < 45.0f;
+}
+bool StaticObjectsShown(const View&) {
+    return bShowGround && (bVeget || m_func_obj) && StaticObjectClassesLoaded();
+}
+bool WaterFromBelowShown(const View& v) {
+    return bShowGround && !(v.z > g_waterLevel);
+}
+bool EditorShown(const View&) {
+    return g_run.editorMode;
+}
+bool SunShown(const View&) {
+    return bSkyON && bShowGround;
+}
+bool NotCapturing(const View&) {
+    return !g_frameCapture;
+}
+bool ConsoleShown(const View&) {
+    return bShowConsole != 0;
 }
 
-void DrawPasses() {
-    const bool ground = bShowGround != 0;
-    const bool aboveWater = g_camera.z > g_waterLevel;
-    const bool indoors = s_frame.indoor.indoors;
+// --- the passes' drawing ----------------------------------------------------------------------
 
-    if (bSkyBox && ground && Filled()) DrawSkyBox(false, false);
-    if (bSkyON && ground && Filled()) DrawClouds();
-    ProfileMark("sky", false);
-    if (ground && Filled() && g_camera.z > g_waterLevel + 4.0f) DrawFarSea();
-    ProfileMark("farground", false);
-    DrainGLErrors("RenderAll3");
-    g_framePolygons = 0;
-    if (ground) g_framePolygons += RenderTerrain(s_frame.indoor.visibility);
-    ProfileMark("ground", false);
-    DrainGLErrors("RenderAll4");
-    ProfileMark("marks", false);
-    DrainGLErrors("before DrawAnimations");
+void SkyBoxPass(const View& v) {
+    DrawSkyBox(v, false, false);
+}
+void FarSeaPass(const View& v) {
+    DrawFarSea(v);
+}
+void TerrainPass(const View& v) {
+    g_framePolygons += terrain.Render(v, bDetailTex != 0, bGLFog != 0, bVeget || m_func_obj, 0,
+                                      v.indoorVisibility, g_frameTimeFactor);
+}
+void Nothing(const View&) {}
+void CreaturesPass(const View& v) {
     DrawTimelineMarkers();
-    DrawAnimations();
-    ProfileMark("anim", false);
-    DrainGLErrors("after DrawAnimations");
+    DrawAnimations(v);
+}
+void ButterfliesPass(const View& v) {
     ResetRenderState();
-    DrawAmbientButterflies();
-    ProfileMark("bf", false);
-    if (ground && Filled() && aboveWater && g_camera.pitch < 45.0f) DrawWaterFromAbove(indoors);
-    if (ground && (bVeget || m_func_obj) && StaticObjectClassesLoaded()) DrawStaticObjectsPass(bVeget != 0);
+    DrawAmbientButterflies(v);
+}
+// The reflection half of the water seen from above: the sea bed and, without texture shaders,
+// the mirrored sky and world clipped near.
+void WaterReflectionPass(const View& v) {
+    if (!CTerrainDLL::IsWaterVisible()) return;
+    ResetRenderState();
+    DrawSeaBed(v);
+    if (GLCaps.textureShader) return;
+    SetReflectionClipPlane(v, g_windowWidth, g_windowHeight);
+    DrawSkyBox(v, true, false);
+    glDisable(GL_CLIP_PLANE0);
+    glDisable(GL_CLIP_PLANE1);
+    if (v.z - g_waterLevel < 100.0f && !v.indoors) DrawMirroredWorld(v);
+}
+void WaterSurfaceFromAbovePass(const View& v) {
+    if (CTerrainDLL::IsWaterVisible()) DrawWater(v, false, true);
+}
+void StaticObjectsPass(const View& v) {
+    DrawStaticObjectsPass(v, bVeget != 0);
+}
+void IndoorBoundsPass(const View&) {
     DrawIndoorObjectBounds();
-    ProfileMark("statobj", false);
-    DrainGLErrors("before DrawDetailGrass");
-    DrawDetailGrass();
-    ProfileMark("grass", false);
-    DrainGLErrors("after DrawDetailGrass");
-    if (ground && !aboveWater) {
-        DrawSeaBed();
-        DrawWater(false, false);
-        ProfileMark("water", false);
-        DrainGLErrors("after water2");
-    }
-    DrawPlacedEffects();
-    ProfileMark("part", false);
-    DrainGLErrors("after part");
-    DrawRain();
-    ProfileMark("rain", false);
-    DrainGLErrors("after RAIN");
-    if (g_run.editorMode) {
-        DrawEditorOverlay();
-        ProfileMark("edit", false);
-        DrainGLErrors("after editor");
-    }
-    if (bSkyON && ground) {
-        DrawSunAndFlares();
-        ProfileMark("sun+bl", false);
-        DrainGLErrors("after sun");
-    }
-    // The overlays and texts on top of the scene are always filled.
+}
+void WaterFromBelowPass(const View& v) {
+    DrawSeaBed(v);
+    DrawWater(v, false, false);
+}
+void PlacedEffectsPass(const View& v) {
+    DrawPlacedEffects(v);
+}
+void EditorPass(const View& v) {
+    DrawEditorOverlay(v);
+}
+// The overlays and texts on top of the scene are always filled.
+void FillPolygons(const View&) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    if (ground) {
-        DrawUnderWaterFog();
-        DrainGLErrors("after DrawUnderWaterFog");
-    }
+}
+void MapPass(const View&) {
     ShowMapPreview();
-    ProfileMark("hud", false);
-    DrainGLErrors("after ShowMapPreview");
+}
+void LogosPass(const View&) {
     DrawLogos();
-    ProfileMark("logos", false);
-    DrainGLErrors("after logos");
+}
+void ProfilerPass(const View&) {
     ProfileMark("", bShowTime != 0);
-    if (!g_frameCapture) FrameStatistics(g_timelineClock);
-    DrawInfoOverlay();
+}
+void StatisticsPass(const View&) {
+    FrameStatistics(g_timelineClock);
+}
+void InfoOverlayPass(const View& v) {
+    DrawInfoOverlay(v);
     DrawViewerOverlays();
-    ProfileMark("text", false);
-    if (!g_frameCapture) {
-        ShowFadeScreen();
-        DrainGLErrors("after ShowFadeScreen");
-    }
-    if (bShowConsole) {
-        ConsolePrintf(nullptr);
-        ProfileMark("cons", false);
+}
+void FadePass(const View&) {
+    ShowFadeScreen();
+}
+void ConsolePass(const View&) {
+    ConsolePrintf(nullptr);
+}
+
+// One pass of the frame. After a pass that ran, the profiler mark closes its section and the
+// pending GL errors are drained under its label; marksWhenSkipped keeps both for a pass that
+// did not run (the sections the profiler table always has).
+struct FramePass {
+    bool (*runs)(const View&);
+    void (*draw)(const View&);
+    const char* mark;       // profiler section ending here, or null
+    const char* errorLabel; // label of the error drain after it, or null
+    bool marksWhenSkipped;
+};
+
+// The frame, in its fixed order.
+// clang-format off
+const FramePass kFramePasses[] = {
+    // runs                draw                        mark         error label               when skipped
+    {SkyBoxShown,          SkyBoxPass,                 nullptr,     nullptr,                  false},
+    {CloudsShown,          DrawClouds,                 "sky",       nullptr,                  true},
+    {FarSeaShown,          FarSeaPass,                 "farground", "RenderAll3",             true},
+    {GroundShown,          TerrainPass,                "ground",    "RenderAll4",             true},
+    {Always,               Nothing,                    "marks",     "before DrawAnimations",  true},
+    {Always,               CreaturesPass,              "anim",      "after DrawAnimations",   true},
+    {Always,               ButterfliesPass,            "bf",        nullptr,                  true},
+    {WaterFromAboveShown,  WaterReflectionPass,        "wrefl",     nullptr,                  false},
+    {WaterFromAboveShown,  WaterSurfaceFromAbovePass,  "water",     "after water1",           false},
+    {StaticObjectsShown,   StaticObjectsPass,          nullptr,     nullptr,                  false},
+    {Always,               IndoorBoundsPass,           "statobj",   "before DrawDetailGrass", true},
+    {Always,               DrawDetailGrass,            "grass",     "after DrawDetailGrass",  true},
+    {WaterFromBelowShown,  WaterFromBelowPass,         "water",     "after water2",           false},
+    {Always,               PlacedEffectsPass,          "part",      "after part",             true},
+    {Always,               DrawRain,                   "rain",      "after RAIN",             true},
+    {EditorShown,          EditorPass,                 "edit",      "after editor",           false},
+    {SunShown,             DrawSunAndFlares,           "sun+bl",    "after sun",              false},
+    {Always,               FillPolygons,               nullptr,     nullptr,                  false},
+    {GroundShown,          DrawUnderWaterFog,          nullptr,     "after DrawUnderWaterFog", false},
+    {Always,               MapPass,                    "hud",       "after ShowMapPreview",   true},
+    {Always,               LogosPass,                  "logos",     "after logos",            true},
+    {Always,               ProfilerPass,               nullptr,     nullptr,                  false},
+    {NotCapturing,         StatisticsPass,             nullptr,     nullptr,                  false},
+    {Always,               InfoOverlayPass,            "text",      nullptr,                  true},
+    {NotCapturing,         FadePass,                   nullptr,     "after ShowFadeScreen",   false},
+    {ConsoleShown,         ConsolePass,                "cons",      nullptr,                  false},
+};
+// clang-format on
+
+void DrawPasses(const View& view) {
+    g_framePolygons = 0;
+    for (const FramePass& pass : kFramePasses) {
+        const bool runs = pass.runs(view);
+        if (runs) pass.draw(view);
+        if (!runs && !pass.marksWhenSkipped) continue;
+        if (pass.mark) ProfileMark(pass.mark, false);
+        if (pass.errorLabel) DrainGLErrors(pass.errorLabel);
     }
 }
 } // namespace
@@ -228,8 +298,7 @@ ViewProjection ComputeViewProjection(float windowAspect, float cameraZ, float wa
 
 void RenderAll() {
     SetUpView();
-    DrawPasses();
-    g_camera.z += g_eyeDrop;
+    DrawPasses(s_frame.view);
     DrainGLErrors("End RenderAll");
     StepMusicFade(g_run.editorMode);
     AdvanceModelAnimClock();

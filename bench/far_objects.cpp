@@ -71,16 +71,13 @@ Scene& LoadScene() {
 void Frame(list<CStaticObject>& objects) {
     glViewport(0, 0, kWidth, kHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(95.0 * kHeight / kWidth, double(kWidth) / kHeight, 0.2, 512);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    g_camera.x = 500, g_camera.y = 300, g_camera.z = 12;
-    gluLookAt(500, 300, 12, 500, 400, 12, 0, 0, 1);
+    // Looking north (+y) from (500, 300, 12).
+    const View view = MakePerspectiveView(500, 300, 12, 0, 0, 0, 95.0 * kHeight / kWidth,
+                                          double(kWidth) / kHeight, 0.2, 512, kWidth, kHeight);
+    LoadView(view);
     glEnable(GL_DEPTH_TEST);
     EnableLights();
-    DrawStaticObjects(&objects, &objects, 100.0f, 1);
+    DrawStaticObjects(view, &objects, &objects, 100.0f, 1);
     LightsOff();
     ResetRenderState();
     glFinish();

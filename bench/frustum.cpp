@@ -10,6 +10,11 @@
 
 namespace {
 
+View& TheView() {
+    static View view;
+    return view;
+}
+
 struct Sphere {
     float x, y, z, r;
 };
@@ -23,14 +28,12 @@ const std::vector<Sphere>& Scene() {
     if (!GlFixture::EnsureContext(&why)) return spheres;
     g_windowWidth = 1024;
     g_windowHeight = 768;
-    glViewport(0, 0, 1024, 768);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(95.0 / (1024.0 / 768.0), 1024.0 / 768.0, 0.5, 512);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(512, 512, 40, 513, 512.3, 39.9, 0, 0, 1);
-    ExtractFrustum();
+    View& v = TheView();
+    MatrixPerspective(v.projection, 95.0 / (1024.0 / 768.0), 1024.0 / 768.0, 0.5, 512);
+    MatrixIdentity(v.modelview);
+    MatrixLookAt(v.modelview, 512, 512, 40, 513, 512.3, 39.9, 0, 0, 1);
+    v.viewport[2] = 1024, v.viewport[3] = 768;
+    BuildFrustum(v, 1024, 768);
     std::srand(7);
     for (int i = 0; i < 4096; i++) {
         const float x = float(std::rand() % 1024), y = float(std::rand() % 1024), z = float(std::rand() % 80);
@@ -54,18 +57,18 @@ template <typename Test> void RunSpheres(benchmark::State& state, Test test) {
 }
 
 void BM_SphereInFrustum(benchmark::State& state) {
-    RunSpheres(state, [](const Sphere& s) { return SphereInFrustum(s.x, s.y, s.z, s.r); });
+    RunSpheres(state, [](const Sphere& s) { return SphereInFrustum(TheView(), s.x, s.y, s.z, s.r); });
 }
 void BM_SphereInFrustumFlagged(benchmark::State& state) {
     RunSpheres(state, [](const Sphere& s) {
         unsigned char flags = 0;
-        const int in = SphereInFrustumFlagged(s.x, s.y, s.z, s.r, &flags);
+        const int in = SphereInFrustumFlagged(TheView(), s.x, s.y, s.z, s.r, &flags);
         benchmark::DoNotOptimize(flags);
         return in;
     });
 }
 void BM_SphereInFrustumNoFar(benchmark::State& state) {
-    RunSpheres(state, [](const Sphere& s) { return SphereInFrustumNoFar(s.x, s.y, s.z, s.r); });
+    RunSpheres(state, [](const Sphere& s) { return SphereInFrustumNoFar(TheView(), s.x, s.y, s.z, s.r); });
 }
 
 BENCHMARK(BM_SphereInFrustum);

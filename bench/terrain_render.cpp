@@ -47,7 +47,7 @@ void FreeTarget(Target& t) {
 
 // A loop around the volcano: low over the beach, climbing over the grassland, high past the
 // summit, with the program's projection (field of view 95 / aspect, far 512).
-void FlightView(int frame, int w, int h, float* eye, float* yaw, float* pitch) {
+View FlightView(int frame, int w, int h, float* eye, float* yaw, float* pitch) {
     float a = float(frame) * 0.02f;
     eye[0] = 512 + 330 * std::cos(a);
     eye[1] = 512 + 330 * std::sin(a);
@@ -55,15 +55,17 @@ void FlightView(int frame, int w, int h, float* eye, float* yaw, float* pitch) {
     eye[2] = std::max(ground, 16 * 0.6666f) + 6 + 40 * (0.5f + 0.5f * std::sin(a * 3));
     *yaw = -a * 57.29578f; // towards the island centre, roughly tangential
     *pitch = -12;
-    glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    View v;
+    v.x = eye[0], v.y = eye[1], v.z = eye[2];
+    v.viewport[2] = w, v.viewport[3] = h;
     double aspect = double(w) / h;
-    gluPerspective(95.0 / aspect, aspect, 0.2, 512);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    MatrixPerspective(v.projection, 95.0 / aspect, aspect, 0.2, 512);
+    MatrixIdentity(v.modelview);
     float dx = 512 - eye[0], dy = 512 - eye[1];
-    gluLookAt(eye[0], eye[1], eye[2], eye[0] + dx, eye[1] + dy, eye[2] - 0.2 * std::sqrt(dx * dx + dy * dy), 0, 0, 1);
+    MatrixLookAt(v.modelview, eye[0], eye[1], eye[2], eye[0] + dx, eye[1] + dy,
+                 eye[2] - 0.2 * std::sqrt(dx * dx + dy * dy), 0, 0, 1);
+    LoadView(v);
+    return v;
 }
 
 void Snapshot(int w, int h) {
@@ -105,8 +107,8 @@ void BM_TerrainFlight(benchmark::State& state) {
     for (auto _ : state) {
         float eye[3], yaw, pitch;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        FlightView(frame, w, h, eye, &yaw, &pitch);
-        triangles += t.Render(eye[0], eye[1], eye[2], yaw, pitch, true, true, true, 0, nullptr, 1.0f);
+        const View view = FlightView(frame, w, h, eye, &yaw, &pitch);
+        triangles += t.Render(view, true, true, true, 0, nullptr, 1.0f);
         glFinish(); // the frame's cost includes the driver's rasterisation
         if (frame == 0) Snapshot(w, h);
         frame++;

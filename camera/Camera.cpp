@@ -7,6 +7,7 @@
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/window/Window.h"
+#include "render/View.h"
 
 Camera g_camera;
 unsigned char g_userControl = 1;
@@ -126,14 +127,7 @@ void UpdateCamera() {
 }
 
 void SetAngles(Camera& camera, float yaw, float pitch) {
-    const float r = 3.14159265f / 180.0f;
-    camera.forward = {std::cos((yaw - 90) * -r), std::sin((yaw - 90) * -r), std::tan(pitch * r)};
-    camera.side.x = std::sin((yaw - 90) * r);
-    camera.side.y = std::cos((yaw - 90) * r);
-    camera.up = Cross(camera.forward, camera.side);
-    Normalize(camera.up);
-    Normalize(camera.forward);
-    Normalize(camera.side);
+    ViewAxes(yaw, pitch, &camera.forward, &camera.side, &camera.up);
 }
 
 void RestoreCamera() {

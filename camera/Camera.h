@@ -52,7 +52,7 @@ bool MainCameraIsControlled();
 
 // The per-frame camera step of the main camera: bounds, height limit, then Move.
 void UpdateCamera();
-// Recomputes forward, side and up from the angles (side z is left as it is).
+// Recomputes forward, side and up from the angles (render/View.h ViewAxes; side stays level).
 void SetAngles(Camera& camera, float yaw, float pitch);
 inline void SetAngles(float yaw, float pitch) { SetAngles(g_camera, yaw, pitch); }
 

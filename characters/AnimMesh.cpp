@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "camera/Camera.h"
 #include "characters/CreatureShadows.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/Log.h"
@@ -65,14 +64,14 @@ void ToModelSpace(const double inv[16], const float p[3], float out[3]) {
 }
 
 // The rotations of the cube-map matrices, built on the identity matrix stack.
-void BuildCubeMatrices(float heading, float pitch, float roll) {
+void BuildCubeMatrices(const View& view, float heading, float pitch, float roll) {
     float m[16];
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
     glRotatef(90, 1, 0, 0);
-    glRotatef(-g_camera.yaw - heading, 0, 1, 0);
-    glRotatef(g_camera.pitch, 1, 0, 0);
+    glRotatef(-view.yaw - heading, 0, 1, 0);
+    glRotatef(view.pitch, 1, 0, 0);
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     OrbAnimSetCubemapMatrix(m);
     glLoadIdentity();
@@ -219,8 +218,8 @@ void Orb_AnimMesh::PoseSkeleton(const AnimState& state, bool firstTime) {
         root->Pose(state, timeScale);
 }
 
-void Orb_AnimMesh::Render(float x, float y, float z, float heading, float pitch, float roll, AnimState& state,
-                          CreatureDrawState& draw, bool mainPass, float shade) {
+void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float heading, float pitch, float roll,
+                          AnimState& state, CreatureDrawState& draw, bool mainPass, float shade) {
     if (!model || !model->rootBone || model->numGeoms == 0 || !model->geoms[0]) {
         ConsolePrintf("Error: Orb_AnimMesh::Render: model not ready");
         return;
@@ -243,7 +242,7 @@ void Orb_AnimMesh::Render(float x, float y, float z, float heading, float pitch,
     float reach = CreatureReach(radius);
     if (mainPass) {
         draw.visible = 0;
-        if (!SphereInFrustum(x, y, z + height, radius)) return;
+        if (!SphereInFrustum(view, x, y, z + height, radius)) return;
         if (g_run.showGround) {
             if (occluded || std::abs(int(g_secondsByte) - int(occlusionSecond)) > 2) {
                 occlusionSecond = g_secondsByte;
@@ -251,7 +250,7 @@ void Orb_AnimMesh::Render(float x, float y, float z, float heading, float pitch,
             }
             if (occluded) return;
         }
-        float dx = x - g_camera.x, dy = y - g_camera.y;
+        float dx = x - view.x, dy = y - view.y;
         draw.distance = std::sqrt(dx * dx + dy * dy);
         if (draw.distance > reach || draw.distance > 204) return;
         draw.visible = 1;
@@ -283,13 +282,13 @@ void Orb_AnimMesh::Render(float x, float y, float z, float heading, float pitch,
     float diffuse[4] = {d, d, d, 1}, ambient[4] = {a, a, a, 1}, specular[4] = {s, s, s, 1};
     double inv[16];
     float lightModel[3] = {0, 0, 0}, eyeModel[3] = {0, 0, 0};
-    float eye[3] = {g_camera.x, g_camera.y, g_camera.z};
+    float eye[3] = {view.x, view.y, view.z};
     if (InvertMatrix(modelMatrix, inv)) {
         ToModelSpace(inv, light, lightModel);
         ToModelSpace(inv, eye, eyeModel);
     }
     model->SetUpLighting(lightModel, diffuse, ambient, specular, eyeModel);
-    BuildCubeMatrices(heading, pitch, roll);
+    BuildCubeMatrices(view, heading, pitch, roll);
     OrbAnimSetTestInt(test_int - 5);
     if (anim_bump_factor < 1) anim_bump_factor = 1;
     OrbAnimSetBumpFactor(float(anim_bump_factor) * 0.1f);

@@ -5,6 +5,7 @@
 
 #include "characters/AnimList.h"
 #include "external/anim/OrbAnim.h"
+#include "render/View.h"
 
 // What Render reads and writes per creature (kept in the creature record).
 struct CreatureDrawState {
@@ -54,8 +55,8 @@ class Orb_AnimMesh {
     void StartAnimation(AnimState& state, const char* animName, int channel);
     void UpdateAnimations(AnimState& state);
     void PoseSkeleton(const AnimState& state, bool firstTime);
-    void Render(float x, float y, float z, float heading, float pitch, float roll, AnimState& state,
-                CreatureDrawState& draw, bool mainPass, float shade);
+    void Render(const View& view, float x, float y, float z, float heading, float pitch, float roll,
+                AnimState& state, CreatureDrawState& draw, bool mainPass, float shade);
 
     // Skeleton posings so far (a creature drawn twice with the same pose is posed once).
     int PoseCount() const { return poseCount_; }

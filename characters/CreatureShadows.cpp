@@ -11,6 +11,7 @@
 #include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 #include "render/RenderState.h"
+#include "render/View.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ bool RenderShadowTexture(Orb_AnimMesh& kind, float heading, CreatureDrawState& d
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    kind.Render(x, y, z, heading, 0, 0, state, draw, false, shade);
+    kind.Render(LastMainView(), x, y, z, heading, 0, 0, state, draw, false, shade);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnable(GL_TEXTURE_2D);
     ResetRenderState();

@@ -7,7 +7,7 @@
 #include "render/Pipeline.h"
 #include "render/RenderState.h"
 
-void DrawAnimations() {
+void DrawAnimations(const View& view) {
     if (!bAnimObj) return;
     const float dt = g_frameTimeFactor;
     ResetRenderState();
@@ -20,17 +20,18 @@ void DrawAnimations() {
     if (bStopAll) g_frameTimeFactor = 0;
     for (int i = 0; i < kMaxCreatures; ++i)
         if (Creature* c = GetCreature(i)) UpdateCreature(*c);
-    DrawCreatures(true);
+    DrawCreatures(view, true);
     g_frameTimeFactor = dt;
     if (g_pipeline) g_pipeline->SetPointers();
 }
 
-void DrawCreatures(bool mainPass) {
+void DrawCreatures(const View& view, bool mainPass) {
     for (int i = 0; i < kMaxCreatures; ++i) {
         Creature* c = GetCreature(i);
         if (!c || !c->kind) continue;
         if (!mainPass && !(c->z < g_waterLevel + 4.0f)) continue;
         c->draw.envTexture = c->cubeMap.facesRendered >= 6 ? int(c->cubeMap.texture) : 0;
-        c->kind->Render(c->x, c->y, c->z, c->heading, c->pitch, c->roll, c->anim, c->draw, mainPass, -1);
+        c->kind->Render(view, c->x, c->y, c->z, c->heading, c->pitch, c->roll, c->anim, c->draw, mainPass,
+                        -1);
     }
 }

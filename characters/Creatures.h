@@ -79,9 +79,9 @@ int SelectedCreature();
 
 // The frame's creature pass: simulation and drawing of every creature (the timeline clock has
 // been advanced by the frame driver before the view was set up).
-void DrawAnimations();
+void DrawAnimations(const View& view);
 // Draws every creature; the reflection passes call it with mainPass false.
-void DrawCreatures(bool mainPass);
+void DrawCreatures(const View& view, bool mainPass);
 // The first creature whose sphere the ray from `from` towards `to` enters: it flinches and
 // flees from the viewer. Null when none.
 Creature* HitCreature(float fromX, float fromY, float fromZ, float toX, float toY, float toZ);

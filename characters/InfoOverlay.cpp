@@ -31,18 +31,18 @@ bool IsDinosaur(const Creature& c) {
     return std::strstr(c.kind->path, "rex.") || std::strstr(c.kind->path, "brach.");
 }
 
-int FindFocus() {
+int FindFocus(const View& view) {
     for (int i = 0; i < kMaxCreatures; ++i) {
         const Creature* c = GetCreature(i);
         if (!c || !c->kind || !(c->draw.distance < kFocusDistance)) continue;
-        if (!SphereInFrustum(c->x, c->y, c->z + c->kind->height, c->kind->radius * 0.25f)) continue;
+        if (!SphereInFrustum(view, c->x, c->y, c->z + c->kind->height, c->kind->radius * 0.25f)) continue;
         if (IsDinosaur(*c)) return i;
     }
     return -1;
 }
 
-bool NearWater() {
-    return g_camera.z < g_waterLevel + kInfoSpotHeight;
+bool NearWater(float eyeZ) {
+    return eyeZ < g_waterLevel + kInfoSpotHeight;
 }
 
 const char* SectionFor(int page, int focus) {
@@ -77,11 +77,11 @@ bool InfoSpotTargeted() {
     return s_info.focus >= 0;
 }
 
-void DrawInfoOverlay() {
+void DrawInfoOverlay(const View& view) {
     s_info.focus = -1;
     if (g_run.flyMode || !bAnimObj) return;
-    s_info.focus = FindFocus();
-    const bool nearWater = g_run.advancedMode && NearWater();
+    s_info.focus = FindFocus(view);
+    const bool nearWater = g_run.advancedMode && NearWater(view.z);
     if (s_info.focus < 0 && !nearWater) {
         s_info.page = 0;
         return;
@@ -99,7 +99,7 @@ void DrawInfoOverlay() {
 }
 
 void NextInfoPage() {
-    if (s_info.focus < 0 && !NearWater()) return;
+    if (s_info.focus < 0 && !NearWater(g_camera.z)) return;
     s_info.page = s_info.page + 1 > 3 ? 1 : s_info.page + 1;
 }
 

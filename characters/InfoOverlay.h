@@ -1,9 +1,10 @@
 #pragma once
+#include "render/View.h"
 // Information texts for the creature in view (educational mode): a hint when a T-Rex or a
 // Brachiosaur stands close in view, then pages of its description from "data\info.txt".
 #include "characters/InfoText.h"
 
-void DrawInfoOverlay();
+void DrawInfoOverlay(const View& view);
 void NextInfoPage();
 
 // 0 (the hint) or 1 .. 3.

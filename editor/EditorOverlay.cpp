@@ -93,7 +93,7 @@ void DrawCursorPatch(int cx, int cy) {
     }
 }
 
-void DrawPathMarkers(WaypointPath* path) {
+void DrawPathMarkers(const View& view, WaypointPath* path) {
     if (!path) return;
     if (!s_overlay.resetRead) {
         s_overlay.resetRead = true;
@@ -121,7 +121,7 @@ void DrawPathMarkers(WaypointPath* path) {
         Sphere(k.x, k.y, g + 0.125f, 0.125);
         char label[64];
         std::snprintf(label, sizeof label, "%s (%d)", k.animation, j);
-        DrawWorldText(k.x, k.y, k.z, label);
+        DrawWorldText(view, k.x, k.y, k.z, label);
         const int before = GetPrevPoint(*path, j), after = GetNextPoint(*path, j);
         const int beyond = GetNextPoint(*path, after);
         if (after == j) continue;
@@ -136,7 +136,7 @@ void DrawPathMarkers(WaypointPath* path) {
     }
 }
 
-void DrawEditorOverlay() {
+void DrawEditorOverlay(const View& view) {
     const int cx = g_editor.cursorX, cy = g_editor.cursorY;
     DrawScreenText(5, 4, 20, "%d,%d", cx, cy);
     if (cx < 16 || cx > 1008 || cy < 16 || cy > 1008) return;
@@ -162,7 +162,7 @@ void DrawEditorOverlay() {
 
     char text[32];
     std::snprintf(text, sizeof text, "%d,%d", cx, cy);
-    DrawWorldText(float(cx), float(cy), CTerrainDLL::GetZ(cx, cy) + 0.5f, text);
+    DrawWorldText(view, float(cx), float(cy), CTerrainDLL::GetZ(cx, cy) + 0.5f, text);
     glDisable(GL_BLEND);
 
     // The sector the pick chose, outlined on the ground.
@@ -171,11 +171,11 @@ void DrawEditorOverlay() {
     DrawSectorOutline(kTerrainSectors * (cy / kTerrainSectorSize) + cx / kTerrainSectorSize);
 
     for (int slot = 0; slot < kMaxCreatures; ++slot)
-        if (Creature* c = GetCreature(slot)) DrawPathMarkers(&c->waypoints);
-    DrawPathMarkers(&CameraPositionPath(0));
-    DrawPathMarkers(&CameraTargetPath(0));
-    DrawPathMarkers(&CameraPositionPath(1));
-    DrawPathMarkers(&CameraTargetPath(1));
+        if (Creature* c = GetCreature(slot)) DrawPathMarkers(view, &c->waypoints);
+    DrawPathMarkers(view, &CameraPositionPath(0));
+    DrawPathMarkers(view, &CameraTargetPath(0));
+    DrawPathMarkers(view, &CameraPositionPath(1));
+    DrawPathMarkers(view, &CameraTargetPath(1));
     glColor3f(1, 1, 1);
     glEnable(GL_TEXTURE_2D);
 }

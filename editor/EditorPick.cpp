@@ -80,7 +80,7 @@ void PickAtCursor(int x, int y, int width, int height) {
     if (x <= 0 || x >= width || y <= 0 || y >= height) return;
     const double wy = double(height - y);
     double nx = 0, ny = 0, nz = 0, fx = 0, fy = 0, fz = 0;
-    UnprojectPoint(double(x), wy, 0.0, &nx, &ny, &nz);
-    UnprojectPoint(double(x), wy, 1.0, &fx, &fy, &fz);
+    UnprojectPoint(LastMainView(), double(x), wy, 0.0, &nx, &ny, &nz);
+    UnprojectPoint(LastMainView(), double(x), wy, 1.0, &fx, &fy, &fz);
     PickAlongRay(Vector3{float(nx), float(ny), float(nz)}, Vector3{float(fx), float(fy), float(fz)});
 }

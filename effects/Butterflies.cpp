@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "camera/Camera.h"
 #include "effects/ButterflyFlight.h"
 #include "effects/SwarmFigures.h"
 #include "external/terrain/TerrainDLL.h"
@@ -153,18 +152,18 @@ void ReleaseButterflies() {
     s_bf.textureTried = false;
 }
 
-bool ButterfliesInReach() {
+bool ButterfliesInReach(const View& view) {
+    const View& c = view;
     if (!bBFlies || !g_run.showGround) return false;
-    const Camera& c = g_camera;
     const float below = std::max(CTerrainDLL::GetZSafe(int(c.x), int(c.y)), g_waterLevel);
     return c.z - below < kReachAboveGround;
 }
 
-void DrawAmbientButterflies() {
+void DrawAmbientButterflies(const View& view) {
     ButterflyFlock& f = s_bf.ambient;
-    if (f.count == 0 || g_rain || !ButterfliesInReach()) return;
+    if (f.count == 0 || g_rain || !ButterfliesInReach(view)) return;
     const float dt = g_frameTimeFactor;
-    const float cx = g_camera.x + g_camera.forward.x * 31.0f, cy = g_camera.y + g_camera.forward.y * 31.0f;
+    const float cx = view.x + view.forward.x * 31.0f, cy = view.y + view.forward.y * 31.0f;
     for (int i = 0; i < f.count; ++i) {
         HoldNear(&f.x[i], cx, f.y[i], true);
         HoldNear(&f.y[i], cy, f.x[i], false);
@@ -194,13 +193,13 @@ void SetupSwarm(int x, int y, int z, float size) {
     for (int i = 0; i < f.count; ++i) f.z[i] = GroundOrWater(f.x[i], f.y[i]) + f.height[i];
 }
 
-void DrawSwarm() {
+void DrawSwarm(const View& view) {
     SwarmState& st = s_bf.storm;
     ButterflyFlock& f = s_bf.swarm;
-    if (f.count == 0 || st.cx == 0 || st.cy == 0 || !ButterfliesInReach()) return;
+    if (f.count == 0 || st.cx == 0 || st.cy == 0 || !ButterfliesInReach(view)) return;
     g_framePolygons += kSwarmButterflies * 4;
     const float dt = g_frameTimeFactor;
-    const float distance = std::hypot(g_camera.x - st.cx, g_camera.y - st.cy);
+    const float distance = std::hypot(view.x - st.cx, view.y - st.cy);
     const int figure = StepFigureTimer(st.timer, distance, dt, int(st.figures.size()));
     if (figure != -1 && figure != st.assigned) {
         AssignFigureTargets(f, st.figures[size_t(figure)], st.cx, st.cy, st.cz, st.size);

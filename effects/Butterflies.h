@@ -1,4 +1,5 @@
 #pragma once
+#include "render/View.h"
 // Ambient butterflies and the storm swarm around the viewer.
 #include <cstdint>
 
@@ -11,12 +12,12 @@ extern int bBFlies;
 void InitButterflies();
 void ReleaseButterflies();
 // The "bf" pass: the ambient butterflies around the point 31 ahead of the viewer.
-void DrawAmbientButterflies();
+void DrawAmbientButterflies(const View& view);
 
 // The swarm: set up at a storm effect (the placed effects call this when its values change),
 // then drawn every frame the effect is near. The figures are read again at every setup.
 void SetupSwarm(int x, int y, int z, float size);
-void DrawSwarm();
+void DrawSwarm(const View& view);
 // The figure the swarm shows (-1 a cloud) and how many figures were read, for tests and tools.
 int CurrentSwarmFigure();
 // How often the swarm was set up so far (tests of the per-frame limits).
@@ -25,7 +26,7 @@ int SwarmFigureCount();
 
 // Whether butterflies may be seen from here at all: the setting, the ground shown, and the
 // viewer less than 48 above max(ground, water).
-bool ButterfliesInReach();
+bool ButterfliesInReach(const View& view);
 
 // The world's functional-object tests (buildings, caves), installed by the static world; with
 // none installed there are no such objects.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "camera/Camera.h"
 #include "platform/gl/Gl.h"
 
 namespace {
@@ -207,13 +206,14 @@ float PlacedParticlesRadius(int type, float size) {
     return (type == 0 ? 6.0f : 8.0f) * std::max(size, 0.05f);
 }
 
-void DrawPlacedParticles(int x, int y, int type, const Vector3& base, float size, float time, float dt) {
+void DrawPlacedParticles(const View& view, int x, int y, int type, const Vector3& base, float size,
+                         float time, float dt) {
     ++s_particles.frame;
     ParticleSystem& s = SlotFor(x, y, type, base, size);
     s.lastFrame = s_particles.frame;
     StepParticleSystem(s, base, size, time, dt);
     s_particles.vertices.clear();
-    BuildParticleSprites(s, CameraSpriteAxes(g_camera.forward), size, s_particles.vertices);
+    BuildParticleSprites(s, CameraSpriteAxes(view.forward), size, s_particles.vertices);
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, SpotTexture());

@@ -1,4 +1,5 @@
 #pragma once
+#include "render/View.h"
 // Small particle systems for the placed fires (flames, sparks, smoke) and geysers (a water
 // spout with spray). Each keeps a fixed set of particles that are reborn when they expire, so
 // a system costs the same every frame, and draws in one call.
@@ -41,5 +42,6 @@ void BuildParticleSprites(const ParticleSystem& s, const SpriteAxes& axes, float
 float PlacedParticlesRadius(int type, float size);
 
 // The placed effects' entry: steps and draws the system of the effect at (x, y).
-void DrawPlacedParticles(int x, int y, int type, const Vector3& base, float size, float time, float dt);
+void DrawPlacedParticles(const View& view, int x, int y, int type, const Vector3& base, float size,
+                         float time, float dt);
 void ReleasePlacedParticles();

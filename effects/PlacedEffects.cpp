@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "camera/Camera.h"
 #include "effects/Butterflies.h"
 #include "effects/EffectParticles.h"
 #include "external/terrain/TerrainDLL.h"
@@ -63,7 +62,7 @@ void DrawMarkers() {
 }
 
 // Sets the swarm up again only when the storm's values change; then draws it.
-void RunStorm(const PlacedEffect& e) {
+void RunStorm(const View& view, const PlacedEffect& e) {
     const float z = CTerrainDLL::GetZ(e.x, e.y) + e.height;
     PlacedEffectsState& s = s_pe;
     if (!s.swarmSet || s.swarmX != float(e.x) || s.swarmY != float(e.y) || s.swarmZ != z ||
@@ -72,7 +71,7 @@ void RunStorm(const PlacedEffect& e) {
         s.swarmSet = true;
         s.swarmX = float(e.x), s.swarmY = float(e.y), s.swarmZ = z, s.swarmSize = e.size;
     }
-    DrawSwarm();
+    DrawSwarm(view);
 }
 
 } // namespace
@@ -216,9 +215,9 @@ bool PlacedEffectInRange(const PlacedEffect& e, float viewerX, float viewerY) {
     return std::hypot(float(e.x) - viewerX, float(e.y) - viewerY) <= e.size * 32.0f;
 }
 
-bool DrawPlacedEffects() {
+bool DrawPlacedEffects(const View& view) {
+    const View& c = view;
     if (g_run.editorMode) DrawMarkers();
-    const Camera& c = g_camera;
     int swarms = 0, particles = 0, heldBack = 0;
     for (int i = 0; i < s_pe.effects.Count(); ++i) {
         PlacedEffect& e = s_pe.effects[i];
@@ -226,7 +225,8 @@ bool DrawPlacedEffects() {
         const Vector3 base{float(e.x), float(e.y), g + e.height};
         // Fires and geysers reach above their element size; the frustum test uses their bounds.
         const float radius = e.type == kPlacedEffectStorm ? e.size : PlacedParticlesRadius(e.type, e.size);
-        if (!SphereInFrustum(base.x, base.y, base.z, radius) || !PlacedEffectInRange(e, c.x, c.y)) continue;
+        if (!SphereInFrustum(view, base.x, base.y, base.z, radius) || !PlacedEffectInRange(e, c.x, c.y))
+            continue;
         if (e.type == kPlacedEffectStorm) {
             if (std::hypot(base.x - c.x, base.y - c.y) >= kStormSwarmDistance) continue;
             if (swarms == kMaxSwarmRunsPerFrame) {
@@ -234,7 +234,7 @@ bool DrawPlacedEffects() {
                 continue;
             }
             ++swarms;
-            RunStorm(e);
+            RunStorm(view, e);
         } else {
             if (particles == kMaxParticleEffectsPerFrame) {
                 ++heldBack;
@@ -242,7 +242,7 @@ bool DrawPlacedEffects() {
             }
             ++particles;
             e.timer += g_frameTimeFactor;
-            DrawPlacedParticles(e.x, e.y, e.type, base, e.size, e.timer, g_frameTimeFactor);
+            DrawPlacedParticles(view, e.x, e.y, e.type, base, e.size, e.timer, g_frameTimeFactor);
         }
     }
     if (heldBack > 0 && !s_pe.capLogged) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "render/View.h"
 // The effects placed on the ground with the editor ("data\partsys.lst"): fires, geysers and
 // butterfly storms; the editor's operations on the list and the per-frame run.
 #include <cstddef>
@@ -66,5 +67,5 @@ constexpr int kMaxParticleEffectsPerFrame = 256;
 
 // The "part" pass: markers in editor mode, culling, fires and geysers, the swarm, within the
 // limits above (the first time a limit holds effects back, one log line says so). Returns true.
-bool DrawPlacedEffects();
+bool DrawPlacedEffects(const View& view);
 void ReleasePlacedEffects();

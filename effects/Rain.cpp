@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "camera/Camera.h"
 #include "effects/Butterflies.h"
 #include "effects/ButterflyFlight.h"
 #include "effects/EffectSprites.h"
@@ -43,9 +42,9 @@ float WrapRainCoordinate(float value, float centre) {
     return WrapIntoBox(value, centre, 16.0f);
 }
 
-void DrawRain() {
+void DrawRain(const View& view) {
+    const View& c = view;
     if (!g_rain) return;
-    const Camera& c = g_camera;
     const Vector3 centre{c.x + c.forward.x * 16, c.y + c.forward.y * 16, c.z + c.forward.z * 16};
     if (s_rain.drops.empty()) MakeDrops(centre);
     if (!s_rain.textureTried) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "render/View.h"
 // Rain drops falling around the viewer.
 
 // The rain setting: the `rain` key of "data\map.ini" (read with the sky images).
@@ -8,7 +9,7 @@ constexpr int kRainDrops = 512;
 
 // The "rain" pass: while it rains, 512 drops within 16 of the point 16 ahead of the viewer, each
 // a camera-facing square, falling 0.8 per frame step. The drops are made on the first rainy frame.
-void DrawRain();
+void DrawRain(const View& view);
 void ReleaseRain();
 
 // One drop kept inside the cube of half-size 16 around the centre, by whole steps of 32.

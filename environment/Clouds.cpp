@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "camera/Camera.h"
 #include "foundation/Math.h"
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
@@ -30,7 +29,7 @@ float CloudEdgeOpacity(int edge) {
     return std::pow(1.0f - float(edge) * 0.125f, 16.0f);
 }
 
-void DrawClouds() {
+void DrawClouds(const View& c) {
     CloudState& s = s_clouds;
     if (!s.colourRead) {
         s.r = GetIniValue("clouds_r", "engine.ini", 1.0f);
@@ -38,7 +37,6 @@ void DrawClouds() {
         s.b = GetIniValue("clouds_b", "engine.ini", 1.0f);
         s.colourRead = true;
     }
-    const Camera& c = g_camera;
     glDisable(GL_FOG);
     glPushMatrix();
     glTranslatef(c.x, c.y, c.z + 1.0f);

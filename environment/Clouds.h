@@ -1,9 +1,9 @@
 #pragma once
 // The cloud dome: seven translucent rings around the viewer that drift with the clock.
+#include "render/View.h"
 #include "textures/FixedTextures.h"
 
-
-void DrawClouds();
+void DrawClouds(const View& view);
 
 // Ring edge j (0..7): radius 64 j, height 5 - j * (eyeZ - W) * 0.0625 and opacity.
 float CloudEdgeHeight(int edge, float eyeZ, float waterLevel);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "camera/Camera.h"
 #include "environment/SkyBox.h"
 #include "environment/Water.h"
 #include "foundation/List.h"
@@ -38,26 +37,37 @@ bool LowResTextures() {
     return s_cube.lowRes == 1;
 }
 
-// The scene around the face camera: sky, terrain and vegetation, and the water still.
-void DrawEnvironmentScene() {
-    const Camera& c = g_camera;
-    glLoadIdentity();
-    gluLookAt(c.x, c.y, c.z, c.x + c.forward.x, c.y + c.forward.y, c.z + c.forward.z, 0, 0, -1);
-    // Turn the view into the cube map's face conventions.
-    glTranslatef(c.x, c.y, c.z);
-    glRotatef(90.0f, 0, 1, 0);
-    glRotatef(90.0f, 0, 0, 1);
-    glTranslatef(-c.x, -c.y, -c.z);
+// The view of one face from (x, y, z): square, 90 degrees, turned into the cube map's face
+// conventions. It culls against the last main view, as the faces always have.
+View FaceView(const CubeMapFace& f, float x, float y, float z, int faceSize) {
+    View v = MakePerspectiveView(x, y, z, f.heading, f.pitch, 0.0f, 90.0f, 1.0f, kFaceNear, kFaceFar,
+                                 faceSize, faceSize);
+    v.viewport[0] = faceSize * f.column;
+    v.viewport[1] = faceSize * f.row;
+    MatrixIdentity(v.modelview);
+    MatrixLookAt(v.modelview, x, y, z, x + v.forward.x, y + v.forward.y, z + v.forward.z, 0, 0, -1);
+    MatrixTranslate(v.modelview, x, y, z);
+    MatrixRotate(v.modelview, 90.0f, 0, 1, 0);
+    MatrixRotate(v.modelview, 90.0f, 0, 0, 1);
+    MatrixTranslate(v.modelview, -x, -y, -z);
+    for (int i = 0; i < 6; ++i) v.planes[i] = LastMainView().planes[i];
+    v.terrainPass = TerrainView::Reflection;
+    return v;
+}
+
+// The scene around the face's eye: sky, terrain and vegetation, and the water still.
+void DrawEnvironmentScene(const View& c) {
+    LoadView(c);
     if (bShowGround) {
-        if (bSkyBox && !IsWireframe()) DrawSkyBox(false, false);
-        g_framePolygons += terrain.RenderReflections(c.x, c.y, c.z, false);
-        if (bVeget && s_cube.objects) terrain.RenderStaticObjects(s_cube.objects, TerrainView::Reflection);
+        if (bSkyBox && !IsWireframe()) DrawSkyBox(c, false, false);
+        g_framePolygons += terrain.RenderReflections(c, false);
+        if (bVeget && s_cube.objects) terrain.RenderStaticObjects(c, s_cube.objects);
     }
     // Water without motion, so the map does not flicker between its faces.
     const float clock = g_envClock, factor = g_frameTimeFactor;
     g_envClock = 0.0f;
     g_frameTimeFactor = 0.0f;
-    DrawWater(true, false);
+    DrawWater(c, true, false);
     g_envClock = clock;
     g_frameTimeFactor = factor;
 }
@@ -94,22 +104,13 @@ bool CubeMapClient::UpdateCubeMap(float x, float y, float z, float minimumInterv
     if (faces == 0) return false;
     faceSize = CubeMapFaceSize(LowResTextures(), g_windowWidth, g_windowHeight);
 
-    const Camera saved = g_camera;
     position[0] = x, position[1] = y, position[2] = z;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glReadBuffer(GL_BACK);
     for (int i = 0; i < faces; ++i) {
         const CubeMapFace& f = kFaces[(nextFace + i) % 6];
-        g_camera.x = x, g_camera.y = y, g_camera.z = z;
-        g_camera.yaw = f.heading, g_camera.pitch = f.pitch;
-        SetAngles(g_camera, f.heading, f.pitch);
-        glViewport(faceSize * f.column, faceSize * f.row, faceSize, faceSize);
         glPushMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(90.0f, 1.0f, kFaceNear, kFaceFar);
-        glMatrixMode(GL_MODELVIEW);
-        DrawEnvironmentScene();
+        DrawEnvironmentScene(FaceView(f, x, y, z, faceSize));
         glPopMatrix();
         ++facesRendered;
     }
@@ -133,7 +134,6 @@ bool CubeMapClient::UpdateCubeMap(float x, float y, float z, float minimumInterv
     }
     if (GLCaps.generateMipmap) glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_FALSE);
 
-    g_camera = saved;
     lastPosition[0] = x, lastPosition[1] = y, lastPosition[2] = z;
     return true;
 }
@@ -176,7 +176,7 @@ void SetCubeMapObjectsCallback(CubeMapObjectsCallback callback) {
     s_cube.objects = callback;
 }
 
-void BindCubeMapReflection(const CubeMapClient* client) {
+void BindCubeMapReflection(const View& view, const CubeMapClient* client) {
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_CUBE_MAP, client ? client->texture : 0);
     for (GLenum coord : {GL_S, GL_T, GL_R}) glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
@@ -186,8 +186,8 @@ void BindCubeMapReflection(const CubeMapClient* client) {
     // Reflection vectors come in eye space; turn them back into the world's axes.
     glMatrixMode(GL_TEXTURE);
     glRotatef(90.0f, 1, 0, 0);
-    glRotatef(-g_camera.yaw, 0, 1, 0);
-    glRotatef(g_camera.pitch, 1, 0, 0);
+    glRotatef(-view.yaw, 0, 1, 0);
+    glRotatef(view.pitch, 1, 0, 0);
     glMatrixMode(GL_MODELVIEW);
     glEnable(GL_NORMALIZE);
     glEnable(GL_TEXTURE_CUBE_MAP);

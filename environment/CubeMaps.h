@@ -29,7 +29,7 @@ void ReleaseCubeMapClients();
 int CubeMapClientCount();
 
 // The active texture unit looks the client's map up by the reflection vector / back to 2D.
-void BindCubeMapReflection(const CubeMapClient* client);
+void BindCubeMapReflection(const View& view, const CubeMapClient* client);
 void UnbindCubeMapReflection();
 
 // How many faces an update renders (0: not yet); updates the accumulator.
@@ -40,8 +40,7 @@ int CubeMapFaceSize(bool lowRes, int windowWidth, int windowHeight);
 
 // The static-object callback of the environment scene (registered by the static world; null
 // leaves the objects out of the cube maps).
-using CubeMapObjectsCallback = void (*)(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates,
-                                        float distance, unsigned char drawAll);
+using CubeMapObjectsCallback = StaticObjectsCallback;
 void SetCubeMapObjectsCallback(CubeMapObjectsCallback callback);
 
 // The face table.

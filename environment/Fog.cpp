@@ -1,7 +1,6 @@
 // The haze colour, the linear fog ranges and the under-water tint.
 #include "environment/Fog.h"
 
-#include "camera/Camera.h"
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
@@ -46,12 +45,12 @@ float UnderWaterFogFraction(float waterLevel, double z0, double z1) {
     return f > 1.0 ? 1.0f : float(f);
 }
 
-float DrawUnderWaterFogAt(float waterLevel, float eyeZ) {
+float DrawUnderWaterFogAt(const View& view, float waterLevel, float eyeZ) {
     if (!(waterLevel + 2.0f > eyeZ)) return 0.0f;
     // Heights of the near-plane corners on the left edge of the saved view.
     double x, y, z0, z1;
-    if (!UnprojectPoint(0, 0, 0, &x, &y, &z0)) return 0.0f;
-    if (!UnprojectPoint(0, g_windowHeight, 0, &x, &y, &z1)) return 0.0f;
+    if (!UnprojectPoint(view, 0, 0, 0, &x, &y, &z0)) return 0.0f;
+    if (!UnprojectPoint(view, 0, g_windowHeight, 0, &x, &y, &z1)) return 0.0f;
     const float f = UnderWaterFogFraction(waterLevel, z0, z1);
     if (f <= 0.0f) return 0.0f;
 
@@ -82,6 +81,6 @@ float DrawUnderWaterFogAt(float waterLevel, float eyeZ) {
     return f;
 }
 
-void DrawUnderWaterFog() {
-    DrawUnderWaterFogAt(g_waterLevel, g_camera.z);
+void DrawUnderWaterFog(const View& view) {
+    DrawUnderWaterFogAt(view, g_waterLevel, view.z);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "render/View.h"
 // Fog: the haze colour (also the clear colour of every frame), the linear fog ranges and the
 // tint over the part of the view below the water surface.
 
@@ -21,8 +22,8 @@ void WaterFogColour(float out[4]);
 void SetLinearFog(float start, float end, const float* colour);
 
 // The under-water tint for this frame's eye height and water level.
-void DrawUnderWaterFog();
+void DrawUnderWaterFog(const View& view);
 // The same with the heights given; returns the fraction of the view height tinted (0 = none).
-float DrawUnderWaterFogAt(float waterLevel, float eyeZ);
+float DrawUnderWaterFogAt(const View& view, float waterLevel, float eyeZ);
 // The fraction tinted from the near-plane corner heights z0 (bottom) and z1 (top); 0 for none.
 float UnderWaterFogFraction(float waterLevel, double z0, double z1);

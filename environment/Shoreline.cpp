@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/RunValues.h"
-#include "camera/Camera.h"
 #include "external/terrain/TerrainDLL.h"
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"
@@ -74,11 +73,10 @@ void ResetShorelineForTest() {
     s_shore = ShoreState{};
 }
 
-void SealShoreline() {
+void SealShoreline(const View& c) {
     ShoreState& s = s_shore;
     if (!s.made) MakeShoreMask();
     if (s.cells.empty()) return;
-    const Camera& c = g_camera;
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_TEXTURE_BIT |
                  GL_CURRENT_BIT);
     if (GLCaps.textureShader) glDisable(GL_TEXTURE_SHADER_NV);

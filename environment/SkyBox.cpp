@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "camera/Camera.h"
 #include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 
@@ -58,8 +57,7 @@ void SkyBoxHorizon(float eyeZ, float waterLevel, bool fullHeight, float* m, floa
     *r = *m < 0.0f ? *m : 0.0f;
 }
 
-void DrawSkyBox(bool mirrored, bool fullHeight) {
-    const Camera& c = g_camera;
+void DrawSkyBox(const View& c, bool mirrored, bool fullHeight) {
     const float W = g_waterLevel;
     glPushMatrix();
     glDisable(GL_CULL_FACE);

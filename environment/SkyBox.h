@@ -6,12 +6,13 @@
 #include "environment/Clouds.h"
 #include "environment/SunFlares.h"
 #include "foundation/Math.h"
+#include "render/View.h"
 
 // Fixed texture names of the sky box.
 
 // Draws the box (±100 units) around the camera. mirrored: flattened onto a plane just under the
 // water (basic rendering modes); fullHeight: ignores the viewer's height (reflection texture).
-void DrawSkyBox(bool mirrored, bool fullHeight);
+void DrawSkyBox(const View& view, bool mirrored, bool fullHeight);
 
 // PlanarProjectionMatrix, the flattening of the mirrored passes, is in foundation/Math.h.
 

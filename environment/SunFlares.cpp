@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "camera/Camera.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/Math.h"
 #include "foundation/RunValues.h"
@@ -24,9 +23,9 @@ SunState s_sun;
 constexpr int kFlares = 8;
 
 // The one-pixel depth test: nothing drawn where the sun is means depth 1.0 there.
-bool SunPixelIsClear(const Camera& c) {
+bool SunPixelIsClear(const View& c) {
     double wx, wy, wz;
-    if (!ProjectPoint(c.x + 1.4 * kSunOffsetX, c.y + 1.4 * kSunOffsetY, c.z + 1.4 * kSunOffsetZ, &wx, &wy,
+    if (!ProjectPoint(c, c.x + 1.4 * kSunOffsetX, c.y + 1.4 * kSunOffsetY, c.z + 1.4 * kSunOffsetZ, &wx, &wy,
                       &wz))
         return false;
     // Off the window there is no pixel to read: the sun is not in view.
@@ -36,7 +35,7 @@ bool SunPixelIsClear(const Camera& c) {
     return depth == 1.0f;
 }
 
-void DrawGlow(const Camera& c, float g) {
+void DrawGlow(const View& c, float g) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, kSunGlowTexture);
     glColor4f(g, g, g, g);
@@ -63,7 +62,7 @@ void DrawGlow(const Camera& c, float g) {
 }
 
 // One flare facing the viewer.
-void DrawFlare(const Camera& c, const Vector3& at, float size, const float rgb[3], unsigned int texture) {
+void DrawFlare(const View& c, const Vector3& at, float size, const float rgb[3], unsigned int texture) {
     glPushMatrix();
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
@@ -84,7 +83,7 @@ void DrawFlare(const Camera& c, const Vector3& at, float size, const float rgb[3
     glPopMatrix();
 }
 
-void DrawFlares(const Camera& c) {
+void DrawFlares(const View& c) {
     const float w = FlareWeight(c.yaw, c.pitch);
     const int h = int(std::fabs(CompareAngels(c.yaw, 180.0f)));
     if (!(w > 0.0f && h < 70)) return;
@@ -142,9 +141,8 @@ void FlareColour(int i, float w, float rgb[3]) {
     rgb[2] = std::fmin(2.0f * w, 0.2f);
 }
 
-void DrawSunAndFlares() {
+void DrawSunAndFlares(const View& c) {
     SunState& s = s_sun;
-    const Camera& c = g_camera;
     if (std::fabs(CompareAngels(180.0f, c.yaw)) > 55.0f) {
         s.visible = false;
         return;

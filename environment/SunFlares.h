@@ -1,12 +1,13 @@
 #pragma once
 // The sun at a fixed bearing from the viewer: depth-readback visibility, the ground test, the
 // glow billboard and the chain of eight lens flares.
+#include "render/View.h"
 #include "textures/FixedTextures.h"
 
 // The sun's offset from the camera.
 constexpr float kSunOffsetX = 0.0f, kSunOffsetY = -301.17645f, kSunOffsetZ = 130.0f;
 
-void DrawSunAndFlares();
+void DrawSunAndFlares(const View& view);
 
 // State read by the water glitter and by tests.
 bool SunVisible();

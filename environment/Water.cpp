@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "camera/Camera.h"
 #include "environment/Fog.h"
 #include "environment/Shoreline.h"
 #include "environment/SkyBox.h"
@@ -63,7 +62,7 @@ void WaterFog() {
 // bare sky colour below the horizon. Where it shows, beyond the far plane, it is wholly fogged;
 // the basic modes therefore draw it in the fog's colour alone, which costs the software
 // rasteriser far less than a textured, fogged fill under the whole lower view.
-void DrawOuterSea(const Camera& c, bool textured) {
+void DrawOuterSea(const View& c, bool textured) {
     float sea[4];
     WaterFogColour(sea);
     glDepthMask(GL_FALSE);
@@ -94,7 +93,7 @@ void DrawOuterSea(const Camera& c, bool textured) {
 // the eye, whose top is seen exactly on the horizon at any distance. It shades from the fogged
 // sea into the haze, which is also the sky's colour at the horizon, so sea and sky meet in one
 // soft line.
-void DrawHorizon(const Camera& c) {
+void DrawHorizon(const View& c) {
     float sea[4];
     WaterFogColour(sea);
     glDisable(GL_TEXTURE_2D);
@@ -112,7 +111,7 @@ void DrawHorizon(const Camera& c) {
     glEnable(GL_TEXTURE_2D);
 }
 
-void DrawDistantIsland(const Camera& c) {
+void DrawDistantIsland(const View& c) {
     glBindTexture(GL_TEXTURE_2D, kMapPreviewTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -135,8 +134,7 @@ void DrawDistantIsland(const Camera& c) {
 
 // Rings whose unit 1 coordinates look the reflection texture up where the mirrored camera saw
 // each point, with a small ripple; unit 0 scrolls the distortion noise.
-void DrawReflectionRings(int growthSteps, float rMax, float fade) {
-    const Camera& c = g_camera;
+void DrawReflectionRings(const View& c, int growthSteps, float rMax, float fade) {
     const GLint viewport[4] = {0, 0, 1, 1};
     const double* model = WaterReflectionModelview();
     const double* proj = WaterReflectionProjection();
@@ -166,7 +164,7 @@ bool ReflectionAllowed() {
     return WaterReflectionRuns() && WaterReflectionTexture() != 0;
 }
 
-void DrawFarReflection() {
+void DrawFarReflection(const View& c) {
     SetActiveTextureUnit(0);
     glDisable(GL_TEXTURE_2D);
     SetActiveTextureUnit(1);
@@ -176,13 +174,13 @@ void DrawFarReflection() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawReflectionRings(15, 4.0f * 307.2f, 0.6f);
+    DrawReflectionRings(c, 15, 4.0f * 307.2f, 0.6f);
     ResetRenderState();
 }
 
 // The surface: rings clearest at the viewer and opaque from 378 out to beyond the far plane.
-void DrawSurface(unsigned int texture, float ou, float ov, float height, float a, bool staticCaustics) {
-    const Camera& c = g_camera;
+void DrawSurface(const View& c, unsigned int texture, float ou, float ov, float height, float a,
+                 bool staticCaustics) {
     glDisable(GL_ALPHA_TEST);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -227,7 +225,7 @@ void DrawSurface(unsigned int texture, float ou, float ov, float height, float a
     glColor4f(1, 1, 1, 1);
 }
 
-void DrawSurfaceReflection() {
+void DrawSurfaceReflection(const View& c) {
     WaterState& w = s_water;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -249,7 +247,7 @@ void DrawSurfaceReflection() {
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     SetActiveTextureUnit(0);
-    DrawReflectionRings(0, 307.2f, 0.0f);
+    DrawReflectionRings(c, 0, 307.2f, 0.0f);
     if (GLCaps.textureShader) glDisable(GL_TEXTURE_SHADER_NV);
     SetActiveTextureUnit(0);
     if (HasLodBias()) glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, 0.0f);
@@ -258,12 +256,11 @@ void DrawSurfaceReflection() {
 
 // The sun's glitter: a sector of rings towards the sun, bump mapped with the animated water
 // normals and lit by the specular lookup.
-void DrawSunGlitter(float h) {
-    const Camera& c = g_camera;
+void DrawSunGlitter(const View& c, float h) {
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
     SetupBumpShaders();
-    SetupCombinersForBumpMappingDecal(SunClearOfGround(), g_camera.z);
+    SetupCombinersForBumpMappingDecal(SunClearOfGround(), c.z);
     glNormal3f(0, 0, 1);
     glColor4f(1, 1, 1, 1);
     const float sl =
@@ -327,8 +324,7 @@ void SetWaterReflectionCallbacks(StaticObjectsCallbackFn first, StaticObjectsCal
     s_water.mirroredObjects = second;
 }
 
-void DrawFarSea() {
-    const Camera& c = g_camera;
+void DrawFarSea(const View& c) {
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_DEPTH_TEST);
     glColor4f(1, 1, 1, 1);
@@ -347,7 +343,7 @@ void DrawFarSea() {
     // The far reflection in the same fog as the sea under it: unfogged, it showed as a light
     // band from the far plane, where the opaque surface ends, outwards.
     if (g_run.advancedMode && GLCaps.textureShader && ReflectionAllowed()) {
-        DrawFarReflection();
+        DrawFarReflection(c);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -368,10 +364,9 @@ void DrawFarSea() {
     glEnable(GL_DEPTH_TEST);
 }
 
-void DrawSeaBed() {
-    const Camera& c = g_camera;
+void DrawSeaBed(const View& c) {
     // First of the sea's layers: settle the far shoreline before anything is drawn at the water.
-    SealShoreline();
+    SealShoreline(c);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, kSeaBedTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -402,44 +397,46 @@ void DrawSeaBed() {
     glDisable(GL_CULL_FACE);
 }
 
-void DrawMirroredWorld() {
-    const Camera& c = g_camera;
+void DrawMirroredWorld(const View& c) {
     const float W = g_waterLevel;
     if (c.z - W > 96.0f) return;
-    glPushMatrix();
-    glDisable(GL_CULL_FACE);
+    // The main view flattened from the eye onto a plane just under the water, then mirrored in
+    // the water plane; the eye stays the viewer's.
+    View mirrored = c;
+    mirrored.terrainPass = TerrainView::Mirrored;
     const float eye[4] = {c.x, c.y, c.z, 1.0f};
     const float plane[4] = {0, 0, 1, (c.z - W) / 256.0f - W};
     float m[16];
     PlanarProjectionMatrix(eye, plane, m);
-    glMultMatrixf(m);
+    MatrixMultiply(mirrored.modelview, m);
+    MatrixScale(mirrored.modelview, 1, 1, -1);
+    MatrixTranslate(mirrored.modelview, 0, 0, -2.0f * W);
+    glPushMatrix();
+    LoadViewModelview(mirrored);
+    glDisable(GL_CULL_FACE);
     glColor4f(1, 1, 1, 1);
     glDisable(GL_BLEND);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    // Mirror in the water plane.
-    glScalef(1, 1, -1);
-    glTranslatef(0, 0, -2.0f * W);
     glDepthFunc(GL_LEQUAL);
     // The library would call back with depth writes on; the objects follow without them instead.
-    g_framePolygons += CTerrainDLL::RenderForWaterReflections(nullptr);
+    g_framePolygons += CTerrainDLL::RenderForWaterReflections(mirrored, nullptr);
     glDepthMask(GL_FALSE);
-    if (bVeget && s_water.mirroredObjects) terrain.RenderStaticObjects(s_water.mirroredObjects, TerrainView::Mirrored);
+    if (bVeget && s_water.mirroredObjects) terrain.RenderStaticObjects(mirrored, s_water.mirroredObjects);
     glDepthMask(GL_TRUE);
     ResetRenderState();
     glPopMatrix();
     glDisable(GL_CLIP_PLANE0);
 }
 
-void DrawWater(bool staticCaustics, bool aboveWater) {
-    const Camera& c = g_camera;
+void DrawWater(const View& c, bool staticCaustics, bool aboveWater) {
     const float W = g_waterLevel;
     WaterFog();
     if (g_run.advancedMode && aboveWater) glDepthMask(GL_FALSE);
-    DrawSurface(kWaterTexture, c.x * -0.006666667f, g_envClock * 0.008333334f - c.y * 0.006666667f, W,
+    DrawSurface(c, kWaterTexture, c.x * -0.006666667f, g_envClock * 0.008333334f - c.y * 0.006666667f, W,
                 WaterSurfaceOpacity(c.z, W), staticCaustics);
     glDepthMask(GL_TRUE);
-    if (g_run.advancedMode && aboveWater && c.z >= W && ReflectionAllowed()) DrawSurfaceReflection();
+    if (g_run.advancedMode && aboveWater && c.z >= W && ReflectionAllowed()) DrawSurfaceReflection(c);
     if (bSunRefl && g_run.advancedMode && GLCaps.textureShader && aboveWater && CTerrainDLL::IsWaterVisible())
-        DrawSunGlitter(W + (c.z - W) * 0.00390625f + 0.0025f);
+        DrawSunGlitter(c, W + (c.z - W) * 0.00390625f + 0.0025f);
     glDisable(GL_FOG);
 }

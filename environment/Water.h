@@ -1,15 +1,15 @@
 #pragma once
 // The sea: far sea, sea bed, mirrored world (basic modes), the water surface with caustics,
 // the reflection and the sun glitter. The reflection texture pass is WaterReflection.h.
+#include "render/View.h"
 #include "textures/FixedTextures.h"
 #include "environment/WaterReflection.h"
 
-
-void DrawFarSea();
-void DrawSeaBed();
-void DrawMirroredWorld();
+void DrawFarSea(const View& view);
+void DrawSeaBed(const View& view);
+void DrawMirroredWorld(const View& view);
 // staticCaustics: always caustics frame 0 (cube maps); aboveWater: the view from above.
-void DrawWater(bool staticCaustics, bool aboveWater);
+void DrawWater(const View& view, bool staticCaustics, bool aboveWater);
 
 // Inner opacity of the surface for the viewer's height above (or below) the water.
 float WaterSurfaceOpacity(float eyeZ, float waterLevel);

@@ -26,7 +26,7 @@ struct ReflectionState {
     double projection[16] = {};
     StaticObjectsCallbackFn objects = nullptr;
     bool reflectFunctional = false; // reflect_func_obj
-    void (*functionalObjects)() = nullptr;
+    void (*functionalObjects)(const View&) = nullptr;
 };
 ReflectionState s_refl;
 
@@ -49,33 +49,36 @@ void ClipAboveWater(GLenum plane) {
     glEnable(plane);
 }
 
-// The mirrored camera's view of the sky, the terrain and the vegetation above the water.
-void DrawReflectedScene(bool aboveWater) {
-    const Camera& c = g_camera;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(std::fabs(c.roll) * 0.4f + 90.0f, 1.0f, 0.2f, kReflectionFar);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(c.x, c.y, c.z, c.x + c.forward.x, c.y + c.forward.y, c.z + c.forward.z, 0, 0, 1);
-    // What is drawn here is culled against the mirrored view; the frame's view setup takes the
-    // frustum back for the main view.
-    ExtractFrustum();
+// The camera mirrored in the water plane, square, a little wider with the camera's roll and
+// without the roll itself.
+View MirroredView(const Camera& camera, int size) {
+    View v = MakePerspectiveView(camera.x, camera.y, 2.0f * g_waterLevel - camera.z, camera.yaw,
+                                 -camera.pitch, 0.0f, std::fabs(camera.roll) * 0.4f + 90.0f, 1.0f, 0.2f,
+                                 kReflectionFar, size, size);
+    v.roll = camera.roll;
+    v.terrainPass = TerrainView::Reflection;
+    // The planes come from the window's corners through the square viewport, as they always did.
+    BuildFrustum(v, g_windowWidth, g_windowHeight);
+    return v;
+}
 
-    if (bSkyBox && !IsWireframe()) DrawSkyBox(false, true);
+// The mirrored view of the sky, the terrain and the vegetation above the water.
+void DrawReflectedScene(const View& c, bool aboveWater) {
+    LoadView(c);
+    if (bSkyBox && !IsWireframe()) DrawSkyBox(c, false, true);
     ResetRenderState();
     if (bShowGround) {
         ClipAboveWater(GL_CLIP_PLANE0);
         if (s_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE1);
-        terrain.RenderReflections(c.x, c.y, c.z, aboveWater);
-        if (bVeget && s_refl.objects) terrain.RenderStaticObjects(s_refl.objects, TerrainView::Reflection);
+        terrain.RenderReflections(c, aboveWater);
+        if (bVeget && s_refl.objects) terrain.RenderStaticObjects(c, s_refl.objects);
     }
     if (s_refl.reflectFunctional) {
         ClipAboveWater(GL_CLIP_PLANE1);
         if (s_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE0);
-        if (s_refl.functionalObjects) s_refl.functionalObjects();
+        if (s_refl.functionalObjects) s_refl.functionalObjects(c);
         // The creatures the main view saw last frame, those close above the water.
-        DrawCreatures(false);
+        DrawCreatures(c, false);
     }
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_CLIP_PLANE1);
@@ -129,11 +132,9 @@ void RenderWaterReflectionTexture() {
     s.copy = g_camera;
     s.haveCopy = true;
     const bool aboveWater = g_camera.z > g_waterLevel;
-    g_camera.pitch = -g_camera.pitch;
-    g_camera.z = 2.0f * g_waterLevel - g_camera.z;
-    SetAngles(g_camera, g_camera.yaw, g_camera.pitch);
-
     s.size = FitReflectionTextureSize(s.size, g_windowHeight);
+    const View view = MirroredView(g_camera, s.size);
+
     glPushMatrix();
     glViewport(0, 0, s.size, s.size);
     // Only the square the texture takes is needed; clearing the whole window would double the
@@ -142,14 +143,10 @@ void RenderWaterReflectionTexture() {
     glEnable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    DrawReflectedScene(aboveWater);
-    glGetDoublev(GL_PROJECTION_MATRIX, s.projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, s.modelview);
+    DrawReflectedScene(view, aboveWater);
+    for (int i = 0; i < 16; ++i) s.projection[i] = view.projection[i], s.modelview[i] = view.modelview[i];
     glPopMatrix();
     CopyIntoTexture(s.size);
-
-    g_camera = s.copy;
-    SetAngles(g_camera, g_camera.yaw, g_camera.pitch);
     glViewport(0, 0, g_windowWidth, g_windowHeight);
     // The frame's view setup clears colour and depth right after this, so no clear here.
 }
@@ -169,12 +166,12 @@ const double* WaterReflectionProjection() {
 void SetReflectionObjectsCallback(StaticObjectsCallbackFn callback) {
     s_refl.objects = callback;
 }
-void SetReflectedFunctionalObjectsCallback(void (*draw)()) {
+void SetReflectedFunctionalObjectsCallback(void (*draw)(const View&)) {
     s_refl.functionalObjects = draw;
 }
 void ResetWaterReflectionForTest() {
     const StaticObjectsCallbackFn objects = s_refl.objects;
-    void (*functional)() = s_refl.functionalObjects;
+    void (*functional)(const View&) = s_refl.functionalObjects;
     s_refl = ReflectionState{};
     s_refl.objects = objects;
     s_refl.functionalObjects = functional;

@@ -27,6 +27,6 @@ bool ReflectionDueThisFrame(bool* flag, bool moved);
 void SetReflectionObjectsCallback(StaticObjectsCallbackFn callback);
 // What the reflection draws of the functional objects (and creatures) when reflect_func_obj
 // is set (null: nothing).
-void SetReflectedFunctionalObjectsCallback(void (*draw)());
+void SetReflectedFunctionalObjectsCallback(void (*draw)(const View&));
 // Forgets the texture, the copy and the flag (tests).
 void ResetWaterReflectionForTest();

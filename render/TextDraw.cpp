@@ -102,14 +102,14 @@ void DrawScreenTextCentered(unsigned x, unsigned y, float size, const char* form
     DrawTextAt(left, int(y), size, text);
 }
 
-void DrawWorldText(float x, float y, float z, const char* text) {
-    DrawWorldText(x, y, z, 256.0f, text);
+void DrawWorldText(const View& view, float x, float y, float z, const char* text) {
+    DrawWorldText(view, x, y, z, 256.0f, text);
 }
 
-void DrawWorldText(float x, float y, float z, float nearSize, const char* text) {
+void DrawWorldText(const View& view, float x, float y, float z, float nearSize, const char* text) {
     if (!text) return;
     double wx, wy, wz;
-    if (!ProjectPoint(x, y, z, &wx, &wy, &wz)) return;
+    if (!ProjectPoint(view, x, y, z, &wx, &wy, &wz)) return;
     if (!(wz > 0.0 && wz < 1.0)) return;
     float size = float((1.0 - wz) * nearSize);
     int left = int(wx - double(strlen(text)) * size * 0.25);

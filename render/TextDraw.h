@@ -4,6 +4,7 @@
 #include "textures/FixedTextures.h"
 #include "foundation/FontLayout.h"
 #include "foundation/Log.h"
+#include "render/View.h"
 
 constexpr int kTextDrawBytes = 516;
 
@@ -12,11 +13,11 @@ constexpr int kTextDrawBytes = 516;
 void DrawScreenText(unsigned x, unsigned y, float size, const char* format, ...) AMBER_PRINTF(4, 5);
 // As DrawScreenText with x moved left by the text length x 5.25.
 void DrawScreenTextCentered(unsigned x, unsigned y, float size, const char* format, ...) AMBER_PRINTF(4, 5);
-// Projects the world point to the window and draws the text there, centred, of letter size
-// (1 - depth) x nearSize (256 unless given); nothing when the point is not strictly between the
-// near and far planes. The text is not a format.
-void DrawWorldText(float x, float y, float z, const char* text);
-void DrawWorldText(float x, float y, float z, float nearSize, const char* text);
+// Projects the world point to the view's window and draws the text there, centred, of letter
+// size (1 - depth) x nearSize (256 unless given); nothing when the point is not strictly between
+// the near and far planes. The text is not a format.
+void DrawWorldText(const View& view, float x, float y, float z, const char* text);
+void DrawWorldText(const View& view, float x, float y, float z, float nearSize, const char* text);
 
 // The console: the stored lines drifting upward (developer mode, once the main window is
 // known). ConsolePrintf(nullptr) does the same.

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "camera/Camera.h"
 #include "platform/gl/Gl.h"
 #include "world/StaticTypeDraw.h"
 
@@ -66,9 +65,9 @@ std::vector<uint8_t> Halve(const std::vector<uint8_t>& in, int n) {
     return out;
 }
 
-void Quad(const StaticObjectType& type, const CStaticObject& o, float distance, float limit, float u0,
-          float u1, float v0, float v1) {
-    const float dx = float(o.x) - g_camera.x, dy = float(o.y) - g_camera.y;
+void Quad(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance, float limit,
+          float u0, float u1, float v0, float v1) {
+    const float dx = float(o.x) - view.x, dy = float(o.y) - view.y;
     const float length = std::sqrt(dx * dx + dy * dy);
     const float light = std::min(1.0f, 0.75f + float(o.lit));
     const float alpha = SpriteFade(distance, limit);
@@ -136,8 +135,9 @@ float SpriteFade(float distance, float limit) {
     return std::clamp((1.0f - distance / limit) * 12.0f, 0.0f, 1.0f);
 }
 
-bool AddSprite(const StaticObjectType& type, const CStaticObject& o, float distance, float limit) {
-    const float dx = float(o.x) - g_camera.x, dy = float(o.y) - g_camera.y;
+bool AddSprite(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance,
+               float limit) {
+    const float dx = float(o.x) - view.x, dy = float(o.y) - view.y;
     const unsigned int texture = type.spriteTextures[SpriteView(dx, dy) % kSpriteViews];
     if (!texture || !(dx * dx + dy * dy > 0.0f)) return false;
     auto cell = s_sprites.cellOfView.find(texture);
@@ -146,12 +146,12 @@ bool AddSprite(const StaticObjectType& type, const CStaticObject& o, float dista
         const float cw = 1.0f / kSheetColumns, ch = 1.0f / kSheetRows;
         const float u0 = float(cell->second % kSheetColumns) * cw,
                     v0 = float(cell->second / kSheetColumns) * ch;
-        Quad(type, o, distance, limit, u0, u0 + cw, v0, v0 + ch);
+        Quad(view, type, o, distance, limit, u0, u0 + cw, v0, v0 + ch);
         return true;
     }
     // A view of its own: whatever is batched goes first, in order.
     FlushSprites();
-    Quad(type, o, distance, limit, -1.0f, 0.0f, 0.0f, 1.0f);
+    Quad(view, type, o, distance, limit, -1.0f, 0.0f, 0.0f, 1.0f);
     DrawBatch(texture);
     return true;
 }
@@ -160,8 +160,9 @@ void FlushSprites() {
     DrawBatch(s_sprites.sheet);
 }
 
-bool DrawSprite(const StaticObjectType& type, const CStaticObject& object, float distance, float limit) {
-    const bool drawn = AddSprite(type, object, distance, limit);
+bool DrawSprite(const View& view, const StaticObjectType& type, const CStaticObject& object, float distance,
+                float limit) {
+    const bool drawn = AddSprite(view, type, object, distance, limit);
     FlushSprites();
     return drawn;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/View.h"
 #include "world/StaticCatalogue.h"
 
 constexpr int kSpriteViews = 24;
@@ -20,11 +21,13 @@ float SpriteFade(float distance, float limit);
 
 // Adds the instance's sprite to the current batch (views that are not on the sheet are drawn
 // at once, on their own texture). False when the type has no sprite for the view.
-bool AddSprite(const StaticObjectType& type, const CStaticObject& object, float distance, float limit);
+bool AddSprite(const View& view, const StaticObjectType& type, const CStaticObject& object, float distance,
+               float limit);
 // Draws the batch: one call for all its sprites.
 void FlushSprites();
 // One sprite on its own: AddSprite and FlushSprites.
-bool DrawSprite(const StaticObjectType& type, const CStaticObject& object, float distance, float limit);
+bool DrawSprite(const View& view, const StaticObjectType& type, const CStaticObject& object, float distance,
+                float limit);
 
 // Puts a view's 128 x 128 RGBA image on the sheet under the view's texture id (scaled variants
 // share the ids and so the cells). False when the sheet is full.

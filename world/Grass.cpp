@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "camera/Camera.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
@@ -85,18 +84,18 @@ void LoadModel(int i) {
     }
 }
 
-bool ViewerOnGrassGround() {
-    const float x = g_camera.x, y = g_camera.y;
-    if (!GrassViewerAllowed(x, y, g_camera.z, g_waterLevel, 0.0f)) return false;
-    return GrassViewerAllowed(x, y, g_camera.z, g_waterLevel, CTerrainDLL::GetAprZ(x, y));
+bool ViewerOnGrassGround(const View& view) {
+    const float x = view.x, y = view.y;
+    if (!GrassViewerAllowed(x, y, view.z, g_waterLevel, 0.0f)) return false;
+    return GrassViewerAllowed(x, y, view.z, g_waterLevel, CTerrainDLL::GetAprZ(x, y));
 }
 
-void RegenerateWhenMoved() {
+void RegenerateWhenMoved(const View& view) {
     GrassField& f = s_grass.field;
-    if (!GrassFieldNeedsMove(f, g_camera.x, g_camera.y)) return;
+    if (!GrassFieldNeedsMove(f, view.x, view.y)) return;
     ++s_grass.regenerations;
-    f.centreX = int(g_camera.x);
-    f.centreY = int(g_camera.y);
+    f.centreX = int(view.x);
+    f.centreY = int(view.y);
     ReadLevels();
     CreateSectorGrass(f, s_grass.models, s_grass.settings, TerrainLibraryGrassTerrain(),
                       s_grass.system.data(), s_grass.bufferSize, kFieldRadius, 1);
@@ -108,11 +107,11 @@ void RegenerateWhenMoved() {
 }
 
 // Visible chunks, neighbours merged into one run each.
-void CollectRuns() {
+void CollectRuns(const View& view) {
     s_grass.runFirst.clear();
     s_grass.runCount.clear();
     for (const GrassChunk& c : s_grass.field.chunks) {
-        if (!SphereInFrustum(c.x, c.y, c.z, c.radius)) continue;
+        if (!SphereInFrustum(view, c.x, c.y, c.z, c.radius)) continue;
         if (!s_grass.runFirst.empty() && s_grass.runFirst.back() + s_grass.runCount.back() == c.firstIndex)
             s_grass.runCount.back() += c.indexCount;
         else
@@ -120,7 +119,7 @@ void CollectRuns() {
     }
 }
 
-void SetMask() {
+void SetMask(const View& view) {
     SetActiveTextureUnit(1);
     glEnable(GL_TEXTURE_2D);
     if (!s_grass.maskTexture) {
@@ -131,8 +130,8 @@ void SetMask() {
     }
     glBindTexture(GL_TEXTURE_2D, s_grass.maskTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    const float s[4] = {kMaskScale, 0, 0, 0.5f - kMaskScale * g_camera.x};
-    const float t[4] = {0, kMaskScale, 0, 0.5f - kMaskScale * g_camera.y};
+    const float s[4] = {kMaskScale, 0, 0, 0.5f - kMaskScale * view.x};
+    const float t[4] = {0, kMaskScale, 0, 0.5f - kMaskScale * view.y};
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     glTexGenfv(GL_S, GL_OBJECT_PLANE, s);
@@ -150,8 +149,8 @@ void ClearMask() {
     glDisable(GL_BLEND);
 }
 
-void DrawField() {
-    SetMask();
+void DrawField(const View& view) {
+    SetMask(view);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Cut-out texels write no depth; the mask's soft edge is left to the blending.
@@ -176,7 +175,7 @@ void DrawField() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, s_grass.texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    CollectRuns();
+    CollectRuns(view);
     const unsigned int* indices = s_grass.field.indices.items;
     s_grass.sumDraws += double(s_grass.runFirst.size());
     for (size_t r = 0; r < s_grass.runFirst.size(); ++r) {
@@ -205,14 +204,14 @@ void LoadGrass() {
     s_grass.loaded = s_grass.fast[0] && s_grass.fast[1];
 }
 
-void DrawDetailGrass() {
+void DrawDetailGrass(const View& view) {
     s_grass.drawn = 0;
     ++s_grass.frames;
     if (!s_grass.loaded || !GLCaps.fence || s_grass.density == 0 || s_grass.system.empty()) return;
-    if (!ViewerOnGrassGround()) return;
+    if (!ViewerOnGrassGround(view)) return;
     if (!s_grass.fence[0]) glGenFencesNV(2, s_grass.fence);
-    RegenerateWhenMoved();
-    if (s_grass.field.indices.Count() > 0) DrawField();
+    RegenerateWhenMoved(view);
+    if (s_grass.field.indices.Count() > 0) DrawField(view);
     g_pipeline->SetBase(0);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/Camera.h"
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
 #include "platform/fs/Fs.h"
@@ -50,7 +51,11 @@ std::vector<uint8_t> RenderView(StaticObjectType& type, int view) {
     EnableLights();
     SetObjectState(false);
     const float origin[3] = {0, 0, 0};
-    DrawStaticType(type, false, 0.0f, origin);
+    // Light glows and reflective water face the viewer's camera, as they always have here.
+    const Camera& c = g_camera;
+    const View eye = MakePerspectiveView(c.x, c.y, c.z, c.yaw, c.pitch, c.roll, c.forward, c.side, c.up, 4.5,
+                                         1.0, 0.2, 512.0, kImage, kImage);
+    DrawStaticType(eye, type, false, 0.0f, origin);
     LightsOff();
     ResetRenderState();
     std::vector<uint8_t> pixels(size_t(kImage) * kImage * 4);

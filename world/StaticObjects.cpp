@@ -8,7 +8,6 @@
 
 #include "foundation/RunValues.h"
 #include "render/Frustum.h"
-#include "camera/Camera.h"
 #include "environment/CubeMaps.h"
 #include "environment/Fog.h"
 #include "environment/Water.h"
@@ -40,13 +39,13 @@ struct PassState {
 };
 PassState s_pass;
 
-float PlanarDistance(const CStaticObject& o) {
-    const float dx = float(o.x) - g_camera.x, dy = float(o.y) - g_camera.y;
+float PlanarDistance(const View& view, const CStaticObject& o) {
+    const float dx = float(o.x) - view.x, dy = float(o.y) - view.y;
     return std::sqrt(dx * dx + dy * dy);
 }
 
-bool IsNear(const StaticObjectType& type, const CStaticObject& o, float distance) {
-    return std::fabs(o.z - g_camera.z) * 0.4f + type.nearDistance > distance;
+bool IsNear(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance) {
+    return std::fabs(o.z - view.z) * 0.4f + type.nearDistance > distance;
 }
 
 // The terrain test runs on every other frame per instance, and again only when more than two
@@ -61,39 +60,39 @@ void TestOcclusion(const StaticObjectType& type, CStaticObject& o) {
                                                          o.z + type.lift + 0.7f * type.shadowSize, 1) != 0;
 }
 
-void NearDraw(StaticObjectType& type, CStaticObject& o, float distance, bool lit) {
+void NearDraw(const View& view, StaticObjectType& type, CStaticObject& o, float distance, bool lit) {
     float z = o.z + type.lift;
     if (type.tall && type.size < 20.0f) z -= 0.05f * type.spriteSize;
     glPushMatrix();
     glTranslatef(float(o.x), float(o.y), z);
     const float position[3] = {float(o.x), float(o.y), o.z};
     for (int k = 0; k < 3; ++k) type.drawing.lastDrawn[k] = position[k];
-    DrawStaticType(type, !lit, distance, position);
+    DrawStaticType(view, type, !lit, distance, position);
     glPopMatrix();
     if (bVegetPH) {
         const char* name = type.modelName;
         for (const char* p = type.modelName; *p; ++p) {
             if (*p == '\\' || *p == '/') name = p + 1;
         }
-        DrawWorldText(float(o.x), float(o.y), o.z + type.lift, kObjectNameSize, name);
+        DrawWorldText(view, float(o.x), float(o.y), o.z + type.lift, kObjectNameSize, name);
     }
     ++StaticDrawCount().objects;
 }
 
-void CollectShadowCandidates(list<CStaticObject>* candidates) {
+void CollectShadowCandidates(const View& view, list<CStaticObject>* candidates) {
     for (int i = 0; i < candidates->count; ++i) {
         CStaticObject& c = (*candidates)[i];
         const StaticObjectType* type = GetStaticObjectType(c);
         if (!type) continue;
-        c.distance = PlanarDistance(c);
+        c.distance = PlanarDistance(view, c);
         if (c.distance > type->maxDistance || c.distance >= type->shadowDistance) continue;
-        if (!SphereInFrustum(float(c.x), float(c.y) + 0.57f * type->size, c.z, 2.0f * type->shadowSize))
+        if (!SphereInFrustum(view, float(c.x), float(c.y) + 0.57f * type->size, c.z, 2.0f * type->shadowSize))
             continue;
         AddShadow(&c, "Error: DrawStaticObjects: shadows_buffer overflow");
     }
 }
 
-void DrawFarList() {
+void DrawFarList(const View& view) {
     if (s_pass.farCount == 0) return;
     SetActiveTextureUnit(1);
     glDisable(GL_TEXTURE_2D);
@@ -112,7 +111,7 @@ void DrawFarList() {
     for (int i = 0; i < s_pass.farCount; ++i) {
         const FarEntry& e = s_pass.far[i];
         const StaticObjectType* type = GetStaticObjectType(*e.object);
-        if (type && AddSprite(*type, *e.object, e.distance, type->maxDistance)) g_framePolygons += 2;
+        if (type && AddSprite(view, *type, *e.object, e.distance, type->maxDistance)) g_framePolygons += 2;
     }
     FlushSprites();
     // Each sector's far objects are drawn with it, so the next sector starts empty.
@@ -129,7 +128,8 @@ void AddFar(CStaticObject& o, float distance) {
 
 // The sprite form of the reflections: instances whose stored distance (or, when `measure`,
 // their distance now) is within the limit, standing high enough or close to the water.
-void DrawReflectionSprites(list<CStaticObject>* objects, float heightAbove, float limitShare, bool measure) {
+void DrawReflectionSprites(const View& view, list<CStaticObject>* objects, float heightAbove,
+                           float limitShare, bool measure) {
     if (g_pipeline) g_pipeline->DisableArrays();
     glEnableClientState(GL_VERTEX_ARRAY);
     SetSpriteState();
@@ -139,9 +139,9 @@ void DrawReflectionSprites(list<CStaticObject>* objects, float heightAbove, floa
         const StaticObjectType* type = GetStaticObjectType(o);
         if (!type || !(type->lift >= heightAbove || o.z <= g_waterLevel + heightAbove)) continue;
         const float limit = type->maxDistance * limitShare;
-        if (measure) o.distance = PlanarDistance(o);
+        if (measure) o.distance = PlanarDistance(view, o);
         if (o.distance >= limit || type->lift < 0.5f || !o.notHidden) continue;
-        AddSprite(*type, o, measure ? o.distance : PlanarDistance(o), limit);
+        AddSprite(view, *type, o, measure ? o.distance : PlanarDistance(view, o), limit);
     }
     FlushSprites();
     glDisable(GL_ALPHA_TEST);
@@ -179,43 +179,43 @@ void ReleaseStaticTypeDrawing(StaticObjectType& type) {
     }
 }
 
-void ReflectedFunctionalObjects() {
-    if (bVeget) DrawFunctionalObjects(false);
+void ReflectedFunctionalObjects(const View& view) {
+    if (bVeget) DrawFunctionalObjects(view, false);
 }
 } // namespace
 
-void DrawStaticObjects(list<CStaticObject>* objects, list<CStaticObject>* candidates, float d,
-                       unsigned char drawAll) {
+void DrawStaticObjects(const View& view, list<CStaticObject>* objects, list<CStaticObject>* candidates,
+                       float d, unsigned char drawAll) {
     if (!objects) return;
-    if (candidates && d < 128.0f && bShadows) CollectShadowCandidates(candidates);
+    if (candidates && d < 128.0f && bShadows) CollectShadowCandidates(view, candidates);
     SetObjectState(bDetailTex != 0);
     for (int i = 0; i < objects->count; ++i) {
         CStaticObject& o = (*objects)[i];
         StaticObjectType* type = GetStaticObjectType(o);
         if (!type) continue;
-        const float h = PlanarDistance(o);
+        const float h = PlanarDistance(view, o);
         o.distance = h;
         if (h > type->maxDistance) continue;
-        if (!drawAll && !SphereInFrustum(float(o.x), float(o.y), o.z + type->lift, type->shadowSize))
+        if (!drawAll && !SphereInFrustum(view, float(o.x), float(o.y), o.z + type->lift, type->shadowSize))
             continue;
         TestOcclusion(*type, o);
         if (!o.notHidden) continue;
-        if (IsNear(*type, o, h))
-            NearDraw(*type, o, h, o.lit != 0);
+        if (IsNear(view, *type, o, h))
+            NearDraw(view, *type, o, h, o.lit != 0);
         else
             AddFar(o, h);
     }
-    DrawFarList();
+    DrawFarList(view);
     ResetRenderState();
 }
 
-void DrawFunctionalObjectSprite(const StaticObjectType& type, const CStaticObject& object) {
+void DrawFunctionalObjectSprite(const View& view, const StaticObjectType& type, const CStaticObject& object) {
     CStaticObject lit = object;
     lit.lit = 1;
-    DrawSprite(type, lit, object.distance, type.maxDistance);
+    DrawSprite(view, type, lit, object.distance, type.maxDistance);
 }
 
-void DrawFunctionalObjects(bool mainPass) {
+void DrawFunctionalObjects(const View& view, bool mainPass) {
     if (bGLFog) SetLinearFog(kStaticObjectFogStart, kStaticObjectFogEnd, g_fogColor);
     list<CStaticObject*>* objects = CTerrainDLL::GetFuncObjectsOnly();
     if (!objects) return;
@@ -227,13 +227,15 @@ void DrawFunctionalObjects(bool mainPass) {
         if (clip1) glEnable(GL_CLIP_PLANE1);
     };
     if (mainPass) {
-        for (int i = 0; i < objects->count; ++i) (*objects)[i]->distance = PlanarDistance(*(*objects)[i]);
+        for (int i = 0; i < objects->count; ++i)
+            (*objects)[i]->distance = PlanarDistance(view, *(*objects)[i]);
         SortFarthestFirst(*objects);
     }
     for (int i = 0; i < objects->count; ++i) {
         CStaticObject& o = *(*objects)[i];
         StaticObjectType* type = GetStaticObjectType(o);
-        if (!type || !SphereInFrustum(float(o.x), float(o.y), o.z + type->lift, type->shadowSize)) continue;
+        if (!type || !SphereInFrustum(view, float(o.x), float(o.y), o.z + type->lift, type->shadowSize))
+            continue;
         if (mainPass) {
             // Objects sunk into the ground (caves) are never hidden by it.
             if (CTerrainDLL::GetAprZ(float(o.x), float(o.y)) - 5.0f > o.z)
@@ -244,14 +246,14 @@ void DrawFunctionalObjects(bool mainPass) {
             continue;
         }
         if (!o.notHidden) continue;
-        if (IsNear(*type, o, o.distance)) {
+        if (IsNear(view, *type, o, o.distance)) {
             FunctionalObjectState(*type);
-            NearDraw(*type, o, o.distance, true);
+            NearDraw(view, *type, o, o.distance, true);
         } else {
             if (g_pipeline) g_pipeline->DisableArrays();
             glEnableClientState(GL_VERTEX_ARRAY);
             SetSpriteState();
-            DrawFunctionalObjectSprite(*type, o);
+            DrawFunctionalObjectSprite(view, *type, o);
         }
         reset();
         if (mainPass && o.distance < type->shadowDistance && type->size < 20.0f)
@@ -260,7 +262,7 @@ void DrawFunctionalObjects(bool mainPass) {
     glDisable(GL_FOG);
 }
 
-void DrawStaticObjectsPass(bool vegetation) {
+void DrawStaticObjectsPass(const View& view, bool vegetation) {
     // The per-frame figures: what was drawn since the last main pass (reflections included).
     StaticDrawCounters& c = StaticDrawCount();
     s_pass.sums.triangles += c.triangles;
@@ -275,21 +277,23 @@ void DrawStaticObjectsPass(bool vegetation) {
     s_pass.farCount = 0;
     EnableLights();
     SetObjectState(bDetailTex != 0);
-    if (vegetation) terrain.RenderStaticObjects(DrawStaticObjects);
-    DrawFunctionalObjects(true);
+    if (vegetation) terrain.RenderStaticObjects(view, DrawStaticObjects);
+    DrawFunctionalObjects(view, true);
     DrawShadowPass();
     LightsOff();
     ResetRenderState();
 }
 
-void DrawReflectionObjects(list<CStaticObject>* objects, list<CStaticObject>*, float d, unsigned char) {
+void DrawReflectionObjects(const View& view, list<CStaticObject>* objects, list<CStaticObject>*, float d,
+                           unsigned char) {
     if (!objects || d > 128.0f) return;
-    DrawReflectionSprites(objects, 1.0f, 1.0f / 3.0f, false);
+    DrawReflectionSprites(view, objects, 1.0f, 1.0f / 3.0f, false);
 }
 
-void DrawMirroredObjects(list<CStaticObject>* objects, list<CStaticObject>*, float d, unsigned char) {
+void DrawMirroredObjects(const View& view, list<CStaticObject>* objects, list<CStaticObject>*, float d,
+                         unsigned char) {
     if (!objects || d > 204.0f) return;
-    DrawReflectionSprites(objects, 2.0f, 0.5f, true);
+    DrawReflectionSprites(view, objects, 2.0f, 0.5f, true);
 }
 
 void InstallStaticObjectDrawing() {

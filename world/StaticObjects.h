@@ -10,23 +10,23 @@
 constexpr int kMaxFarObjects = 128;
 
 // The terrain library's callback for the objects of the sectors in view.
-void DrawStaticObjects(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates, float distance,
-                       unsigned char drawAll);
+void DrawStaticObjects(const View& view, list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates,
+                       float distance, unsigned char drawAll);
 // The frame's static-object pass: vegetation through the terrain library (when on), then the
 // functional objects and the shadows.
-void DrawStaticObjectsPass(bool vegetation);
+void DrawStaticObjectsPass(const View& view, bool vegetation);
 // The functional objects (buildings, caves): the main pass, or (mainPass false) their form in
 // the water reflection (no distances recomputed, nothing above the water level + 8).
-void DrawFunctionalObjects(bool mainPass);
+void DrawFunctionalObjects(const View& view, bool mainPass);
 // A far functional object's sprite: lit, whatever the shade at its place.
-void DrawFunctionalObjectSprite(const StaticObjectType& type, const CStaticObject& object);
+void DrawFunctionalObjectSprite(const View& view, const StaticObjectType& type, const CStaticObject& object);
 
 // The sprite callbacks of the reflections: the reflection-texture pass, and the mirrored world
 // (also the environment cube maps).
-void DrawReflectionObjects(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates,
-                           float distance, unsigned char drawAll);
-void DrawMirroredObjects(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates, float distance,
-                         unsigned char drawAll);
+void DrawReflectionObjects(const View& view, list<CStaticObject>* objects,
+                           list<CStaticObject>* shadowCandidates, float distance, unsigned char drawAll);
+void DrawMirroredObjects(const View& view, list<CStaticObject>* objects,
+                         list<CStaticObject>* shadowCandidates, float distance, unsigned char drawAll);
 
 // Start-up, before the types load: gives the catalogue its drawing steps (buffers, shadows) and
 // the reflections and cube maps their object callbacks.

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "foundation/RunValues.h"
-#include "camera/Camera.h"
 #include "environment/CubeMaps.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
@@ -73,9 +72,8 @@ void BeginTypeState(const StaticObjectType& type) {
 
 // Immediate triangles for the texture-shader water: ripple coordinates in set 0, the surface
 // basis with the normalised eye vector in sets 1-3.
-void DrawBumpWaterTriangles(const StaticTypeDrawing& d, int b) {
-    const float ox = g_camera.x - d.lastDrawn[0], oy = g_camera.y - d.lastDrawn[1],
-                oz = g_camera.z - d.lastDrawn[2];
+void DrawBumpWaterTriangles(const View& view, const StaticTypeDrawing& d, int b) {
+    const float ox = view.x - d.lastDrawn[0], oy = view.y - d.lastDrawn[1], oz = view.z - d.lastDrawn[2];
     glNormal3f(0, 0, 1);
     glColor4f(1, 1, 1, 1);
     glBegin(GL_TRIANGLES);
@@ -96,7 +94,7 @@ void DrawBumpWaterTriangles(const StaticTypeDrawing& d, int b) {
 
 // Reflective bump-mapped water: one cube-map client shared by every such batch, refreshed from
 // where the water was last seen.
-void DrawBumpWaterBatch(StaticObjectType& type, int b, const float position[3]) {
+void DrawBumpWaterBatch(const View& view, StaticObjectType& type, int b, const float position[3]) {
     StaticTypeDrawing& d = type.drawing;
     if (!s_draw.waterClient) {
         s_draw.waterClient = new CubeMapClient();
@@ -109,10 +107,10 @@ void DrawBumpWaterBatch(StaticObjectType& type, int b, const float position[3]) 
         DrawIndexRange(d, b);
     } else if (GLCaps.textureShader) {
         SetupTexShaders_SHADER_BUMP_WATER(client.texture);
-        DrawBumpWaterTriangles(d, b);
+        DrawBumpWaterTriangles(view, d, b);
     } else {
         SetActiveTextureUnit(1);
-        BindCubeMapReflection(&client);
+        BindCubeMapReflection(view, &client);
         DrawIndexRange(d, b);
     }
     ResetRenderState();
@@ -129,11 +127,11 @@ void DrawBumpWaterBatch(StaticObjectType& type, int b, const float position[3]) 
     if (type.lightmapped) SetActiveTextureUnit(1);
 }
 
-void DrawBatch(StaticObjectType& type, int b, const float position[3]) {
+void DrawBatch(const View& view, StaticObjectType& type, int b, const float position[3]) {
     StaticTypeDrawing& d = type.drawing;
     MaterialSlot& m = type.materials[d.batchMaterial[b]];
     if (m.surfaceKind == kSurfaceBumpWater) {
-        DrawBumpWaterBatch(type, b, position);
+        DrawBumpWaterBatch(view, type, b, position);
         return;
     }
     g_pipeline->BeginMaterial(m.surfaceKind, d.vertexBuffer, m);
@@ -141,7 +139,7 @@ void DrawBatch(StaticObjectType& type, int b, const float position[3]) {
     g_pipeline->EndMaterial(m.surfaceKind);
 }
 
-void DrawLightmappedBatch(StaticObjectType& type, int b, const float position[3]) {
+void DrawLightmappedBatch(const View& view, StaticObjectType& type, int b, const float position[3]) {
     const StaticTypeDrawing& d = type.drawing;
     const int lightmap = d.batchLightmap[b];
     if (lightmap >= 0) {
@@ -154,7 +152,7 @@ void DrawLightmappedBatch(StaticObjectType& type, int b, const float position[3]
         SetActiveTextureUnit(1);
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        DrawBatch(type, b, position);
+        DrawBatch(view, type, b, position);
         return;
     }
     glEnableClientState(GL_COLOR_ARRAY);
@@ -163,7 +161,7 @@ void DrawLightmappedBatch(StaticObjectType& type, int b, const float position[3]
     SetActiveTextureUnit(1);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    DrawBatch(type, b, position);
+    DrawBatch(view, type, b, position);
     SetActiveTextureUnit(0);
     glEnable(GL_TEXTURE_2D);
     SetClientTextureUnit(0);
@@ -185,30 +183,30 @@ void BlendedPassOff() {
     glDepthMask(GL_TRUE);
 }
 
-void DrawLightGlows(StaticObjectType& type, const float position[3]);
+void DrawLightGlows(const View& view, StaticObjectType& type, const float position[3]);
 
 // Far away a lightmapped type draws only its detail batches (the file's first geometry).
 int FirstDrawnBatch(const StaticTypeDrawing& d, float distance) {
     return d.firstDetailBatch >= 0 && distance > kDetailDistance ? d.firstDetailBatch : 0;
 }
 
-void DrawLightmappedType(StaticObjectType& type, float distance, const float position[3]) {
+void DrawLightmappedType(const View& view, StaticObjectType& type, float distance, const float position[3]) {
     const StaticTypeDrawing& d = type.drawing;
     const int start = FirstDrawnBatch(d, distance);
     BeginTypeState(type);
     SetActiveTextureUnit(1);
     for (int b = start; b < d.batchStart.count; ++b) {
-        if (!type.materials[d.batchMaterial[b]].blended) DrawLightmappedBatch(type, b, position);
+        if (!type.materials[d.batchMaterial[b]].blended) DrawLightmappedBatch(view, type, b, position);
     }
     BlendedPassOn();
     for (int b = start; b < d.batchStart.count; ++b) {
-        if (type.materials[d.batchMaterial[b]].blended) DrawLightmappedBatch(type, b, position);
+        if (type.materials[d.batchMaterial[b]].blended) DrawLightmappedBatch(view, type, b, position);
     }
     BlendedPassOff();
     SetActiveTextureUnit(0);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDisable(GL_COLOR_MATERIAL);
-    DrawLightGlows(type, position);
+    DrawLightGlows(view, type, position);
 }
 
 void DetailUnit(bool on) {
@@ -221,7 +219,7 @@ void DetailUnit(bool on) {
     SetActiveTextureUnit(0);
 }
 
-void DrawPlainType(StaticObjectType& type, const float position[3]) {
+void DrawPlainType(const View& view, StaticObjectType& type, const float position[3]) {
     const StaticTypeDrawing& d = type.drawing;
     BeginTypeState(type);
     SetActiveTextureUnit(0);
@@ -235,20 +233,20 @@ void DrawPlainType(StaticObjectType& type, const float position[3]) {
             SetAmbient(0.44f);
             DetailUnit(true);
         }
-        DrawBatch(type, b, position);
+        DrawBatch(view, type, b, position);
     }
     if (!type.hasBlended) return;
     BlendedPassOn();
     for (int b = 0; b < d.batchStart.count; ++b) {
-        if (type.materials[d.batchMaterial[b]].blended) DrawBatch(type, b, position);
+        if (type.materials[d.batchMaterial[b]].blended) DrawBatch(view, type, b, position);
     }
     BlendedPassOff();
 }
 
 // A camera-facing quad of half-size `size` at (x, y, z) in the current modelview.
-void GlowQuad(float x, float y, float z, float size) {
-    const Vector3& r = g_camera.side;
-    const Vector3& u = g_camera.up;
+void GlowQuad(const View& view, float x, float y, float z, float size) {
+    const Vector3& r = view.side;
+    const Vector3& u = view.up;
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
     glVertex3f(x - (r.x + u.x) * size, y - (r.y + u.y) * size, z - (r.z + u.z) * size);
@@ -264,9 +262,9 @@ void GlowQuad(float x, float y, float z, float size) {
 
 // Glows of the light sources inside the object the viewer stands in, faded in and out with
 // the light's visibility (tested every fifth frame through the octree).
-void DrawLightGlows(StaticObjectType& type, const float position[3]) {
+void DrawLightGlows(const View& view, StaticObjectType& type, const float position[3]) {
     if (!IsViewerInsideObject() || !type.octree || !type.octree->root) return;
-    const Vector3 eye{g_camera.x - position[0], g_camera.y - position[1], g_camera.z - position[2]};
+    const Vector3 eye{view.x - position[0], view.y - position[1], view.z - position[2]};
     bool stateSet = false;
     for (int i = 0; i < type.mesh.lights.count; ++i) {
         MeshLight& light = type.mesh.lights[i];
@@ -303,7 +301,7 @@ void DrawLightGlows(StaticObjectType& type, const float position[3]) {
         }
         glColor4f(light.r * intensity, light.g * intensity, light.b * intensity, 1.0f);
         // The quad's own coordinates are relative to the instance, like the light's.
-        GlowQuad(light.x, light.y, light.z, u * t / 6.0f + 0.02f);
+        GlowQuad(view, light.x, light.y, light.z, u * t / 6.0f + 0.02f);
     }
     if (stateSet) {
         glPopAttrib();
@@ -374,7 +372,8 @@ void SetObjectState(bool detailTexture) {
     }
 }
 
-void DrawStaticType(StaticObjectType& type, bool inShade, float distance, const float position[3]) {
+void DrawStaticType(const View& view, StaticObjectType& type, bool inShade, float distance,
+                    const float position[3]) {
     if (!g_pipeline || type.drawing.vertexBuffer < 0) return;
     const bool lightmapped = type.lightmapped && type.octree;
     const StaticTypeDrawing& d = type.drawing;
@@ -384,9 +383,9 @@ void DrawStaticType(StaticObjectType& type, bool inShade, float distance, const 
     g_framePolygons += type.faceCount - skipped;
     SetSunScale(inShade ? 0.1f : 1.0f);
     if (lightmapped)
-        DrawLightmappedType(type, distance, position);
+        DrawLightmappedType(view, type, distance, position);
     else
-        DrawPlainType(type, position);
+        DrawPlainType(view, type, position);
 }
 
 void DrawStaticTypeSilhouette(StaticObjectType& type) {

@@ -2,6 +2,7 @@
 // Drawing one static-object type at the current modelview: its batches through the vertex
 // pipeline (lightmapped or with vertex colours, opaque then blended), the reflective-water
 // batches with their shared cube map, the light glows, and the sun light the objects are lit by.
+#include "render/View.h"
 #include "world/StaticCatalogue.h"
 
 // What the static objects cost this frame (reset at the start of the static-object passes).
@@ -24,7 +25,8 @@ const float* SunLightColour();
 
 // Draws the type at the current modelview; `position` is the instance's world position (the
 // reflective water and the glows use it). Adds its triangles to the frame's count.
-void DrawStaticType(StaticObjectType& type, bool inShade, float distance, const float position[3]);
+void DrawStaticType(const View& view, StaticObjectType& type, bool inShade, float distance,
+                    const float position[3]);
 // The type in black without vertex colours (shadow textures): alpha-tested materials keep their
 // holes.
 void DrawStaticTypeSilhouette(StaticObjectType& type);

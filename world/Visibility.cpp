@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "foundation/RunValues.h"
-#include "camera/Camera.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "platform/fs/Fs.h"
@@ -62,20 +61,15 @@ void RenderSectorView(StaticObjectType& type, const Vector3& objectPosition, con
     ResetRenderState();
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(90.0, 1.0, 0.2, 512.0);
-    glViewport(0, 0, kViewSize, kViewSize);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    Camera view;
-    SetAngles(view, heading, 0.0f);
-    gluLookAt(eye.x, eye.y, eye.z, eye.x + view.forward.x, eye.y + view.forward.y, eye.z + view.forward.z, 0,
-              0, 1);
-
+    // From the object's own space: the terrain pass finds the eye in the modelview.
+    View view = MakePerspectiveView(eye.x, eye.y, eye.z, heading, 0.0f, 0.0f, 90.0, 1.0, 0.2, 512.0,
+                                    kViewSize, kViewSize);
+    view.terrainPass = TerrainView::Visibility;
+    LoadView(view);
+    MatrixTranslate(view.modelview, -objectPosition.x, -objectPosition.y, -objectPosition.z);
     glPushMatrix();
-    glTranslatef(-objectPosition.x, -objectPosition.y, -objectPosition.z);
-    CTerrainDLL::RenderForPVS();
+    LoadViewModelview(view);
+    CTerrainDLL::RenderForPVS(view);
     glPopMatrix();
 
     const std::vector<Vector3>& occluders = Occluders(type);
@@ -186,7 +180,6 @@ bool AddSectorsFromImage(const unsigned char* rgb, int width, int height, unsign
 
 void CreateLeafPVS(StaticObjectType& type, OctreeLeaf& leaf, const Vector3& objectPosition) {
     if (!leaf.visibility) leaf.visibility = std::make_unique<unsigned char[]>(kVisibilitySetBytes);
-    const Camera saved = g_camera;
     DrainGLErrors("CreateLeafPVS1");
 
     const BoundingBox& b = leaf.box;
@@ -208,7 +201,6 @@ void CreateLeafPVS(StaticObjectType& type, OctreeLeaf& leaf, const Vector3& obje
 
     target.reset();
     DrainGLErrors("CreateLeafPVS2");
-    g_camera = saved;
     ResetRenderState();
     glViewport(0, 0, g_windowWidth, g_windowHeight);
 }

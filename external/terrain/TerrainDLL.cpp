@@ -254,28 +254,28 @@ int CTerrainDLL::IsLineStabsGroundEx(float x1, float y1, float z1, float x2, flo
     return 1;
 }
 
-int CTerrainDLL::Render(float x, float y, float z, float yaw, float pitch, bool detailTex, bool glFog,
-                        bool vegetation, int reserved, const unsigned char* visibility, float frameTimeFactor) {
-    (void)yaw, (void)pitch, (void)vegetation, (void)reserved, (void)frameTimeFactor;
-    float eye[3] = {x, y, z};
-    return DrawTerrainPass(TerrainPass::Main, eye, detailTex, glFog, visibility);
+int CTerrainDLL::Render(const View& view, bool detailTex, bool glFog, bool vegetation, int reserved,
+                        const unsigned char* visibility, float frameTimeFactor) {
+    (void)vegetation, (void)reserved, (void)frameTimeFactor;
+    const float eye[3] = {view.x, view.y, view.z};
+    return DrawTerrainPass(view, eye, detailTex, glFog, visibility);
 }
 
-int CTerrainDLL::RenderReflections(float x, float y, float z, bool aboveWater) {
+int CTerrainDLL::RenderReflections(const View& view, bool aboveWater) {
     (void)aboveWater;
-    float eye[3] = {x, y, z};
-    return DrawTerrainPass(TerrainPass::Reflection, eye, false, Terrain().lastFog, nullptr);
+    const float eye[3] = {view.x, view.y, view.z};
+    return DrawTerrainPass(view, eye, false, Terrain().lastFog, nullptr);
 }
 
-int CTerrainDLL::RenderForWaterReflections(StaticObjectsCallback callback) {
+int CTerrainDLL::RenderForWaterReflections(const View& view, StaticObjectsCallback callback) {
     // The mirrored world is seen from the last viewer.
-    float eye[3] = {Terrain().eye[0], Terrain().eye[1], Terrain().eye[2]};
-    int triangles = DrawTerrainPass(TerrainPass::Mirrored, eye, false, false, nullptr);
-    if (callback) terrain.RenderStaticObjects(callback, TerrainView::Mirrored);
+    const float eye[3] = {Terrain().eye[0], Terrain().eye[1], Terrain().eye[2]};
+    int triangles = DrawTerrainPass(view, eye, false, false, nullptr);
+    if (callback) terrain.RenderStaticObjects(view, callback);
     return triangles;
 }
 
-int CTerrainDLL::RenderForPVS() {
-    float eye[3] = {0, 0, 0}; // taken from the modelview by the pass
-    return DrawTerrainPass(TerrainPass::Visibility, eye, false, false, nullptr);
+int CTerrainDLL::RenderForPVS(const View& view) {
+    const float eye[3] = {0, 0, 0}; // taken from the modelview by the pass
+    return DrawTerrainPass(view, eye, false, false, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/List.h"
+#include "render/View.h"
 
 // A placed static object. The library owns the record; the static world reads the position
 // and type and uses the scratch fields as its own between frames.
@@ -34,8 +35,9 @@ constexpr int kTerrainTriangleBudget = 40000;
 // Called with the objects of one drawn sector: its object list, the shadow candidates (the same
 // list; the callback checks the distance), the sector's distance from the viewer (nearest point,
 // in the ground plane), and 1 when the sector lies wholly in the view (no per-object frustum test).
-using StaticObjectsCallback = void (*)(list<CStaticObject>* objects, list<CStaticObject>* shadowCandidates,
-                                       float distance, unsigned char drawAll);
+using StaticObjectsCallback = void (*)(const View& view, list<CStaticObject>* objects,
+                                       list<CStaticObject>* shadowCandidates, float distance,
+                                       unsigned char drawAll);
 
 using TerrainPrintfFn = void (*)(const char* format, ...);
 using TerrainLoadingFn = void (*)(const char* text);
@@ -43,11 +45,10 @@ using TerrainTextureLoaderFn = unsigned int (*)(const char* path, int* alphaKind
 using TerrainAllocFn = void* (*)(int bytes);
 using TerrainReleaseFn = bool (*)(void* address);
 
-// The kinds of terrain pass that choose sectors: the main view (Render), the reflections into
-// the water texture and the cube maps (RenderReflections), the mirrored world of the basic
-// modes (RenderForWaterReflections) and the visibility-set drawing (RenderForPVS).
-enum class TerrainView { Main, Reflection, Mirrored, Visibility };
-constexpr int kTerrainViewCount = 4;
+// The kinds of terrain pass that choose sectors (render/View.h TerrainView): the main view
+// (Render), the reflections into the water texture and the cube maps (RenderReflections), the
+// mirrored world of the basic modes (RenderForWaterReflections) and the visibility-set drawing
+// (RenderForPVS). Every pass takes its matrices and viewport from the view it is given.
 
 class CTerrainDLL {
   public:
@@ -74,23 +75,24 @@ class CTerrainDLL {
     // back (the pipeline that owns it is gone by then).
     void Release();
 
-    // Draws the ground seen from (x, y, z) with the current matrices; returns the triangles
-    // drawn. visibility: 128 bytes, bit k of byte k / 8 = sector k may be seen (null: all).
-    int Render(float x, float y, float z, float yaw, float pitch, bool detailTex, bool glFog, bool vegetation,
-               int reserved, const unsigned char* visibility, float frameTimeFactor);
-    // Calls back with the objects of the sectors the given kind of terrain pass chose last: the
-    // main view's unless told otherwise. Each kind keeps its own choice, so a reflection or the
-    // mirrored world drawn between the main terrain pass and the main object pass leaves the
-    // main view's objects alone.
-    void RenderStaticObjects(StaticObjectsCallback callback, TerrainView view = TerrainView::Main);
-    // The cheap form for the mirrored world (current matrices): coarser, untextured detail,
-    // no fog; calls back with the objects of its sectors when a callback is given.
-    static int RenderForWaterReflections(StaticObjectsCallback callback);
-    // The reflection into the water texture, seen from (x, y, z).
-    int RenderReflections(float x, float y, float z, bool aboveWater);
+    // Draws the ground seen from the view's eye; returns the triangles drawn. visibility: 128
+    // bytes, bit k of byte k / 8 = sector k may be seen (null: all).
+    int Render(const View& view, bool detailTex, bool glFog, bool vegetation, int reserved,
+               const unsigned char* visibility, float frameTimeFactor);
+    // Calls back (with the view) with the objects of the sectors that the view's kind of terrain
+    // pass chose last. Each kind keeps its own choice, so a reflection or the mirrored world
+    // drawn between the main terrain pass and the main object pass leaves the main view's
+    // objects alone.
+    void RenderStaticObjects(const View& view, StaticObjectsCallback callback);
+    // The cheap form for the mirrored world (the view's modelview mirrors and flattens):
+    // coarser, untextured detail, no fog; calls back with the objects of its sectors when a
+    // callback is given.
+    static int RenderForWaterReflections(const View& view, StaticObjectsCallback callback);
+    // The reflection into the water texture, seen from the view's eye.
+    int RenderReflections(const View& view, bool aboveWater);
     // Every sector in its code colour (red, green, blue high nibbles = low, middle and high
-    // four bits of k + 16), untextured, for visibility sets.
-    static int RenderForPVS();
+    // four bits of k + 16), untextured, for visibility sets; the eye comes from the modelview.
+    static int RenderForPVS(const View& view);
 
     // Heights in world units. Off the grid (negative, >= 1024, NaN) heights are 0.
     static float GetZ(int x, int y);

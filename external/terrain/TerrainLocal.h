@@ -99,7 +99,9 @@ void MarkCellChanged(int x, int y);
 bool CreateTerrainTextures(const char* detailTexture, TerrainTextureLoaderFn loadTexture);
 void ReleaseTerrainTextures();
 using TerrainPass = TerrainView;
-int DrawTerrainPass(TerrainPass pass, const float eye[3], bool detailTex, bool fog, const unsigned char* visibility);
+// The view's kind of pass chooses the settings and the selection it fills.
+int DrawTerrainPass(const View& view, const float eye[3], bool detailTex, bool fog,
+                    const unsigned char* visibility);
 
 // Console line through the printer given at initialisation (dropped when none).
 void TerrainPrint(const char* format, const char* argument);

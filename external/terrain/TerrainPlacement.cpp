@@ -198,14 +198,14 @@ int CTerrainDLL::GetHoleValue(int x, int y) {
     return t.solid[Cell(x, y)];
 }
 
-void CTerrainDLL::RenderStaticObjects(StaticObjectsCallback callback, TerrainView view) {
+void CTerrainDLL::RenderStaticObjects(const View& view, StaticObjectsCallback callback) {
     RefreshDirtySectors();
     TerrainState& t = Terrain();
-    const int index = int(view);
+    const int index = int(view.terrainPass);
     if (!t.loaded || !callback || index < 0 || index >= kTerrainViewCount) return;
     const SectorSelection& s = t.selection[index];
     for (int k = 0; k < kSectorCount; k++) {
         if (!((s.drawn[k >> 3] >> (k & 7)) & 1) || t.vegetation[k].count == 0) continue;
-        callback(&t.vegetation[k], &t.vegetation[k], s.distance[k], s.inside[k]);
+        callback(view, &t.vegetation[k], &t.vegetation[k], s.distance[k], s.inside[k]);
     }
 }

@@ -227,14 +227,14 @@ void ReleaseTerrainTextures() {
     t.glReady = false;
 }
 
-int DrawTerrainPass(TerrainPass pass, const float eyeIn[3], bool detailTex, bool fog, const unsigned char* visibility) {
+int DrawTerrainPass(const View& v, const float eyeIn[3], bool detailTex, bool fog,
+                    const unsigned char* visibility) {
     TerrainState& t = Terrain();
     if (!t.loaded || !t.glReady) return 0;
-    float projection[16], modelview[16];
-    GLint viewport[4];
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    const TerrainPass pass = v.terrainPass;
+    const float* projection = v.projection;
+    const float* modelview = v.modelview;
+    const int* viewport = v.viewport;
 
     TerrainLodView view;
     if (pass == TerrainPass::Visibility) {

@@ -153,11 +153,11 @@ TEST_F(ShadowsTest, ACreatureDrawnTwiceInAFrameIsPosedOnce) {
     Load({{500, 500, 0, ORB_BUMP, 0}}, 1);
     Creature& c = *GetCreature(0);
     const int before = c.kind->PoseCount();
-    c.kind->Render(c.x, c.y, c.z, 0, 0, 0, c.anim, c.draw, false, -1);
-    c.kind->Render(c.x, c.y, c.z, 0, 0, 0, c.anim, c.draw, false, -1);
+    c.kind->Render(LastMainView(), c.x, c.y, c.z, 0, 0, 0, c.anim, c.draw, false, -1);
+    c.kind->Render(LastMainView(), c.x, c.y, c.z, 0, 0, 0, c.anim, c.draw, false, -1);
     EXPECT_EQ(c.kind->PoseCount() - before, 1);
     c.anim.channel[0].frame += 1;
-    c.kind->Render(c.x, c.y, c.z, 0, 0, 0, c.anim, c.draw, false, -1);
+    c.kind->Render(LastMainView(), c.x, c.y, c.z, 0, 0, 0, c.anim, c.draw, false, -1);
     EXPECT_EQ(c.kind->PoseCount() - before, 2);
 }
 

@@ -78,13 +78,9 @@ class InfoFocus : public GlFixture {
         g_camera.x = 500;
         g_camera.y = 480;
         g_camera.z = 10;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(60, 1, 0.2, 512);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(500, 480, 10, 500, 481, 10, 0, 0, 1);
-        ExtractFrustum();
+        view_ = MakePerspectiveView(500, 480, 10, 0, 0, 0, 60, 1, 0.2, 512, kWidth, kHeight);
+        LoadView(view_);
+        BuildFrustum(view_, kWidth, kHeight);
         for (int k = 0; k < 2; ++k) {
             kinds_[k] = std::make_unique<Orb_AnimMesh>();
             kinds_[k]->radius = 4;
@@ -108,6 +104,7 @@ class InfoFocus : public GlFixture {
         return *c;
     }
     TempDir dir_;
+    View view_;
     std::unique_ptr<Orb_AnimMesh> kinds_[2];
 };
 
@@ -126,36 +123,36 @@ TEST_F(InfoFocus, ADinosaurCloseInViewIsTheSpot) {
     for (const Case& c : cases) {
         ForgetCreatureKinds();
         Put(3, c.kind, c.y, c.distance);
-        DrawInfoOverlay();
+        DrawInfoOverlay(view_);
         EXPECT_EQ(InfoSpotTargeted(), c.spot) << c.what;
     }
 }
 
 TEST_F(InfoFocus, TheKeyPagesOneToThreeAndWalkingAwayCloses) {
-    g_camera.z = 50; // well above the water
+    g_camera.z = view_.z = 50; // well above the water
     Creature& rex = Put(0, 0, 495, 12);
-    DrawInfoOverlay();
+    DrawInfoOverlay(view_);
     ASSERT_TRUE(InfoSpotTargeted());
     EXPECT_EQ(InfoPage(), 0);
     const int want[] = {1, 2, 3, 1};
     for (int page : want) {
         NextInfoPage();
-        DrawInfoOverlay();
+        DrawInfoOverlay(view_);
         EXPECT_EQ(InfoPage(), page);
     }
     rex.draw.distance = 30;
-    DrawInfoOverlay();
+    DrawInfoOverlay(view_);
     EXPECT_FALSE(InfoSpotTargeted());
     EXPECT_EQ(InfoPage(), 0);
     NextInfoPage();
     EXPECT_EQ(InfoPage(), 0) << "no spot and far above the water: the key does nothing";
 
     // Near the water without a creature the pages tell about the water.
-    g_camera.z = 1;
+    g_camera.z = view_.z = 1;
     NextInfoPage();
     EXPECT_EQ(InfoPage(), 1);
     g_run.flyMode = true;
-    DrawInfoOverlay();
+    DrawInfoOverlay(view_);
     EXPECT_FALSE(InfoSpotTargeted()) << "nothing in fly mode";
 }
 

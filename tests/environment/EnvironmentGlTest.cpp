@@ -31,19 +31,23 @@ class EnvironmentGl : public GlFixture {
         g_camera.x = 500, g_camera.y = 500, g_camera.z = 30;
     }
     // A 90-degree square view from the camera along f with the given up vector.
-    void LookFrom(const float f[3], const float up[3]) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(90.0, 1.0, 0.5, 1000.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+    // The view keeps the camera's angles (the sun and flares read them), loaded into GL.
+    static View LookFrom(const float f[3], const float up[3]) {
         const Camera& c = g_camera;
-        gluLookAt(c.x, c.y, c.z, c.x + f[0], c.y + f[1], c.z + f[2], up[0], up[1], up[2]);
+        View v;
+        v.x = c.x, v.y = c.y, v.z = c.z, v.yaw = c.yaw, v.pitch = c.pitch;
+        v.forward = c.forward, v.side = c.side, v.up = c.up;
+        MatrixPerspective(v.projection, 90.0, 1.0, 0.5, 1000.0);
+        MatrixIdentity(v.modelview);
+        MatrixLookAt(v.modelview, c.x, c.y, c.z, c.x + f[0], c.y + f[1], c.z + f[2], up[0], up[1], up[2]);
+        v.viewport[2] = kWidth, v.viewport[3] = kHeight;
+        LoadView(v);
+        BuildFrustum(v, kWidth, kHeight);
+        return v;
     }
     std::vector<uint8_t> SkyView(const float f[3], const float up[3]) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        LookFrom(f, up);
-        DrawSkyBox(false, true);
+        DrawSkyBox(LookFrom(f, up), false, true);
         return ReadPixels(0, 0, kWidth, kHeight);
     }
 };
@@ -109,9 +113,7 @@ TEST_F(EnvironmentGl, SunVisibleExactlyWhenItsPixelDepthIsOne) {
         for (int call = 0; call < 6; ++call) {
             glClearDepth(c.clearDepth);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            LookFrom(f, up);
-            ExtractFrustum();
-            DrawSunAndFlares();
+            DrawSunAndFlares(LookFrom(f, up));
             // The test runs on every 6th call only.
             if (call < 5) {
                 EXPECT_FALSE(SunVisible());
@@ -129,9 +131,7 @@ TEST_F(EnvironmentGl, SunGlowFadesInOverTenCallsAndIsKeptWhenFacingAway) {
     int calls = 0;
     while (SunGlowLevel() < 1.0f && calls < 40) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        LookFrom(f, up);
-        ExtractFrustum();
-        DrawSunAndFlares();
+        DrawSunAndFlares(LookFrom(f, up));
         ++calls;
     }
     // Visible from the 6th call on, full after ten more.
@@ -144,7 +144,7 @@ TEST_F(EnvironmentGl, SunGlowFadesInOverTenCallsAndIsKeptWhenFacingAway) {
     // Turned 60 degrees away: nothing is drawn, the glow stays, the sun is not visible.
     g_camera.yaw = 120;
     glClear(GL_COLOR_BUFFER_BIT);
-    DrawSunAndFlares();
+    DrawSunAndFlares(LookFrom(f, up));
     EXPECT_FALSE(SunVisible());
     EXPECT_FLOAT_EQ(SunGlowLevel(), 1.0f);
     EXPECT_EQ(ReadPixel(kWidth / 2, kHeight / 2), (Rgba8{0, 0, 0, 0}));
@@ -217,7 +217,7 @@ struct ReflectedObjectsProbe {
     bool plane0 = false, plane1 = false;
 };
 ReflectedObjectsProbe s_probe;
-void ProbeReflectedObjects() {
+void ProbeReflectedObjects(const View&) {
     ++s_probe.calls;
     s_probe.plane0 = glIsEnabled(GL_CLIP_PLANE0);
     s_probe.plane1 = glIsEnabled(GL_CLIP_PLANE1);

@@ -60,39 +60,38 @@ class OpenSea : public GlFixture {
 
     // The frame's view setup and its passes down to the water seen from above, as the frame
     // driver runs them.
-    static void DrawFrame() {
+    static View DrawFrame() {
         const Camera& c = g_camera;
         if (c.pitch < 45.0f && c.z > g_waterLevel && CTerrainDLL::IsWaterVisible())
             RenderWaterReflectionTexture();
         glClearColor(fog_r, fog_g, fog_b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
         const float nearPlane = std::fabs(CTerrainDLL::GetFlyHight(c.x, c.y, c.z) * 0.02f) +
                                 std::fabs(c.z - g_waterLevel) * 0.00390625f + 0.2f;
-        gluPerspective(95.0, 1.0, nearPlane, 512.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(c.x, c.y, c.z, c.x + c.forward.x, c.y + c.forward.y, c.z + c.forward.z, 0, 0, 1);
-        ExtractFrustum();
-        DrawSkyBox(false, false);
-        DrawClouds();
-        if (c.z > g_waterLevel + 4.0f) DrawFarSea();
-        terrain.Render(c.x, c.y, c.z, c.yaw, c.pitch, true, true, true, 0, nullptr, 1.0f);
+        View v = MakePerspectiveView(c.x, c.y, c.z, c.yaw, c.pitch, 0, c.forward, c.side, c.up, 95.0, 1.0,
+                                     nearPlane, 512.0, kWidth, kHeight);
+        LoadView(v);
+        BuildFrustum(v, kWidth, kHeight);
+        PublishMainView(v);
+        DrawSkyBox(v, false, false);
+        DrawClouds(v);
+        if (c.z > g_waterLevel + 4.0f) DrawFarSea(v);
+        terrain.Render(v, true, true, true, 0, nullptr, 1.0f);
         ResetRenderState();
         if (CTerrainDLL::IsWaterVisible()) {
             ResetRenderState();
-            DrawSeaBed();
+            DrawSeaBed(v);
             if (!GLCaps.textureShader) {
-                SetReflectionClipPlane(c.x, c.y, c.z);
-                DrawSkyBox(true, false);
+                SetReflectionClipPlane(v, kWidth, kHeight);
+                DrawSkyBox(v, true, false);
                 glDisable(GL_CLIP_PLANE0);
                 glDisable(GL_CLIP_PLANE1);
-                if (c.z - g_waterLevel < 100.0f) DrawMirroredWorld();
+                if (c.z - g_waterLevel < 100.0f) DrawMirroredWorld(v);
             }
-            DrawWater(false, true);
+            DrawWater(v, false, true);
         }
         ResetRenderState();
+        return v;
     }
 
     TempDir dir_;
@@ -120,13 +119,13 @@ TEST_F(OpenSea, SeaFillsTheViewBelowTheHorizon) {
             SetAngles(g_camera, v.yaw, v.pitch);
             // Twice: the first frame's terrain pass decides whether the second draws the water.
             DrawFrame();
-            DrawFrame();
+            const View view = DrawFrame();
             const std::vector<uint8_t> px = ReadPixels(0, 0, kWidth, kHeight);
 
             // The horizon: where a point far out at eye height lands on the screen.
             double hx, hy, hz;
-            ASSERT_TRUE(ProjectPoint(v.x + 1e5 * g_camera.forward.x, v.y + 1e5 * g_camera.forward.y, v.z, &hx,
-                                     &hy, &hz));
+            ASSERT_TRUE(ProjectPoint(view, v.x + 1e5 * g_camera.forward.x, v.y + 1e5 * g_camera.forward.y,
+                                     v.z, &hx, &hy, &hz));
             const int horizon = int(hy);
             ASSERT_GT(horizon, kHeight / 4);
             ASSERT_LT(horizon, kHeight);

@@ -60,19 +60,16 @@ class FogGl : public GlFixture {
     }
     // Eye at height eyeZ looking horizontally along +x, near plane 1: the near-plane corners of
     // the left edge lie at eyeZ -/+ tan(45 deg) x 1.
+    // (Yaw 90 looks along +x.)
     void View(float eyeZ) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(90, 1, 1, 100);
+        view_ = MakePerspectiveView(0, 0, eyeZ, 90, 0, 0, 90, 1, 1, 100, kWidth, kHeight);
         glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(0, 0, eyeZ, 1, 0, eyeZ, 0, 0, 1);
-        ExtractFrustum();
         glLoadIdentity();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
     }
+    ::View view_;
 };
 
 TEST_F(FogGl, TintCoversTheFractionBelowTheWater) {
@@ -92,7 +89,7 @@ TEST_F(FogGl, TintCoversTheFractionBelowTheWater) {
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         View(c.eye);
-        EXPECT_FLOAT_EQ(DrawUnderWaterFogAt(10, c.eye), c.f);
+        EXPECT_FLOAT_EQ(DrawUnderWaterFogAt(view_, 10, c.eye), c.f);
         const int rows = int(c.f * kHeight + 0.5f);
         for (int y = 0; y < kHeight; y++) {
             Rgba8 p = ReadPixel(kWidth / 2, y);

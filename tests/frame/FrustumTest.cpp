@@ -17,13 +17,17 @@ class OrthoFrustum : public GlFixture {
         GlFixture::SetUp();
         g_windowWidth = kWidth;
         g_windowHeight = kHeight;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kWidth, 0, kHeight, 0, 64);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        ExtractFrustum();
+        // glOrtho(0, kWidth, 0, kHeight, 0, 64).
+        MatrixIdentity(view_.projection);
+        view_.projection[0] = 2.0f / kWidth;
+        view_.projection[5] = 2.0f / kHeight;
+        view_.projection[10] = -2.0f / 64;
+        view_.projection[12] = -1, view_.projection[13] = -1, view_.projection[14] = -1;
+        MatrixIdentity(view_.modelview);
+        view_.viewport[2] = kWidth, view_.viewport[3] = kHeight;
+        BuildFrustum(view_, kWidth, kHeight);
     }
+    View view_;
 };
 
 struct SphereCase {
@@ -53,13 +57,13 @@ TEST_F(OrthoFrustum, BoundariesAreInclusiveAndRightMarginIsFivePixels) {
     };
     for (const SphereCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(SphereInFrustum(c.x, c.y, c.z, c.r), c.all);
+        EXPECT_EQ(SphereInFrustum(view_, c.x, c.y, c.z, c.r), c.all);
         unsigned char flags = 0xA3;
-        EXPECT_EQ(SphereInFrustumFlagged(c.x, c.y, c.z, c.r, &flags), c.all);
+        EXPECT_EQ(SphereInFrustumFlagged(view_, c.x, c.y, c.z, c.r, &flags), c.all);
         if (!c.all) {
             EXPECT_EQ(flags, 0xA3) << "a rejected sphere leaves the flags alone";
         }
-        EXPECT_EQ(SphereInFrustumNoFar(c.x, c.y, c.z, c.r), c.noFar);
+        EXPECT_EQ(SphereInFrustumNoFar(view_, c.x, c.y, c.z, c.r), c.noFar);
     }
 }
 
@@ -77,22 +81,23 @@ TEST_F(OrthoFrustum, FullyInsideFlagSetOnlyWhenClearOfEveryPlane) {
     for (const FlagCase& c : cases) {
         SCOPED_TRACE(c.what);
         unsigned char flags = c.before;
-        EXPECT_EQ(SphereInFrustumFlagged(c.x, c.y, c.z, c.r, &flags), 1);
+        EXPECT_EQ(SphereInFrustumFlagged(view_, c.x, c.y, c.z, c.r, &flags), 1);
         EXPECT_EQ(flags, c.after);
     }
 }
 
-TEST_F(OrthoFrustum, ProjectAndUnprojectUseTheStoredView) {
-    // Change the GL matrices after extraction: projections must still use the stored view.
+TEST_F(OrthoFrustum, ProjectAndUnprojectUseTheViewNotTheGlMatrices) {
+    // Change the GL matrices after loading the view: projections must still use the view's.
+    LoadView(view_);
     glMatrixMode(GL_MODELVIEW);
     glTranslatef(100, 0, 0);
     double wx, wy, wz;
-    ASSERT_EQ(ProjectPoint(16, 48, -16, &wx, &wy, &wz), GL_TRUE);
+    ASSERT_EQ(ProjectPoint(view_, 16, 48, -16, &wx, &wy, &wz), GL_TRUE);
     EXPECT_DOUBLE_EQ(wx, 16);
     EXPECT_DOUBLE_EQ(wy, 48);
     EXPECT_DOUBLE_EQ(wz, 0.25);
     double x, y, z;
-    ASSERT_EQ(UnprojectPoint(8, 4, 0.5, &x, &y, &z), GL_TRUE);
+    ASSERT_EQ(UnprojectPoint(view_, 8, 4, 0.5, &x, &y, &z), GL_TRUE);
     EXPECT_DOUBLE_EQ(x, 8);
     EXPECT_DOUBLE_EQ(y, 4);
     EXPECT_DOUBLE_EQ(z, -32);
@@ -108,14 +113,12 @@ class PerspectiveFrustum : public GlFixture {
         GlFixture::SetUp();
         g_windowWidth = kWidth;
         g_windowHeight = kHeight;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(90, 1, 1, 100);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(kEx, kEy, kEz, kEx + 1, kEy, kEz, 0, 0, 1);
-        ExtractFrustum();
+        // Yaw 90 looks along +x.
+        view_ =
+            MakePerspectiveView(float(kEx), float(kEy), float(kEz), 90, 0, 0, 90, 1, 1, 100, kWidth, kHeight);
+        BuildFrustum(view_, kWidth, kHeight);
     }
+    View view_;
     // World point from eye-space coordinates of this view.
     static void World(double xe, double ye, double ze, double* w) {
         w[0] = kEx - ze;
@@ -144,7 +147,7 @@ TEST_F(PerspectiveFrustum, PlanesMatchTheViewGeometry) {
     const double samples[][3] = {{0, 0, -5}, {3, -2, -40}, {-7, 9, -0.5}, {20, 1, 3}, {-50, -60, -120}};
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.side);
-        const FrustumPlane& p = GetFrustumPlane(e.side);
+        const FrustumPlane& p = view_.planes[e.side];
         EXPECT_NEAR(p.a * p.a + p.b * p.b + p.c * p.c, 1.0, 1e-12);
         for (const auto& s : samples) {
             double w[3];
@@ -178,15 +181,16 @@ TEST_F(PerspectiveFrustum, SpheresAroundTheView) {
         double w[3];
         World(c.xe, c.ye, c.ze, w);
         const float x = float(w[0]), y = float(w[1]), z = float(w[2]);
-        EXPECT_EQ(SphereInFrustum(x, y, z, c.r), c.all);
+        EXPECT_EQ(SphereInFrustum(view_, x, y, z, c.r), c.all);
         unsigned char flags = 0;
-        EXPECT_EQ(SphereInFrustumFlagged(x, y, z, c.r, &flags), c.all);
-        EXPECT_EQ(SphereInFrustumNoFar(x, y, z, c.r), c.noFar);
+        EXPECT_EQ(SphereInFrustumFlagged(view_, x, y, z, c.r, &flags), c.all);
+        EXPECT_EQ(SphereInFrustumNoFar(view_, x, y, z, c.r), c.noFar);
     }
 }
 
 TEST_F(PerspectiveFrustum, ReflectionClipPlaneKeepsTheNearPart) {
-    SetReflectionClipPlane(float(kEx), float(kEy), float(kEz));
+    LoadView(view_);
+    SetReflectionClipPlane(view_, kWidth, kHeight);
     EXPECT_TRUE(glIsEnabled(GL_CLIP_PLANE0));
     double eq[4];
     glGetClipPlane(GL_CLIP_PLANE0, eq); // stored in eye space

@@ -197,7 +197,10 @@ TEST_F(TextDrawTest, LeavesMatricesBlendDepthAndPolygonModeAsTheyWere) {
 }
 
 TEST_F(TextDrawTest, WorldTextIsSizedByDepthAndClippedToTheDepthRange) {
-    ExtractFrustum(); // identity matrices over the whole window
+    View view; // identity matrices over the whole window
+    MatrixIdentity(view.projection);
+    MatrixIdentity(view.modelview);
+    view.viewport[2] = kWidth, view.viewport[3] = kHeight;
     const struct {
         float z, nearSize; // nearSize 0: the plain form (256)
         bool drawn;
@@ -216,9 +219,9 @@ TEST_F(TextDrawTest, WorldTextIsSizedByDepthAndClippedToTheDepthRange) {
         SCOPED_TRACE(testing::Message() << c.z << " " << c.nearSize);
         glClear(GL_COLOR_BUFFER_BIT);
         if (c.nearSize > 0)
-            DrawWorldText(0, 0, c.z, c.nearSize, "a");
+            DrawWorldText(view, 0, 0, c.z, c.nearSize, "a");
         else
-            DrawWorldText(0, 0, c.z, "a");
+            DrawWorldText(view, 0, 0, c.z, "a");
         Rgba8 want = c.drawn ? GlyphColour('a') : kBlack;
         EXPECT_TRUE(ColourNear(ReadPixel(c.inside, c.row), want, 1));
         EXPECT_TRUE(ColourNear(ReadPixel(c.outside, c.row), kBlack, 0));

@@ -37,6 +37,17 @@ void SetView(int w, int h, float x, float y, float z, float yawDeg, float pitchD
               0, 1);
 }
 
+// The view of the matrices just set, seen from (x, y, z) (the tests set GL's matrices directly).
+View GlView(float x, float y, float z, TerrainView kind = TerrainView::Main) {
+    View v;
+    v.x = x, v.y = y, v.z = z;
+    v.terrainPass = kind;
+    glGetFloatv(GL_PROJECTION_MATRIX, v.projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, v.modelview);
+    glGetIntegerv(GL_VIEWPORT, v.viewport);
+    return v;
+}
+
 class TerrainOnIsland : public GlFixture {
   protected:
     static void SetUpTestSuite() {
@@ -64,7 +75,7 @@ TEST_F(TerrainOnIsland, EveryViewpointStaysWithinTheTriangleBudget) {
                     for (float pitch : {-60.0f, -15.0f, 5.0f}) {
                         float z = CTerrainDLL::GetZ(int(x), int(y)) + above;
                         SetView(1024, 768, x, y, z, yaw, pitch);
-                        int n = t.Render(x, y, z, yaw, pitch, true, true, true, 0, nullptr, 1.0f);
+                        int n = t.Render(GlView(x, y, z), true, true, true, 0, nullptr, 1.0f);
                         ASSERT_LE(n, kTerrainTriangleBudget) << x << "," << y << "," << z << " yaw " << yaw;
                         largest = std::max(largest, n);
                         views++;
@@ -87,7 +98,7 @@ TEST_F(TerrainOnIsland, IslandFromAboveShowsLandInTheMiddleAndSeaAtTheEdge) {
     glLoadIdentity();
     glClearColor(1, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    EXPECT_GT(t.Render(512, 512, 900, 0, -90, false, false, true, 0, nullptr, 1.0f), 0);
+    EXPECT_GT(t.Render(GlView(512, 512, 900), false, false, true, 0, nullptr, 1.0f), 0);
     Rgba8 centre = ReadPixel(kWidth / 2 + 6, kHeight / 2 + 6), edge = ReadPixel(1, 1);
     EXPECT_FALSE(ColourNear(centre, {255, 0, 255, 255}, 10)) << "the terrain covers the view";
     EXPECT_FALSE(ColourNear(edge, {255, 0, 255, 255}, 10));
@@ -123,7 +134,7 @@ TEST_F(TerrainOnIsland, DamagedTerrainFilesAreRefused) {
         CTerrainDLL t;
         EXPECT_EQ(Start(t), nullptr);
         EXPECT_EQ(CTerrainDLL::GetZ(512, 512), 0.0f);
-        EXPECT_EQ(t.Render(512, 512, 100, 0, 0, true, true, true, 0, nullptr, 1.0f), 0);
+        EXPECT_EQ(t.Render(GlView(512, 512, 100), true, true, true, 0, nullptr, 1.0f), 0);
         t.Release();
     }
 }
@@ -134,7 +145,7 @@ TEST_F(TerrainOnIsland, WaterReflectionFormDrawsTheIslandMirroredUnderTheHorizon
     // Out at sea south of the island, looking at it just below the horizon.
     const float x = 492, y = 120, z = 16, water = 16 * 0.6666f;
     SetView(kWidth, kHeight, x, y, z, 0, -3);
-    ASSERT_GT(t.Render(x, y, z, 0, -3, false, false, true, 0, nullptr, 1.0f), 0);
+    ASSERT_GT(t.Render(GlView(x, y, z), false, false, true, 0, nullptr, 1.0f), 0);
     glClearColor(1, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // The basic modes' mirrored world: flattened from the eye onto a plane just under the water,
@@ -145,7 +156,8 @@ TEST_F(TerrainOnIsland, WaterReflectionFormDrawsTheIslandMirroredUnderTheHorizon
     glMultMatrixf(flatten);
     glScalef(1, 1, -1);
     glTranslatef(0, 0, -2 * water);
-    const int triangles = CTerrainDLL::RenderForWaterReflections(nullptr);
+    const int triangles =
+        CTerrainDLL::RenderForWaterReflections(GlView(x, y, z, TerrainView::Mirrored), nullptr);
     EXPECT_GT(triangles, 50);
     int land = 0;
     for (int row = 0; row < kHeight / 2; row++)
@@ -163,7 +175,7 @@ struct Walked {
 };
 Walked s_walked;
 constexpr int kNorthX = 512, kNorthY = 640, kSouthX = 512, kSouthY = 384;
-void NoteMarkers(list<CStaticObject>* objects, list<CStaticObject>*, float, unsigned char) {
+void NoteMarkers(const View&, list<CStaticObject>* objects, list<CStaticObject>*, float, unsigned char) {
     for (int i = 0; i < objects->count; i++) {
         const CStaticObject& o = objects->items[i];
         if (o.x == kNorthX && o.y == kNorthY) s_walked.north = true;
@@ -172,7 +184,9 @@ void NoteMarkers(list<CStaticObject>* objects, list<CStaticObject>*, float, unsi
 }
 Walked WalkObjects(CTerrainDLL& t, TerrainView view) {
     s_walked = {};
-    t.RenderStaticObjects(NoteMarkers, view);
+    View v;
+    v.terrainPass = view;
+    t.RenderStaticObjects(v, NoteMarkers);
     return s_walked;
 }
 } // namespace
@@ -189,15 +203,15 @@ TEST_F(TerrainOnIsland, MainObjectPassKeepsTheMainViewsSectorsAfterOtherPasses) 
     const TerrainView between[] = {TerrainView::Reflection, TerrainView::Mirrored};
     for (TerrainView view : between) {
         SetView(kWidth, kHeight, x, y, z, 0, -20);
-        ASSERT_GT(t.Render(x, y, z, 0, -20, false, false, true, 0, nullptr, 1.0f), 0);
+        ASSERT_GT(t.Render(GlView(x, y, z), false, false, true, 0, nullptr, 1.0f), 0);
         const Walked main = WalkObjects(t, TerrainView::Main);
         ASSERT_TRUE(main.north && !main.south);
 
         SetView(kWidth, kHeight, x, y, z, 180, -20);
         if (view == TerrainView::Reflection)
-            t.RenderReflections(x, y, z, true);
+            t.RenderReflections(GlView(x, y, z, TerrainView::Reflection), true);
         else
-            CTerrainDLL::RenderForWaterReflections(nullptr);
+            CTerrainDLL::RenderForWaterReflections(GlView(x, y, z, TerrainView::Mirrored), nullptr);
         const Walked other = WalkObjects(t, view);
         EXPECT_TRUE(other.south && !other.north) << int(view);
         const Walked mainAgain = WalkObjects(t, TerrainView::Main);
@@ -205,7 +219,7 @@ TEST_F(TerrainOnIsland, MainObjectPassKeepsTheMainViewsSectorsAfterOtherPasses) 
     }
     // The mirrored world's own call back walks its sectors too.
     s_walked = {};
-    CTerrainDLL::RenderForWaterReflections(NoteMarkers);
+    CTerrainDLL::RenderForWaterReflections(GlView(x, y, z, TerrainView::Mirrored), NoteMarkers);
     EXPECT_TRUE(s_walked.south && !s_walked.north);
     CTerrainDLL::DeleteStaticObject(kNorthX, kNorthY);
     CTerrainDLL::DeleteStaticObject(kSouthX, kSouthY);
@@ -230,7 +244,7 @@ TEST_F(TerrainOnIsland, WaterIsVisibleWhereverTheViewReachesTheSea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetView(1024, 768, c.x, c.y, c.z, c.yaw, c.pitch);
-        t.Render(c.x, c.y, c.z, c.yaw, c.pitch, false, false, true, 0, nullptr, 1.0f);
+        t.Render(GlView(c.x, c.y, c.z), false, false, true, 0, nullptr, 1.0f);
         EXPECT_EQ(CTerrainDLL::IsWaterVisible(), c.water);
     }
     t.Release();

@@ -22,6 +22,15 @@
 
 namespace {
 
+// The camera as the view the objects are drawn for (its eye and axes; no frustum).
+View CameraView() {
+    const Camera& c = g_camera;
+    View v;
+    v.x = c.x, v.y = c.y, v.z = c.z, v.yaw = c.yaw, v.pitch = c.pitch;
+    v.forward = c.forward, v.side = c.side, v.up = c.up;
+    return v;
+}
+
 TEST(FarSprites, ViewsFollowTheDirectionInFifteenDegreeSteps) {
     EXPECT_EQ(SpriteView(0, 10), 0); // straight in +y
     for (int k = 0; k < kSpriteViews; ++k) {
@@ -181,7 +190,7 @@ TEST_F(SpriteTest, ASpriteMatchesItsMeshAtTheSwitchDistance) {
         objects.Add(Instance(500, 500));
         StaticDrawCount() = StaticDrawCounters{};
         EnableLights();
-        DrawStaticObjects(&objects, &objects, 100.0f, 1);
+        DrawStaticObjects(CameraView(), &objects, &objects, 100.0f, 1);
         LightsOff();
         ResetRenderState();
         return StaticDrawCount().triangles;
@@ -208,7 +217,7 @@ TEST_F(SpriteTest, AFarListIsOneDrawCallOfTwoTrianglesPerObject) {
     g_camera.x = 400, g_camera.y = 500; // all about 200 away: far
     StaticDrawCount() = StaticDrawCounters{};
     SpriteCount() = SpriteCounters{};
-    DrawStaticObjects(&objects, &objects, 100.0f, 1);
+    DrawStaticObjects(CameraView(), &objects, &objects, 100.0f, 1);
     EXPECT_EQ(SpriteCount().sprites, 100);
     EXPECT_EQ(SpriteCount().drawCalls, 1);
     EXPECT_EQ(StaticDrawCount().triangles, 200);
@@ -235,7 +244,7 @@ TEST_F(SpriteTest, ABuildingsSpriteIsLitInTheShade) {
         glEnableClientState(GL_VERTEX_ARRAY);
         SetSpriteState();
         if (building)
-            DrawFunctionalObjectSprite(type, o);
+            DrawFunctionalObjectSprite(CameraView(), type, o);
         else
             DrawSprite(type, o, distance, type.maxDistance);
         ResetRenderState();

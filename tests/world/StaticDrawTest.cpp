@@ -21,6 +21,15 @@
 
 namespace {
 
+// The camera as the view the objects are drawn for (its eye and axes; no frustum).
+View CameraView() {
+    const Camera& c = g_camera;
+    View v;
+    v.x = c.x, v.y = c.y, v.z = c.z, v.yaw = c.yaw, v.pitch = c.pitch;
+    v.forward = c.forward, v.side = c.side, v.up = c.up;
+    return v;
+}
+
 int ConsoleCount(const char* text) {
     int n = 0;
     for (int i = 0; i < kConsoleSlots; ++i) n += strstr(ConsoleLine(i), text) != nullptr;
@@ -188,7 +197,7 @@ TEST_F(StaticDrawTest, DistanceRulesChooseMeshSpriteOrNothing) {
         g_camera.y = 500.0f;
         g_camera.z = c.above;
         StaticDrawCount() = StaticDrawCounters{};
-        DrawStaticObjects(&objects, &objects, 200.0f, 1);
+        DrawStaticObjects(CameraView(), &objects, &objects, 200.0f, 1);
         EXPECT_EQ(StaticDrawCount().triangles, c.triangles);
         EXPECT_FLOAT_EQ(objects[0].distance, c.distance);
     }
@@ -201,7 +210,7 @@ TEST_F(StaticDrawTest, FarListOverflowIsReportedOncePerExcessObject) {
     for (int i = 0; i < kMaxFarObjects + 2; ++i) objects.Add(Instance(200 + i, 600, 0));
     g_camera.x = 300;
     g_camera.y = 400; // every instance about 200 away: far
-    DrawStaticObjects(&objects, &objects, 200.0f, 1);
+    DrawStaticObjects(CameraView(), &objects, &objects, 200.0f, 1);
     EXPECT_EQ(ConsoleCount("Error: DrawStaticObjects: far_objects_count<MAX_FAR_OBJECTS"), 2);
     EXPECT_EQ(StaticDrawCount().objects, kMaxFarObjects);
 }
@@ -234,9 +243,9 @@ TEST_F(StaticDrawTest, ReflectionSpritesKeepToTheirShareOfTheDrawDistance) {
         g_camera.y = 500.0f;
         StaticDrawCount() = StaticDrawCounters{};
         if (c.mirrored)
-            DrawMirroredObjects(&objects, &objects, c.passDistance, 0);
+            DrawMirroredObjects(CameraView(), &objects, &objects, c.passDistance, 0);
         else
-            DrawReflectionObjects(&objects, &objects, c.passDistance, 0);
+            DrawReflectionObjects(CameraView(), &objects, &objects, c.passDistance, 0);
         EXPECT_EQ(StaticDrawCount().objects, c.sprites);
     }
 }
@@ -318,7 +327,7 @@ TEST_F(StaticDrawTest, NearObjectIsDrawnWithItsMaterial) {
     glEnable(GL_DEPTH_TEST);
     bDetailTex = 0;
     EnableLights();
-    DrawStaticObjects(&objects, &objects, 200.0f, 1);
+    DrawStaticObjects(CameraView(), &objects, &objects, 200.0f, 1);
     LightsOff();
     bDetailTex = 1;
     const Rgba8 centre = ReadPixel(kWidth / 2, kHeight / 2);
@@ -345,7 +354,7 @@ TEST_F(StaticDrawTest, ReflectiveWaterSharesOneCubeMapClient) {
     objects.Add(Instance(504, 500, 3));
     g_camera.x = 500;
     g_camera.y = 490;
-    DrawStaticObjects(&objects, &objects, 200.0f, 1);
+    DrawStaticObjects(CameraView(), &objects, &objects, 200.0f, 1);
     EXPECT_EQ(CubeMapClientCount(), 1);
     EXPECT_FLOAT_EQ(type.drawing.lastDrawn[0], 504);
     EXPECT_FLOAT_EQ(type.drawing.lastDrawn[2], 3);
