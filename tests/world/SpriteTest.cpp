@@ -246,7 +246,7 @@ TEST_F(SpriteTest, ABuildingsSpriteIsLitInTheShade) {
         if (building)
             DrawFunctionalObjectSprite(CameraView(), type, o);
         else
-            DrawSprite(type, o, distance, type.maxDistance);
+            DrawSprite(CameraView(), type, o, distance, type.maxDistance);
         ResetRenderState();
         return Measure(ReadPixels(0, 0, kWidth, kHeight), kWidth, kHeight);
     };

@@ -165,7 +165,7 @@ TEST_F(StaticDrawTest, FarLightmappedTypeCountsOnlyItsDetailBatches) {
         SCOPED_TRACE(c.first);
         StaticDrawCount() = StaticDrawCounters{};
         g_framePolygons = 0;
-        DrawStaticType(type, false, c.first, position);
+        DrawStaticType(CameraView(), type, false, c.first, position);
         EXPECT_EQ(StaticDrawCount().triangles, c.second);
         EXPECT_EQ(g_framePolygons, c.second);
     }
