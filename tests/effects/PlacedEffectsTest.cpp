@@ -264,8 +264,10 @@ TEST_F(PlacedEffectsFrame, ManySwarmsAndFiresInViewKeepTheFrameBounded) {
     AddPlacedEffectsInOrder(many);
     ASSERT_EQ(PlacedEffects().Count(), 11000) << "one effect per cell: 10 000 storms, 1000 fires";
     g_camera.x = 420, g_camera.y = 420, g_camera.z = 30;
+    View view; // no planes: everything is in view
+    view.x = 420, view.y = 420, view.z = 30;
     const uint32_t before = SwarmSetupCount();
-    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(DrawPlacedEffects());
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(DrawPlacedEffects(view));
     EXPECT_LE(SwarmSetupCount() - before, uint32_t(3 * kMaxSwarmRunsPerFrame));
     EXPECT_GE(SwarmSetupCount() - before, 1u) << "the swarm near the viewer still runs";
     const std::string log = dir.Read("demo.log");
