@@ -189,6 +189,8 @@ bool CommonChar(int c) {
 }
 
 void OnEscape() {
+    // The editor asks before unsaved work is lost; Cancel keeps it running.
+    if (g_run.editorMode && !EditorMayQuit()) return;
     g_musicWanted = false;
     if (ExitFlightRunning() || g_run.flyMode) {
         WinPostQuitMessage();
@@ -254,7 +256,7 @@ void ResetViewerKeys() {
 }
 
 void OnKeyDown(int virtualKey, int modifiers) {
-    (void)modifiers;
+    if (g_run.editorMode && OnEditorShortcut(virtualKey, modifiers)) return;
     switch (virtualKey) {
     case VK_PRIOR:
     case VK_NEXT:

@@ -6,6 +6,7 @@
 
 #include "app/Keys.h"
 #include "app/RunSettings.h"
+#include "editor/EditorTools.h"
 #include "foundation/Log.h"
 #include "platform/gl/Gl.h"
 #include "platform/gl/GlEmulation.h"
@@ -158,7 +159,8 @@ void HandleMainWindowMessage(const WinMessage& m) {
         g_windowActive = m.a != 0 ? 1 : 0;
         break;
     case WinMessageType::Close:
-        WinPostQuitMessage();
+        // The editor asks before unsaved work is lost; Cancel keeps the window.
+        if (!g_run.editorMode || EditorMayQuit()) WinPostQuitMessage();
         break;
     case WinMessageType::KeyDown:
         OnKeyDown(m.a, m.b);

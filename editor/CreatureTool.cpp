@@ -5,6 +5,7 @@
 
 #include "camera/Camera.h"
 #include "characters/Creatures.h"
+#include "editor/EditHistory.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorTools.h"
@@ -34,10 +35,7 @@ void Initialise() {
 
 void SaveCreatures() {
     ClearCreatureSelection();
-    if (g_run.animObj)
-        SaveRoster();
-    else
-        ConsolePrintf("Error: Animals not enabled");
+    SaveCreaturesAndPaths();
 }
 
 void PutCreature() {
@@ -46,8 +44,11 @@ void PutCreature() {
     const int kind = s_creatures.form.selected;
     if (kind < 0) return;
     int renderMode = 0, direction = 0;
-    if (RunMonsterPropertiesDialog(&renderMode, &direction))
+    if (RunMonsterPropertiesDialog(&renderMode, &direction)) {
+        // The new creature is in the roster, not yet on disk.
         AddCreature(g_editor.cursorX, g_editor.cursorY, direction, renderMode, kind);
+        MarkEditsUnsaved(kEditsCreatures);
+    }
 }
 
 void EditCreatureProperties() {
@@ -55,8 +56,22 @@ void EditCreatureProperties() {
     if (!c) return;
     int renderMode = c->renderMode, direction = int(c->heading);
     if (RunMonsterPropertiesDialog(&renderMode, &direction)) {
-        c->renderMode = renderMode;
-        c->heading = float(direction);
+        const int slot = g_editor.creature;
+        const int oldMode = c->renderMode;
+        const float oldHeading = c->heading;
+        auto set = [slot](int mode, float heading) {
+            if (Creature* k = GetCreature(slot)) {
+                k->renderMode = mode;
+                k->heading = heading;
+                StoreRenderMode(k);
+            }
+        };
+        set(renderMode, float(direction));
+        if (oldMode != renderMode || oldHeading != float(direction))
+            RecordEdit(
+                "Monster properties", kEditsCreatures,
+                [set, oldMode, oldHeading] { set(oldMode, oldHeading); },
+                [set, renderMode, direction] { set(renderMode, float(direction)); });
     }
     StoreRenderMode(c);
 }
@@ -126,7 +141,12 @@ void OnCreatureCommand(int command) {
         PutCreature();
         break;
     case kCmdDel:
-        DeleteCreature(GetCreature(g_editor.creature));
+        // Deleting saves everything, so nothing is left unsaved afterwards.
+        if (GetCreature(g_editor.creature)) {
+            const int before = RosterCount();
+            DeleteCreature(GetCreature(g_editor.creature));
+            if (RosterCount() < before) MarkEditsSaved(kEditsCreatures);
+        }
         ClearCreatureSelection();
         break;
     case kCmdSave:
@@ -135,6 +155,7 @@ void OnCreatureCommand(int command) {
     case kCmdLoad:
         ClearCreatureSelection();
         LoadRoster();
+        MarkEditsSaved(kEditsCreatures); // what is loaded is what the files hold
         SelectKey(-1);
         break;
     case kCmdProp:

@@ -64,6 +64,33 @@ int QuestionFrame(void* user) {
     return OkCancelButtons();
 }
 
+// ---- "Save changes?" ----------------------------------------------------------------------
+
+// True when the character was typed since the last frame.
+bool Typed(char lower) {
+    const ImGuiIO& io = ImGui::GetIO();
+    for (int i = 0; i < io.InputQueueCharacters.Size; ++i)
+        if (io.InputQueueCharacters[i] == ImWchar(lower) || io.InputQueueCharacters[i] == ImWchar(lower - 32))
+            return true;
+    return false;
+}
+
+int SaveChangesFrame(void* user) {
+    ImGui::TextUnformatted(static_cast<const char*>(user));
+    ImGui::Spacing();
+    // Every answer has a key: Enter or s saves, d discards, Escape or c cancels.
+    if (ImGui::Button("Save (Enter)", ImVec2(120, 0)) ||
+        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) || Typed('s'))
+        return kAnswerSave;
+    ImGui::SameLine();
+    if (ImGui::Button("Discard (d)", ImVec2(120, 0)) || Typed('d')) return kAnswerDiscard;
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel (Esc)", ImVec2(120, 0)) ||
+        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) || Typed('c'))
+        return kAnswerCancel;
+    return kUiContinue;
+}
+
 // ---- "Properties" -------------------------------------------------------------------------
 
 struct PropertiesDialog {
@@ -269,6 +296,14 @@ bool ReadFloatField(const char* text, float low, float high, float* out) {
 
 bool AskOkCancel(const char* title, const char* text) {
     return UiRunModal(title, 420, 90, QuestionFrame, const_cast<char*>(text)) == kUiOk;
+}
+
+SaveChangesAnswer AskSaveChanges(const char* text) {
+    int lines = 1;
+    for (const char* c = text; *c; ++c) lines += *c == '\n';
+    const int answer =
+        UiRunModal(kSaveChangesTitle, 460, 70 + 16 * lines, SaveChangesFrame, const_cast<char*>(text));
+    return answer == kAnswerSave ? kAnswerSave : answer == kAnswerDiscard ? kAnswerDiscard : kAnswerCancel;
 }
 
 bool RunPropertiesDialog(EffectProperties* values) {

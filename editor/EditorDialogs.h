@@ -13,6 +13,12 @@ bool ReadFloatField(const char* text, float low, float high, float* out);
 
 bool AskOkCancel(const char* title, const char* text);
 
+// "Save changes?" with Save (Enter), Discard and Cancel (Escape, or closing the box). `text` says
+// what is unsaved.
+enum SaveChangesAnswer { kAnswerCancel = 0, kAnswerSave = 1, kAnswerDiscard = 2 };
+constexpr const char* kSaveChangesTitle = "Save changes?";
+SaveChangesAnswer AskSaveChanges(const char* text);
+
 // "Properties": element size (0 .. 100), height (-128 .. 128), mode (-1: none selected).
 struct EffectProperties {
     float size = 0, height = 0;

@@ -2,11 +2,13 @@
 // every creature and camera path with its keys and curves while the timeline is stopped.
 #include "editor/EditorOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "characters/Creatures.h"
 #include "characters/Timeline.h"
+#include "editor/EditorDialogs.h"
 #include "editor/EditorSelection.h"
 #include "editor/WaypointTool.h"
 #include "external/terrain/TerrainDLL.h"
@@ -77,6 +79,35 @@ void DrawSectorOutline(int sector) {
     glEnd();
 }
 
+// The selected creature: a blinking ring on the ground around it, a post up to its centre and
+// its name, so the tools' target is plain to see.
+void DrawSelectedCreature(const View& view) {
+    const Creature* c = GetCreature(g_editor.creature);
+    if (!c || !c->kind) return;
+    const float r = std::max(c->kind->radius * 1.2f, 1.0f);
+    const float b = 0.5f + 0.5f * float(int(GetMilliseconds() * 0.004) % 2);
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(3.0f);
+    glColor3f(b, b, 0);
+    glBegin(GL_LINE_LOOP);
+    for (int i = 0; i < 32; ++i) {
+        const float a = float(i) * 6.2831853f / 32;
+        const float x = c->x + r * std::cos(a), y = c->y + r * std::sin(a);
+        glVertex3f(x, y, CTerrainDLL::GetZ(int(x), int(y)) + 0.2f);
+    }
+    glEnd();
+    const float top = c->z + c->kind->height + r * 0.5f;
+    glBegin(GL_LINES);
+    glVertex3f(c->x, c->y, CTerrainDLL::GetZ(int(c->x), int(c->y)) + 0.2f);
+    glVertex3f(c->x, c->y, top);
+    glEnd();
+    glLineWidth(1.0f);
+    char label[300];
+    std::snprintf(label, sizeof label, "selected: %s (%d)", WithoutModelsFolder(c->kind->path).c_str(),
+                  g_editor.creature);
+    DrawWorldText(view, c->x, c->y, top, label);
+}
+
 } // namespace
 
 void DrawCursorPatch(int cx, int cy) {
@@ -139,6 +170,8 @@ void DrawPathMarkers(const View& view, WaypointPath* path) {
 void DrawEditorOverlay(const View& view) {
     const int cx = g_editor.cursorX, cy = g_editor.cursorY;
     DrawScreenText(5, 4, 20, "%d,%d", cx, cy);
+    glDepthFunc(GL_LEQUAL);
+    DrawSelectedCreature(view);
     if (cx < 16 || cx > 1008 || cy < 16 || cy > 1008) return;
 
     glDisable(GL_TEXTURE_2D);

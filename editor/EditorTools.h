@@ -19,6 +19,16 @@ WinId EditorToolWindow(int tool);
 void DrawEditorTool(int tool);
 void OnEditorToolMessage(int tool, const WinMessage& message);
 
+// Ctrl+Z undo, Ctrl+Y and Ctrl+Shift+Z redo, Ctrl+S save all, pressed in the main window or a
+// tool window (virtual key and kWinMod... bits); true when it was one of them.
+bool OnEditorShortcut(int virtualKey, int modifiers);
+// The command "Save all" posts to a tool window.
+constexpr int kCmdSaveAll = 2001;
+// Before the editor quits (Escape, closing the window): with unsaved edits it asks "Save
+// changes?". True to go on quitting (saved, or discarded), false to stay (Cancel, or a save that
+// failed). A close signal, or a headless run nobody can answer, quits without asking.
+bool EditorMayQuit();
+
 // One tool's parts, kept by its own module.
 void DrawStaticObjectTool(WinId window);
 void OnStaticObjectCommand(int command);

@@ -1,4 +1,5 @@
 // "Particle systems": the placed effects at the editor cursor.
+#include "editor/EditHistory.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorTools.h"
@@ -42,25 +43,29 @@ void DrawEffectsTool(WinId window) {
 void OnEffectsCommand(int command) {
     const int cx = g_editor.cursorX, cy = g_editor.cursorY;
     switch (command) {
-    case kCmdPut:
-        if (s_effects.form.selected >= 0) AddPlacedEffect(cx, cy, s_effects.form.selected, 0, 1.0f, 0.0f);
+    case kCmdPut: {
+        const int type = s_effects.form.selected;
+        if (type >= 0) EditPlacedEffects("Put effect", [&] { AddPlacedEffect(cx, cy, type, 0, 1.0f, 0.0f); });
         break;
+    }
     case kCmdDel:
-        RemovePlacedEffectsAt(cx, cy);
+        EditPlacedEffects("Del effect", [&] { RemovePlacedEffectsAt(cx, cy); });
         break;
     case kCmdClear: {
         int radius = 0;
-        if (ReadClearRadius(s_effects.form, &radius)) RemovePlacedEffectsNear(cx, cy, radius);
+        if (ReadClearRadius(s_effects.form, &radius))
+            EditPlacedEffects("Clear effects", [&] { RemovePlacedEffectsNear(cx, cy, radius); });
         break;
     }
     case kCmdProp:
-        EditPlacedEffect(cx, cy);
+        EditPlacedEffects("Effect properties", [&] { EditPlacedEffect(cx, cy); });
         break;
     case kCmdSave:
-        SavePlacedEffects();
+        SaveEffects();
         break;
     case kCmdLoad:
-        LoadPlacedEffects();
+        // Loading adds the file's effects to those there are; undo takes them away again.
+        EditPlacedEffects("Load effects", [] { LoadPlacedEffects(); });
         break;
     default: // "Info" has nothing to show here
         break;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/EditHistory.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorTools.h"
 #include "editor/EnvironmentSettings.h"
@@ -37,16 +38,37 @@ void Initialise() {
     s_env.butterflies = butterflies != 0;
 }
 
-void ChooseSkyBox() {
-    // The dialog lists the sky's folder and may move up and down from it.
-    char chosen[512] = {};
-    const bool ok =
-        UiOpenFileDialog("Open", s_env.skyPath[0] ? s_env.skyPath : ".", "", chosen, sizeof chosen);
-    if (ok) SkyPathFromChosenFile(chosen, s_env.skyPath, sizeof s_env.skyPath);
+void ApplySkyPath(const std::string& path) {
+    std::snprintf(s_env.skyPath, sizeof s_env.skyPath, "%s", path.c_str());
     WriteIniString(s_env.skyPath, "skybox", kMapIniFile);
     // The reload reads `rain` again; the box shows what it found.
     LoadBaseTextures(bShowGround != 0, &g_rain);
     s_env.rain = g_rain != 0;
+}
+
+void ChooseSkyBox() {
+    // The dialog lists the sky's folder and may move up and down from it.
+    char chosen[512] = {};
+    const std::string before = s_env.skyPath;
+    const bool ok =
+        UiOpenFileDialog("Open", s_env.skyPath[0] ? s_env.skyPath : ".", "", chosen, sizeof chosen);
+    if (ok) SkyPathFromChosenFile(chosen, s_env.skyPath, sizeof s_env.skyPath);
+    const std::string after = s_env.skyPath;
+    ApplySkyPath(after);
+    // Written to data\map.ini at once: undoable, never unsaved.
+    if (after != before)
+        RecordEdit(
+            "SkyBox", kEditsNothing, [before] { ApplySkyPath(before); }, [after] { ApplySkyPath(after); });
+}
+
+void ApplyRain(bool on) {
+    s_env.rain = on;
+    SetRainSetting(on ? 1 : 0);
+}
+
+void ApplyButterflies(bool on) {
+    s_env.butterflies = on;
+    SetButterflySetting(on ? 1 : 0);
 }
 
 } // namespace
@@ -73,15 +95,25 @@ void OnEnvironmentCommand(int command) {
     case kCmdSkyBox:
         ChooseSkyBox();
         break;
-    case kCmdRain:
-        SetRainSetting(s_env.rain ? 1 : 0);
+    case kCmdRain: {
+        const bool on = s_env.rain;
+        ApplyRain(on);
+        RecordEdit(
+            "Rain", kEditsNothing, [on] { ApplyRain(!on); }, [on] { ApplyRain(on); });
         break;
-    case kCmdBflies:
-        SetButterflySetting(s_env.butterflies ? 1 : 0);
+    }
+    case kCmdBflies: {
+        const bool on = s_env.butterflies;
+        ApplyButterflies(on);
+        RecordEdit(
+            "Bflies", kEditsNothing, [on] { ApplyButterflies(!on); }, [on] { ApplyButterflies(on); });
         break;
-    case kCmdTagHole:
-        CTerrainDLL::TagHole(g_editor.cursorX, g_editor.cursorY);
+    }
+    case kCmdTagHole: {
+        const int x = g_editor.cursorX, y = g_editor.cursorY;
+        EditStaticCells("Tag Hole", x, y, 0, [x, y] { CTerrainDLL::TagHole(x, y); });
         break;
+    }
     default:
         break;
     }

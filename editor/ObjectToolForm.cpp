@@ -2,6 +2,7 @@
 #include "editor/ObjectToolForm.h"
 
 #include "editor/EditorDialogs.h"
+#include "editor/EditorTools.h"
 #include "imgui.h"
 
 namespace {
@@ -40,6 +41,10 @@ void DrawObjectToolForm(ObjectToolForm& form, WinId window) {
     CommandButton("Load", kCmdLoad, window, form.saveLoadEnabled);
     ImGui::SameLine();
     CommandButton("Info", kCmdInfo, window);
+    ImGui::SameLine();
+    CommandButton("Save all", kCmdSaveAll, window);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Ctrl+S: the objects, the creatures with their key points and the effects");
     ImGui::TextUnformatted("Loaded objects");
     ImGui::BeginChild("##1033", ImVec2(0, -ImGui::GetFrameHeightWithSpacing() * 1.2f), true);
     for (int i = 0; i < int(form.rows.size()); ++i)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "editor/EditHistory.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorTools.h"
@@ -68,27 +69,32 @@ void OnStaticObjectCommand(int command) {
     const int cx = g_editor.cursorX, cy = g_editor.cursorY;
     WinSetWaitCursor(true);
     switch (command) {
-    case kCmdPut:
-        CTerrainDLL::PutStaticObject(cx, cy, static_cast<unsigned char>(s_static.form.selected + 1));
+    case kCmdPut: {
+        const unsigned char type = static_cast<unsigned char>(s_static.form.selected + 1);
+        EditStaticCells("Put", cx, cy, 0, [&] { CTerrainDLL::PutStaticObject(cx, cy, type); });
         break;
+    }
     case kCmdDel:
-        CTerrainDLL::DeleteStaticObject(cx, cy);
+        EditStaticCells("Del", cx, cy, 0, [&] { CTerrainDLL::DeleteStaticObject(cx, cy); });
         break;
     case kCmdClear: {
         int radius = 0;
-        if (ReadClearRadius(s_static.form, &radius)) CTerrainDLL::ClearArea(cx, cy, radius);
+        if (ReadClearRadius(s_static.form, &radius))
+            EditStaticCells("Clear", cx, cy, radius, [&] { CTerrainDLL::ClearArea(cx, cy, radius); });
         break;
     }
     case kCmdSave:
-        CTerrainDLL::SaveStatObj();
+        SaveStaticObjects();
         break;
     case kCmdLoad:
-        CTerrainDLL::LoadStatObj();
+        // What was loaded is what the file holds.
+        if (CTerrainDLL::LoadStatObj()) MarkEditsSaved(kEditsStaticGrid);
         break;
     case kCmdProp: {
         // Only the height is used here.
         EffectProperties values;
-        if (RunPropertiesDialog(&values)) CTerrainDLL::AddStaticZ(cx, cy, values.height);
+        if (RunPropertiesDialog(&values))
+            EditStaticCells("Prop", cx, cy, 0, [&] { CTerrainDLL::AddStaticZ(cx, cy, values.height); });
         break;
     }
     case kCmdInfo: {

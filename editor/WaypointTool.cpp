@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "characters/Timeline.h"
+#include "editor/EditHistory.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorTools.h"
@@ -36,6 +37,7 @@ struct WaypointToolState {
     bool playing = false; // the play button's caption is "Stop"
     bool dragging = false;
     float dragX = 0, dragTime = 0;
+    std::vector<Waypoint> dragBefore; // the path when the drag began, for its undo step
 };
 WaypointToolState s_wpt;
 
@@ -114,7 +116,8 @@ void OnAdd() {
     int start = 0, stop = 0;
     if (!ReadFields(&start, &stop)) return;
     WaypointDialogValues v;
-    v.time = float(s_wpt.slider);
+    // The key goes where the timeline stands now.
+    v.time = float(int(g_timelineClock));
     v.x = float(g_editor.cursorX);
     v.y = float(g_editor.cursorY);
     v.z = std::trunc((CTerrainDLL::GetZ(g_editor.cursorX, g_editor.cursorY) + 0.25f) * 100) * 0.01f;
@@ -125,7 +128,9 @@ void OnAdd() {
     key.roll = v.roll;
     key.curve = v.curve - 0.25f;
     key.lookForward = v.lookForward;
-    SelectKey(InsertWaypoint(*g_editor.path, key));
+    int index = -1;
+    EditPath("Add key", SelectedPathRef(), [&] { index = InsertWaypoint(*g_editor.path, key); });
+    SelectKey(index);
 }
 
 bool HaveSelectedKey() {
@@ -156,6 +161,7 @@ void OnEdit() {
     v.suggestion = SuggestedKeyTime(path, i);
     if (!RunWaypointDialog(&v, KeyAnimationNames(), g_editor.cursorX, g_editor.cursorY)) return;
     // The key keeps its place in the path even when its time now passes a neighbour's.
+    const std::vector<Waypoint> before = CopyPath(path);
     std::snprintf(key.animation, sizeof key.animation, "%s", v.name.c_str());
     key.x = v.x;
     key.y = v.y;
@@ -165,11 +171,12 @@ void OnEdit() {
     key.roll = v.roll;
     key.curve = v.curve - 0.25f;
     key.lookForward = v.lookForward;
+    RecordPathChange("Edit key", SelectedPathRef(), before);
 }
 
 void OnDelete() {
     if (!HaveSelectedKey()) return;
-    RemoveWaypoint(*g_editor.path, s_wpt.selectedKey);
+    EditPath("Del key", SelectedPathRef(), [] { RemoveWaypoint(*g_editor.path, s_wpt.selectedKey); });
     SelectKey(-1);
 }
 
@@ -221,6 +228,7 @@ void DrawKeyStrip() {
                 int i = 0;
                 while (i < path->count && (*path)[i].time < frame) ++i;
                 SelectKey(i == 0 ? 0 : i - 1);
+                s_wpt.dragBefore = CopyPath(*path);
                 s_wpt.dragging = true;
                 s_wpt.dragX = mouse.x;
                 s_wpt.dragTime = (*path)[s_wpt.selectedKey].time;
@@ -231,6 +239,7 @@ void DrawKeyStrip() {
         WaypointPath* path = g_editor.path;
         if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
             s_wpt.dragging = false;
+            RecordPathChange("Key time", SelectedPathRef(), s_wpt.dragBefore);
         } else if (path && s_wpt.selectedKey >= 0 && s_wpt.selectedKey < path->count) {
             (*path)[s_wpt.selectedKey].time =
                 std::trunc((stop - start) / w * (mouse.x - s_wpt.dragX) + s_wpt.dragTime);
@@ -238,8 +247,14 @@ void DrawKeyStrip() {
     }
 }
 
-void CommandButton(const char* label, int command, WinId window) {
+// What a field or button is for, when the pointer rests on it.
+void Tip(const char* text) {
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+void CommandButton(const char* label, int command, WinId window, const char* tip) {
     if (ImGui::Button(label)) PostToolCommand(window, command);
+    Tip(tip);
     ImGui::SameLine();
 }
 
@@ -343,36 +358,47 @@ void DrawWaypointTool(WinId window) {
         StopMusic();
         g_timelineClock = float(s_wpt.slider);
     }
+    Tip("Timeline position: drag to move the clock (it stops playing)");
     DrawKeyStrip();
+    Tip("The selected path's keys (red, the selected one yellow; the camera's other path green): "
+        "click to select, drag to move a key's time");
 
     char steps[16], seconds[16];
     FormatTimelineClock(g_timelineClock, steps, sizeof steps, seconds, sizeof seconds);
     ImGui::SetNextItemWidth(60);
     ImGui::InputText("##1054", steps, sizeof steps, ImGuiInputTextFlags_ReadOnly);
+    Tip("Timeline clock in steps of 40 ms (25 a second)");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(60);
     ImGui::InputText("##1066", seconds, sizeof seconds, ImGuiInputTextFlags_ReadOnly);
+    Tip("Timeline clock in seconds:hundredths");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(60);
     ImGui::InputText("##1056", s_wpt.startField, sizeof s_wpt.startField);
+    Tip("Start of the time window (steps); \"Set\" applies it");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(60);
     ImGui::InputText("##1057", s_wpt.stopField, sizeof s_wpt.stopField);
+    Tip("Stop of the time window (steps, at most 30000); \"Set\" applies it");
     ImGui::SameLine();
-    CommandButton("Set", kCmdSet, window);
-    CommandButton("Add", kCmdKeyAdd, window);
-    CommandButton("Del", kWaypointDeleteCommand, window);
+    CommandButton("Set", kCmdSet, window, "Apply the start and stop of the time window");
+    CommandButton("Add", kCmdKeyAdd, window,
+                  "New key of the selected path at the cursor, at the current time");
+    CommandButton("Del", kWaypointDeleteCommand, window, "Delete the selected key (also Delete in the main window)");
     char key[16];
     std::snprintf(key, sizeof key, "%d", s_wpt.selectedKey);
     ImGui::SetNextItemWidth(40);
     ImGui::InputText("##1058", key, sizeof key, ImGuiInputTextFlags_ReadOnly);
+    Tip("Selected key of the selected path (-1: none); click a bar in the strip to select one");
     ImGui::SameLine();
-    CommandButton("Edit", kCmdEdit, window);
-    CommandButton(s_wpt.playing ? "Stop###1055" : "Play###1055", kCmdPlay, window);
-    CommandButton("Cam0", kCmdCam0, window);
-    CommandButton("T", kCmdT0, window);
-    CommandButton("cam1", kCmdCam1, window);
+    CommandButton("Edit", kCmdEdit, window, "Change the selected key");
+    CommandButton(s_wpt.playing ? "Stop###1055" : "Play###1055", kCmdPlay, window,
+                  "Play or stop the timeline with the music");
+    CommandButton("Cam0", kCmdCam0, window, "Camera 0's position path");
+    CommandButton("T", kCmdT0, window, "Camera 0's target path");
+    CommandButton("cam1", kCmdCam1, window, "Camera 1's position path");
     if (ImGui::Button("t")) PostToolCommand(window, kCmdT1);
+    Tip("Camera 1's target path");
 }
 
 void OnWaypointCommand(int command) {

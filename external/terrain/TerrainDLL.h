@@ -127,6 +127,15 @@ class CTerrainDLL {
     static int SelectSector(int x, int y);
     static void TagHole(int x, int y);
     static int GetHoleValue(int x, int y); // 0 at a hole and off the grid, else 1
+    // Everything a cell holds (object type, its lift, solid or hole), for the editor's undo;
+    // off the grid reads an empty solid cell and writes nothing.
+    struct StaticCell {
+        unsigned char id = 0;
+        float dz = 0.0f;
+        unsigned char solid = 1;
+    };
+    static StaticCell GetStaticCell(int x, int y);
+    static void SetStaticCell(int x, int y, const StaticCell& cell);
 };
 
 // The program's terrain, initialised by the start-up sequence.

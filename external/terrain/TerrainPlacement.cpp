@@ -192,6 +192,25 @@ void CTerrainDLL::TagHole(int x, int y) {
     if (t.loaded && OnGrid(x, y)) t.solid[Cell(x, y)] = 0;
 }
 
+CTerrainDLL::StaticCell CTerrainDLL::GetStaticCell(int x, int y) {
+    const TerrainState& t = Terrain();
+    StaticCell cell;
+    if (!t.loaded || !OnGrid(x, y)) return cell;
+    cell.id = t.objectId[Cell(x, y)];
+    cell.dz = t.objectDz[Cell(x, y)];
+    cell.solid = t.solid[Cell(x, y)];
+    return cell;
+}
+
+void CTerrainDLL::SetStaticCell(int x, int y, const StaticCell& cell) {
+    TerrainState& t = Terrain();
+    if (!t.loaded || !OnGrid(x, y) || cell.id > kMaxStaticType) return;
+    t.objectId[Cell(x, y)] = cell.id;
+    t.objectDz[Cell(x, y)] = cell.dz;
+    t.solid[Cell(x, y)] = cell.solid ? 1 : 0;
+    MarkCellChanged(x, y);
+}
+
 int CTerrainDLL::GetHoleValue(int x, int y) {
     const TerrainState& t = Terrain();
     if (!t.loaded || !OnGrid(x, y)) return 0;

@@ -57,7 +57,8 @@ void PushKey(Uint32 type, const std::string& name, int mods) {
 }
 
 void Perform(const ScriptAction& a) {
-    s_script.newestWhenActed = WinNewestWindow();
+    // A release belongs to its press: a dialog the press opened still counts as opened after it.
+    if (a.act != ScriptAct::KeyUp) s_script.newestWhenActed = WinNewestWindow();
     SDL_Event e{};
     switch (a.act) {
     case ScriptAct::Move:
@@ -147,7 +148,9 @@ void InputScriptOnSwap(WinId window) {
             s_script.actions.pop_front();
             continue;
         }
-        if (window != s_script.target) return;
+        // A key's release may come with a newer window's frame: its press may have opened a
+        // modal dialog, and its own window then presents no frame until the dialog is answered.
+        if (window != s_script.target && !(a.act == ScriptAct::KeyUp && window > s_script.target)) return;
         if (a.act == ScriptAct::Wait) {
             if (s_script.waited++ < a.x) return;
             s_script.waited = 0;

@@ -263,6 +263,37 @@ TEST_F(EditorRun, PalmsHutAndAWalkingTRexSurviveARestart) {
     EXPECT_GT(std::hypot(seen.back().x - seen.front().x, seen.back().y - seen.front().y), 1.0f);
 }
 
+// A palm put at the cursor: pick the ground in front of the viewer, first catalogue row, "Put".
+std::string PutPalm(int x) {
+    return std::string(kMain) + "wait 5\nclick " + std::to_string(x) + " 650\n" + kStaticTool +
+           "wait 3\nclick 60 62\nwait 3\n" + kClickPut + "wait 3\n";
+}
+// "Discard" in the "Save changes?" question (its key).
+constexpr const char* kClickDiscard = "text d\n";
+
+// Ctrl+Z takes the palm back before Ctrl+S saves; Ctrl+Y puts it back, and Escape's question
+// saves it; Escape's question can also throw an edit away.
+TEST_F(EditorRun, UndoRedoAndTheQuestionBeforeQuittingKeepWhatTheUserMeans) {
+    const PlacementFile before = Grid();
+    // Put, undo, save all: the saved grid does not hold the undone palm. Then another palm and
+    // Escape: the question keeps the program running until Discard, which saves nothing.
+    std::string script = std::string(kMain) + "wait 15\n" + PutPalm(512) + kMain +
+                         "wait 3\nkey Ctrl+z\nwait 3\n" + "key Ctrl+s\nwait 3\n" + PutPalm(300) + kMain +
+                         "wait 3\nkey Escape\n" + "dialog Save changes?\nwait 20\n" + kClickDiscard +
+                         "wait 3\n";
+    ASSERT_EQ(Run(script), 0);
+    EXPECT_EQ(Grid().objects.size(), before.objects.size()) << Log();
+    EXPECT_NE(Log().find("Undo: Put"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Changes discarded"), std::string::npos) << Log();
+
+    // Put, undo, redo, then Escape and Enter (Save) in the question: the palm is saved.
+    script = std::string(kMain) + "wait 15\n" + PutPalm(512) + kMain + "wait 3\nkey Ctrl+z\nwait 3\n" +
+             "key Ctrl+y\nwait 3\nkey Escape\ndialog Save changes?\nwait 5\nkey Return\nwait 3\n";
+    ASSERT_EQ(Run(script), 0);
+    EXPECT_EQ(Grid().objects.size(), before.objects.size() + 1) << Log();
+    EXPECT_NE(Log().find("Saved Data\\statobj.grd"), std::string::npos) << Log();
+}
+
 // The butterfly switch is read back from the key it is written to; an old file with only
 // bBFlies is read too.
 TEST_F(EditorRun, ButterflySwitchRoundTripsThroughMapIni) {
