@@ -384,7 +384,8 @@ void DrawWaypointTool(WinId window) {
     CommandButton("Set", kCmdSet, window, "Apply the start and stop of the time window");
     CommandButton("Add", kCmdKeyAdd, window,
                   "New key of the selected path at the cursor, at the current time");
-    CommandButton("Del", kWaypointDeleteCommand, window, "Delete the selected key (also Delete in the main window)");
+    CommandButton("Del", kWaypointDeleteCommand, window,
+                  "Delete the selected key (also Delete in the main window)");
     char key[16];
     std::snprintf(key, sizeof key, "%d", s_wpt.selectedKey);
     ImGui::SetNextItemWidth(40);
