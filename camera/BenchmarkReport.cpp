@@ -134,12 +134,13 @@ std::string BenchmarkJson(const BenchmarkReport& r) {
     Field(s, "frame_ms_p90", r.frameTimeMs.p90);
     Field(s, "frame_ms_p99", r.frameTimeMs.p99);
     Field(s, "frame_ms_worst", r.frameTimeMs.worst);
+    Field(s, "depth_complexity", r.depthComplexity);
     Series(s, "frame_ms", r.frameMs);
     Series(s, "movie_clock", r.frameClocks);
     s += "  \"passes\": [\n";
     for (size_t i = 0; i < r.passes.size(); ++i) {
-        char ms[32];
-        snprintf(ms, sizeof ms, "%.3f", r.passes[i].ms);
+        char ms[64];
+        snprintf(ms, sizeof ms, "%.3f, \"screens\": %.3f", r.passes[i].ms, r.passes[i].screens);
         s += "    {\"name\": \"" + Escaped(r.passes[i].name) + "\", \"ms\": " + ms + "}" +
              (i + 1 < r.passes.size() ? ",\n" : "\n");
     }
@@ -180,7 +181,12 @@ BenchmarkReport CollectBenchmarkReport() {
                   {"m_snd", g.snd},
                   {"m_music", g.music},
                   {"m_render_mode", g.renderMode}};
-    for (int i = 0; i < kProfileSlots; i++)
-        if (ProfileSlotName(i)[0]) r.passes.push_back({ProfileSlotName(i), double(ProfileSlotAverage(i))});
+    const double windowPixels = double(g_windowWidth) * double(g_windowHeight);
+    for (int i = 0; i < kProfileSlots; i++) {
+        if (!ProfileSlotName(i)[0]) continue;
+        const double screens = windowPixels > 0 ? double(ProfileSlotPixels(i)) / windowPixels : 0.0;
+        r.passes.push_back({ProfileSlotName(i), double(ProfileSlotAverage(i)), screens});
+        r.depthComplexity += screens;
+    }
     return r;
 }

@@ -21,6 +21,7 @@ struct BenchmarkSetting {
 struct BenchmarkPass {
     std::string name;
     double ms;
+    double screens = 0; // pixels written over the window's pixels (measuring mode only)
 };
 struct BenchmarkReport {
     std::string version, date, glVendor, glRenderer, glVersion;
@@ -33,6 +34,7 @@ struct BenchmarkReport {
     FrameTimePercentiles frameTimeMs;
     std::vector<float> frameMs, frameClocks; // per counted frame: its time and the movie clock
     std::vector<BenchmarkPass> passes;
+    double depthComplexity = 0; // the passes' screens added up: pixels written per window pixel
 };
 
 // The JSON text: one field per line (the per-frame series each on one line), strings escaped.

@@ -13,6 +13,8 @@ struct ProfileSlot {
     char name[kProfileNameBytes];
     float average;
     float last;
+    float pixelsAverage;
+    float pixelsLast;
 };
 struct ProfilerState {
     ProfileSlot slots[kProfileSlots] = {};
@@ -20,12 +22,39 @@ struct ProfilerState {
     bool marked = false;
     double previousMark = 0.0;
     bool waitForGl = false;
+    GLuint pixelQuery = 0; // counts the open section's samples in the measuring mode
+    bool queryOpen = false;
 };
 ProfilerState s_profiler;
+
+float Averaged(float average, double value) {
+    return static_cast<float>((average * 50.0 + value) / 51.0);
+}
+
+// Closes the open section's pixel count (0 when none was open).
+GLuint ClosePixelCount() {
+    if (!s_profiler.queryOpen) return 0;
+    s_profiler.queryOpen = false;
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(s_profiler.pixelQuery, GL_QUERY_RESULT, &samples);
+    return samples;
+}
+
+void OpenPixelCount() {
+    if (!s_profiler.pixelQuery) glGenQueries(1, &s_profiler.pixelQuery);
+    glBeginQuery(GL_SAMPLES_PASSED, s_profiler.pixelQuery);
+    s_profiler.queryOpen = true;
+}
 } // namespace
 
 void ProfileMark(const char* name, bool show) {
-    if (s_profiler.waitForGl) glFinish();
+    GLuint pixels = 0;
+    if (s_profiler.waitForGl) {
+        glFinish();
+        pixels = ClosePixelCount();
+        OpenPixelCount();
+    }
     const double now = GetMilliseconds();
     const double elapsed = s_profiler.marked ? now - s_profiler.previousMark : 0.0;
     s_profiler.previousMark = now;
@@ -35,8 +64,10 @@ void ProfileMark(const char* name, bool show) {
         ProfileSlot& slot = s_profiler.slots[s_profiler.count];
         snprintf(slot.name, sizeof slot.name, "%s", name);
         // Slots are positional: slot i averages whatever mark comes i-th in the frame.
-        slot.average = static_cast<float>((slot.average * 50.0 + elapsed) / 51.0);
+        slot.average = Averaged(slot.average, elapsed);
         slot.last = static_cast<float>(elapsed);
+        slot.pixelsAverage = Averaged(slot.pixelsAverage, double(pixels));
+        slot.pixelsLast = static_cast<float>(pixels);
         s_profiler.count++;
         return;
     }
@@ -75,8 +106,15 @@ float ProfileSlotAverage(int slot) {
 float ProfileSlotLast(int slot) {
     return slot >= 0 && slot < kProfileSlots ? s_profiler.slots[slot].last : 0.0f;
 }
+float ProfileSlotPixels(int slot) {
+    return slot >= 0 && slot < kProfileSlots ? s_profiler.slots[slot].pixelsAverage : 0.0f;
+}
+float ProfileSlotPixelsLast(int slot) {
+    return slot >= 0 && slot < kProfileSlots ? s_profiler.slots[slot].pixelsLast : 0.0f;
+}
 
 void SetProfilerWaitsForGl(bool on) {
+    if (!on) ClosePixelCount();
     s_profiler.waitForGl = on;
 }
 bool ProfilerWaitsForGl() {

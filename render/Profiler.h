@@ -14,9 +14,16 @@ const char* ProfileSlotName(int slot);
 float ProfileSlotAverage(int slot);
 // The time the slot's mark closed in the latest frame, in milliseconds.
 float ProfileSlotLast(int slot);
+// In the measuring mode, the pixels the slot's section wrote (samples that passed the depth and
+// stencil tests, counted by an occlusion query per section), averaged over frames and in the
+// latest frame; 0 outside it. Divided by the window's pixels this is the section's share of the
+// frame's depth complexity.
+float ProfileSlotPixels(int slot);
+float ProfileSlotPixelsLast(int slot);
 
 // The measuring mode (off by default): every mark first waits for the GL work submitted since
-// the previous one to finish, so a pass's time holds its rasterisation too. Without it a
-// software rasteriser runs behind the CPU and the buffer swap pays for every pass.
+// the previous one to finish, so a pass's time holds its rasterisation too, and counts the
+// pixels the section wrote. Without it a software rasteriser runs behind the CPU and the buffer
+// swap pays for every pass.
 void SetProfilerWaitsForGl(bool on);
 bool ProfilerWaitsForGl();

@@ -162,10 +162,11 @@ TEST(BenchmarkReport, FrameTimePercentilesByNearestRank) {
 TEST(BenchmarkReport, StringsAreEscaped) {
     BenchmarkReport r;
     r.glRenderer = "a \"quoted\" \\ name\n";
-    r.passes.push_back({"scn rfl", 1.5});
+    r.passes.push_back({"scn rfl", 1.5, 0.25});
     const std::string json = BenchmarkJson(r);
     EXPECT_NE(json.find("\"gl_renderer\": \"a \\\"quoted\\\" \\\\ name\\u000a\","), std::string::npos) << json;
-    EXPECT_NE(json.find("{\"name\": \"scn rfl\", \"ms\": 1.500}"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"name\": \"scn rfl\", \"ms\": 1.500, \"screens\": 0.250}"), std::string::npos)
+        << json;
     EXPECT_STREQ(BenchmarkJsonFileName(1), "fps_fly.json");
     EXPECT_STREQ(BenchmarkJsonFileName(0), "fps.json");
 }

@@ -77,3 +77,44 @@ TEST_F(ProfilerGl, WaitingMarksAddUpToTheFrameTime) {
 }
 
 } // namespace
+
+namespace {
+
+// A quad over the part x0..x1 of the viewport (normalised device coordinates).
+void Band(float x0, float x1) {
+    glBegin(GL_QUADS);
+    glVertex2f(x0, -1);
+    glVertex2f(x1, -1);
+    glVertex2f(x1, 1);
+    glVertex2f(x0, 1);
+    glEnd();
+}
+
+TEST_F(ProfilerGl, MeasuringModeCountsThePixelsEachSectionWrites) {
+    SetProfilerWaitsForGl(true);
+    for (int frame = 0; frame < 2; ++frame) {
+        ProfileMark("", false);
+        DrawFullQuad(0);
+        DrawFullQuad(0); // overdraw counts twice
+        ProfileMark("twice", false);
+        Band(-1, 0);
+        ProfileMark("half", false);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_NEVER, 0); // every fragment discarded: nothing written
+        DrawFullQuad(0);
+        glDisable(GL_ALPHA_TEST);
+        ProfileMark("none", false);
+    }
+    const float screen = float(kSide) * float(kSide);
+    EXPECT_EQ(ProfileSlotPixelsLast(0), 2 * screen);
+    EXPECT_EQ(ProfileSlotPixelsLast(1), screen / 2);
+    EXPECT_EQ(ProfileSlotPixelsLast(2), 0.0f);
+    // Outside the measuring mode nothing is counted.
+    SetProfilerWaitsForGl(false);
+    ProfileMark("", false);
+    DrawFullQuad(0);
+    ProfileMark("twice", false);
+    EXPECT_EQ(ProfileSlotPixelsLast(0), 0.0f);
+}
+
+} // namespace

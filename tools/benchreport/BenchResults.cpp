@@ -152,12 +152,14 @@ bool ParseBenchResults(const std::string& text, BenchResults* out, std::string* 
         } else if (key == "passes" && value.kind == Json::Array) {
             for (const Json& pass : value.items) {
                 std::string name;
-                double ms = 0;
+                double ms = 0, screens = 0;
                 for (const auto& [k, v] : pass.fields) {
                     if (k == "name") name = v.text;
                     if (k == "ms") ms = v.number;
+                    if (k == "screens") screens = v.number;
                 }
                 out->passes.push_back({name, ms});
+                out->passScreens.push_back(screens);
             }
         } else if (key == "frame_ms" && value.kind == Json::Array)
             out->frameMs = Numbers(value);

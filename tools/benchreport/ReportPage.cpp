@@ -181,21 +181,27 @@ std::string PassBars(const std::vector<const BenchResults*>& runs, const std::ve
         s += "\n";
     }
     s += "</svg>\n<table class=\"passes\"><tr><th></th><th>pass</th>";
-    for (const std::string& name : names) s += "<th>" + Html(name) + " (ms)</th><th>share</th>";
+    for (const std::string& name : names)
+        s += "<th>" + Html(name) + " (ms)</th><th>share</th><th>screens</th>";
     if (runs.size() == 2) s += "<th>B/A</th>";
     s += "</tr>\n";
     const auto& order = runs[0]->passes;
     for (size_t i = 0; i < order.size(); ++i) {
         s += std::string("<tr><td><span class=\"swatch\" style=\"background:") + kPassColours[i % 12] +
              "\"></span></td><td>" + Html(order[i].first) + "</td>";
-        double values[2] = {0, 0};
+        double values[2] = {0, 0}, screens[2] = {0, 0};
         for (size_t n = 0; n < runs.size(); ++n) {
-            for (const auto& p : runs[n]->passes)
-                if (p.first == order[i].first) values[n] = p.second;
+            const auto& passes = runs[n]->passes;
+            for (size_t k = 0; k < passes.size(); ++k)
+                if (passes[k].first == order[i].first) {
+                    values[n] = passes[k].second;
+                    if (k < runs[n]->passScreens.size()) screens[n] = runs[n]->passScreens[k];
+                }
             double sum = 0;
             for (const auto& p : runs[n]->passes) sum += p.second;
             s += "<td class=\"num\">" + Num(values[n], "%.3f") + "</td><td class=\"num\">" +
-                 (sum > 0 ? Num(100 * values[n] / sum, "%.1f") + " %" : "") + "</td>";
+                 (sum > 0 ? Num(100 * values[n] / sum, "%.1f") + " %" : "") + "</td><td class=\"num\">" +
+                 Num(screens[n]) + "</td>";
         }
         if (runs.size() == 2)
             s += "<td class=\"num\">" + (values[0] > 0 ? Num(values[1] / values[0], "%.3f") : "") + "</td>";
@@ -233,9 +239,12 @@ std::string Head(const std::string& title) {
 }
 
 std::string Summary(const BenchResults& r) {
-    return Num(r.Number("average_fps"), "%.1f") + " fps average (min " + r.Text("min_fps") + ", max " +
-           r.Text("max_fps") + "); frame time p50 " + Num(r.Number("frame_ms_p50")) + " ms, p90 " +
-           Num(r.Number("frame_ms_p90")) + " ms, p99 " + Num(r.Number("frame_ms_p99")) + " ms";
+    std::string s = Num(r.Number("average_fps"), "%.1f") + " fps average (min " + r.Text("min_fps") +
+                    ", max " + r.Text("max_fps") + "); frame time p50 " + Num(r.Number("frame_ms_p50")) +
+                    " ms, p90 " + Num(r.Number("frame_ms_p90")) + " ms, p99 " +
+                    Num(r.Number("frame_ms_p99")) + " ms";
+    if (r.Number("depth_complexity") > 0) s += "; depth complexity " + Num(r.Number("depth_complexity"));
+    return s;
 }
 
 std::string Title(const BenchResults& r) {
