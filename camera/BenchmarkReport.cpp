@@ -135,6 +135,8 @@ std::string BenchmarkJson(const BenchmarkReport& r) {
     Field(s, "frame_ms_p99", r.frameTimeMs.p99);
     Field(s, "frame_ms_worst", r.frameTimeMs.worst);
     Field(s, "depth_complexity", r.depthComplexity);
+    Field(s, "fill_rate_mpixels_per_s", r.fillRateMpixels);
+    Field(s, "fill_limit_ms", r.fillLimitMs);
     Series(s, "frame_ms", r.frameMs);
     Series(s, "movie_clock", r.frameClocks);
     s += "  \"passes\": [\n";

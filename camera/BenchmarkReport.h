@@ -35,6 +35,9 @@ struct BenchmarkReport {
     std::vector<float> frameMs, frameClocks; // per counted frame: its time and the movie clock
     std::vector<BenchmarkPass> passes;
     double depthComplexity = 0; // the passes' screens added up: pixels written per window pixel
+    // Measuring mode: the driver's fill rate for window-sized textured quads, and the time the
+    // frame's pixels alone take at that rate (depth complexity x window pixels / rate).
+    double fillRateMpixels = 0, fillLimitMs = 0;
 };
 
 // The JSON text: one field per line (the per-frame series each on one line), strings escaped.

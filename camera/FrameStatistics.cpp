@@ -14,6 +14,7 @@
 #include "platform/gl/Gl.h"
 #include "platform/window/SystemServices.h"
 #include "platform/window/Window.h"
+#include "render/FillRate.h"
 #include "render/Pipeline.h"
 #include "render/Profiler.h"
 #include "render/TextDraw.h"
@@ -147,6 +148,13 @@ void WriteBenchmarkJson() {
     r.averageFps = s_stats.average;
     r.minFps = s_stats.minimum, r.maxFps = s_stats.maximum;
     r.frameTimeMs = FrameTimePercentilesOf(s_stats.frameTimes);
+    if (r.passTimes) {
+        // After the run, so the measurement costs the measured frames nothing.
+        SetProfilerWaitsForGl(false);
+        const double rate = MeasureFillRate(r.width, r.height, FillState::Textured, 8);
+        r.fillRateMpixels = rate / 1e6;
+        if (rate > 0) r.fillLimitMs = 1000.0 * r.depthComplexity * double(r.width) * double(r.height) / rate;
+    }
     r.frameMs = s_stats.frameTimes;
     r.frameClocks = s_stats.frameClocks;
     const std::string text = BenchmarkJson(r);
