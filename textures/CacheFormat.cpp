@@ -71,8 +71,9 @@ CacheParse ParseCompressedImage(const unsigned char* data, size_t size, int skip
         if (r == Record::End) break;
         if (static_cast<int>(out->levels.size()) == kMaxCacheLevels) return CacheParse::Damaged;
         out->levels.push_back(level);
-        if (level.width == 1 && level.height == 1) break;
+        if (level.width == 1 && level.height == 1) return CacheParse::Ok;
     }
-    // A chain with no level would leave the texture without an image.
-    return out->levels.empty() ? CacheParse::Damaged : CacheParse::Ok;
+    // The writer always goes down to 1 x 1: a chain that stops before it was cut short (between
+    // records or inside one) and is made again from its source rather than kept short.
+    return CacheParse::Damaged;
 }

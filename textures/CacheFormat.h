@@ -23,7 +23,7 @@ struct CompressedImage {
 
 enum class CacheParse { Ok, NotCache, Damaged };
 // Parses cache bytes, skipping `skip` top levels (never below the level after the first of
-// 32 texels or less). A clean end between records ends the chain.
+// 32 texels or less). A chain that ends before its 1 x 1 level is damaged (a cut file).
 CacheParse ParseCompressedImage(const unsigned char* data, size_t size, int skip, CompressedImage* out);
 
 // Largest plausible byte size of one level of `internalFormat` at width x height.

@@ -1,5 +1,8 @@
 // "pvs.pvs" parser on arbitrary bytes against a small octree: a short file changes nothing, any
-// other is taken record by record.
+// other is taken record by record. A file is only read when it holds a record for every leaf
+// (14 008 bytes for this tree), a size random inputs almost never have: most inputs are therefore
+// fitted to that size (cut, or repeated to fill it), and the first byte keeps some as they are
+// for the short and the overlong cases.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,10 +38,19 @@ void DropSets(OctreeNode* node) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     if (!s_tree) MakeTree();
     DropSets(s_tree->root.get());
     const size_t expected = size_t(s_tree->leafCount) * kPvsRecordBytes;
+    std::vector<uint8_t> fitted;
+    const uint8_t* data = input;
+    size_t size = inputSize;
+    if (inputSize > 1 && input[0] < 224) {
+        fitted.resize(expected);
+        for (size_t i = 0; i < expected; ++i) fitted[i] = input[1 + i % (inputSize - 1)];
+        data = fitted.data();
+        size = expected;
+    }
     const PvsReadReport report = ParseVisibilityFile(data, size, *s_tree);
     if (report.shortFile != (size < expected)) abort();
     if (report.shortFile) {

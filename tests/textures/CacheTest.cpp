@@ -74,10 +74,9 @@ TEST(CacheTest, ForeignDamagedAndTruncatedFiles) {
     EXPECT_EQ(Parse("cctx" + chain.substr(4), 0, &image), CacheParse::NotCache);
     EXPECT_EQ(Parse("cc", 0, &image), CacheParse::NotCache);
 
-    // Cut inside the third record's header: the two whole levels stay.
-    size_t third = 12 + (12 + 128) + (12 + 32);
-    EXPECT_EQ(Parse(chain.substr(0, third + 6), 0, &image), CacheParse::Ok);
-    EXPECT_EQ(image.levels.size(), 2u);
+    // Cut at a level's end or inside the next record's header: a short chain is made again.
+    const size_t third = 12 + (12 + 128) + (12 + 32);
+    std::string atBoundary = chain.substr(0, third), inHeader = chain.substr(0, third + 6);
 
     std::string oversize = chain;
     oversize[12 + 8] = '\x40'; // level 0 claims 0x40 + ... bytes: more than a 16x16 DXT1 level
@@ -86,7 +85,7 @@ TEST(CacheTest, ForeignDamagedAndTruncatedFiles) {
     std::string negative = chain;
     negative[12 + 3] = '\x80'; // negative width
     std::string headerOnly = chain.substr(0, 12);
-    for (const std::string* bad : {&oversize, &pastEnd, &negative, &headerOnly})
+    for (const std::string* bad : {&oversize, &pastEnd, &negative, &headerOnly, &atBoundary, &inHeader})
         EXPECT_EQ(Parse(*bad, 0, &image), CacheParse::Damaged);
     // Damage inside a skipped level counts too.
     EXPECT_EQ(Parse(pastEnd, 1, &image), CacheParse::Damaged);
