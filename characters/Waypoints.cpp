@@ -1,6 +1,7 @@
 // The waypoint record in its file form, the waypoint list files and the four camera paths.
 #include "characters/Waypoints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -92,9 +93,20 @@ bool LoadWaypointFile(const char* path, WaypointPath& out) {
     bool ok = fread(head, 1, 4, f) == 4 && LeU32(head) == uint32_t(kWaypointRecordBytes);
     if (ok) {
         uint8_t record[kWaypointRecordBytes];
+        int firstEarlier = -1; // the first key earlier than the one before it
         for (int index = 0; fread(record, 1, sizeof record, f) == sizeof record; ++index) {
             Waypoint key = DecodeWaypoint(record);
-            if (CheckWaypoint(key, path, index)) out.Add(key);
+            if (!CheckWaypoint(key, path, index)) continue;
+            if (firstEarlier < 0 && out.count > 0 && key.time < out[out.count - 1].time) firstEarlier = index;
+            out.Add(key);
+        }
+        if (firstEarlier >= 0) {
+            // A path is followed by time: keys out of order would make the camera jump back and
+            // forth. They take their places as the editor's insertion gives them.
+            LogPrintf("Warning: %s: key %d is earlier than the key before it; the keys are put in time order",
+                      path, firstEarlier);
+            std::stable_sort(out.items, out.items + out.count,
+                             [](const Waypoint& a, const Waypoint& b) { return a.time < b.time; });
         }
     }
     fclose(f);

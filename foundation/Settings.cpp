@@ -164,7 +164,15 @@ bool ReadIniInt(int& out, const char* key, const char* file) {
 bool ReadIniFloat(float& out, const char* key, const char* file) {
     std::string value;
     if (!FindValueInFile(key, file, &value)) return false;
-    out = float(atof(value.c_str()));
+    const float parsed = float(atof(value.c_str()));
+    if (!std::isfinite(parsed)) {
+        // "nan", "inf" or beyond the float range: the value the caller had stays.
+        char used[40];
+        snprintf(used, sizeof used, "%g", double(out));
+        ReportUnreadableNumber(key, file, value, "a finite number", used);
+        return true;
+    }
+    out = parsed;
     if (!IsNumber(value)) {
         char used[40];
         snprintf(used, sizeof used, "%g", double(out));

@@ -9,6 +9,7 @@
 #include "camera/Capture.h"
 #include "characters/Timeline.h"
 #include "characters/Waypoints.h"
+#include "foundation/Log.h"
 #include "foundation/RunValues.h"
 #include "sound/Sound.h"
 #include "support/SoundKit.h"
@@ -299,6 +300,28 @@ TEST(WaypointFiles, RoundTripAndBadFiles) {
     EXPECT_TRUE(LoadWaypointFile("cut.lst", back));
     ASSERT_EQ(back.count, 1);
     EXPECT_EQ(strlen(back[0].animation), 31u);
+}
+
+// A camera path read with keys out of time order is put in order (a jump otherwise), said once.
+TEST(WaypointFiles, KeysOutOfTimeOrderAreOrderedWithAWarning) {
+    TempDir dir;
+    dir.Write("log.ini", "");
+    InitLog();
+    WaypointPath keys;
+    const float fileTimes[] = {0, 40, 20, 60, 20, 10};
+    for (int i = 0; i < 6; ++i) keys.Add(Key(float(i), 0, 0, fileTimes[i])); // x: the file index
+    ASSERT_TRUE(SaveWaypointFile("camera.lst", keys));
+    WaypointPath back;
+    ASSERT_TRUE(LoadWaypointFile("camera.lst", back));
+    const float times[] = {0, 10, 20, 20, 40, 60};
+    ASSERT_EQ(back.count, 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i].time, times[i]) << i;
+    EXPECT_EQ(back[2].x, 2.0f) << "equal times keep their file order";
+    EXPECT_EQ(back[3].x, 4.0f);
+    const std::string log = dir.Read("demo.log");
+    EXPECT_NE(log.find("Warning: camera.lst: key 2 is earlier than the key before it"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("key 4 is earlier"), std::string::npos) << "one line a file";
 }
 
 TEST(WaypointFiles, InsertKeepsTimeOrder) {

@@ -130,6 +130,13 @@ TEST_F(SettingsTest, AValueThatIsNotANumberIsReportedOnceWithTheNumberUsed) {
         {"", "Warning: k= in FILE is not a number; using 0", "Warning: k= in FILE is not a number; using 0"},
         {"99999999999", "Warning: k=99999999999 in FILE is not a whole number within range; using 2147483647",
          ""},
+        // Not finite: the float reader keeps the value it had (here the default 1).
+        {"nan", "Warning: k=nan in FILE is not a number; using 0",
+         "Warning: k=nan in FILE is not a finite number; using 1"},
+        {"-inf", "Warning: k=-inf in FILE is not a number; using 0",
+         "Warning: k=-inf in FILE is not a finite number; using 1"},
+        {"1e999", "Warning: k=1e999 in FILE is not a number; using 1",
+         "Warning: k=1e999 in FILE is not a finite number; using 1"},
     };
     auto expected = [](const char* report, const std::string& file) {
         std::string s = report;

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (roster.Count() > kMaxRosterRecords) __builtin_trap();
         for (int i = 0; i < roster.Count(); ++i) {
             const RosterRecord& r = roster[i];
-            if (r.kind < 0 || r.kind >= kMaxRosterKinds || r.x < 0 || r.x > 1023 || r.y < 0 || r.y > 1023)
-                __builtin_trap();
+            // A record of a bad kind stays (its slot is left empty); the place is always clamped.
+            if (r.x < 0 || r.x > 1023 || r.y < 0 || r.y > 1023) __builtin_trap();
         }
     }
     for (size_t at = 0; at + kWaypointRecordBytes <= size; at += kWaypointRecordBytes) {
