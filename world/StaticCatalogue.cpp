@@ -12,6 +12,8 @@
 #include "characters/Creatures.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "external/terrain/TerrainDLL.h"
+#include "external/terrain/TerrainFiles.h"
 #include "textures/FileBytes.h"
 #include "world/StaticQueries.h"
 #include "world/Visibility.h"
@@ -277,6 +279,23 @@ bool LoadStaticObjectType(int slot) {
     }
 }
 
+namespace {
+// Objects the grid places with a type the catalogue leaves empty are never drawn: say so.
+void ReportObjectsWithoutType() {
+    int counts[kMaxStaticType + 1];
+    CTerrainDLL::CountPlacedObjects(counts);
+    for (int id = 1; id <= kMaxStaticType; ++id) {
+        if (counts[id] == 0) continue;
+        const StaticCatalogueEntry* entry = GetCatalogueEntry(id);
+        if (id < GetCatalogueSlotCount() && entry && entry->name[0]) continue;
+        ConsolePrintf(
+            "Warning: data\\statobj.grd: %d object(s) of type %d, a slot data\\static.dat leaves empty; "
+            "not drawn",
+            counts[id], id);
+    }
+}
+} // namespace
+
 void PreloadStaticObjects() {
     const double start = Seconds();
     InstallStaticCollision();
@@ -290,6 +309,7 @@ void PreloadStaticObjects() {
     } else {
         LoadingStep(1.0);
     }
+    if (g_run.showGround && (g_run.veget || m_func_obj)) ReportObjectsWithoutType();
     LogPrintf("loading time = %.2f", Seconds() - start);
     LogPrintf("deleted_shadows = %d", s_cat.hooks.deletedShadows ? s_cat.hooks.deletedShadows() : 0);
 }

@@ -20,6 +20,14 @@ void TerrainPrint(const char* format, const char* argument) {
     if (Terrain().print) Terrain().print(format, argument);
 }
 
+void ReportHeldLifts(const std::string& path, int held) {
+    if (held <= 0) return;
+    char text[kFsMaxPath + 96];
+    snprintf(text, sizeof text, "%s: %d object lift(s) beyond -%g .. %g held at the limit", path.c_str(),
+             held, double(kMaxObjectLift), double(kMaxObjectLift));
+    TerrainPrint("Warning: terrain: %s", text);
+}
+
 namespace {
 
 std::string DataPath(const char* dataDir, const char* name) { return std::string(dataDir) + "\\" + name; }
@@ -99,6 +107,7 @@ bool LoadTerrainData(const char* dataDir, float heightScale, float waterLevel) {
         if (FsExists(path.c_str())) return Refuse(path); // there, but damaged or foreign
         TerrainPrint("Warning: terrain: %s not found, no objects placed", path.c_str());
     }
+    ReportHeldLifts(path, placement.liftsHeld);
 
     t.dataDir = dataDir;
     t.heightScale = heightScale;

@@ -119,6 +119,8 @@ class CTerrainDLL {
     static unsigned char& GetStaticID(int x, int y);
     static void PutStaticObject(int x, int y, unsigned char id);
     static void DeleteStaticObject(int x, int y);
+    // How many objects of each type id (0 .. kMaxStaticType) the grid places; zeros when unloaded.
+    static void CountPlacedObjects(int* counts /* [kMaxStaticType + 1] */);
     static void ClearArea(int x, int y, int radius);
     static void AddStaticZ(int x, int y, float dz);
     static bool SaveStatObj();

@@ -1,6 +1,8 @@
 // Reading and writing the terrain's data files, field by field, little-endian, with exact sizes.
 #include "external/terrain/TerrainFiles.h"
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstring>
 
@@ -118,6 +120,10 @@ bool ReadPlacementFile(const char* path, PlacementFile* out) {
         if (o.x >= kTerrainSize || o.y >= kTerrainSize || o.type == 0 || o.type > kMaxStaticType ||
             !(o.dz == o.dz))
             return false;
+        if (std::fabs(o.dz) > kMaxObjectLift) {
+            o.dz = o.dz < 0 ? -kMaxObjectLift : kMaxObjectLift;
+            ++file.liftsHeld;
+        }
         file.objects.push_back(o);
     }
     uint32_t holes = LeU32(&bytes[at]);

@@ -33,7 +33,10 @@ struct PlacedObject {
 struct PlacementFile {
     std::vector<PlacedObject> objects;
     std::vector<uint32_t> holes;  // y * kTerrainSize + x
+    int liftsHeld = 0;            // lifts read beyond +-kMaxObjectLift (or infinite), held at it
 };
+// The editor lifts an object at most this far off the ground; the reader holds lifts to it.
+constexpr float kMaxObjectLift = 1000.0f;
 
 // Each reader refuses (false) a missing, truncated, oversized or foreign file and leaves the
 // output empty; paths go through platform/fs.

@@ -105,3 +105,5 @@ int DrawTerrainPass(const View& view, const float eye[3], bool detailTex, bool f
 
 // Console line through the printer given at initialisation (dropped when none).
 void TerrainPrint(const char* format, const char* argument);
+// The warning for lifts the placement reader held at their limit (none when held is 0).
+void ReportHeldLifts(const std::string& path, int held);

@@ -118,6 +118,14 @@ void CTerrainDLL::PutStaticObject(int x, int y, unsigned char id) {
 
 void CTerrainDLL::DeleteStaticObject(int x, int y) { PutStaticObject(x, y, 0); }
 
+void CTerrainDLL::CountPlacedObjects(int* counts) {
+    std::fill(counts, counts + kMaxStaticType + 1, 0);
+    const TerrainState& t = Terrain();
+    if (!t.loaded) return;
+    for (uint8_t id : t.objectId)
+        if (id <= kMaxStaticType) ++counts[id];
+}
+
 void CTerrainDLL::ClearArea(int x, int y, int radius) {
     TerrainState& t = Terrain();
     if (!t.loaded || radius < 0) return;
@@ -135,7 +143,7 @@ void CTerrainDLL::AddStaticZ(int x, int y, float dz) {
     TerrainState& t = Terrain();
     if (!t.loaded || !OnGrid(x, y) || !std::isfinite(dz)) return;
     float& lift = t.objectDz[Cell(x, y)];
-    lift = std::clamp(lift + dz, -1000.0f, 1000.0f);
+    lift = std::clamp(lift + dz, -kMaxObjectLift, kMaxObjectLift);
     MarkCellChanged(x, y);
 }
 
@@ -168,6 +176,7 @@ bool CTerrainDLL::LoadStatObj() {
         TerrainPrint("Error: terrain: cannot read %s", path.c_str());
         return false;
     }
+    ReportHeldLifts(path, file.liftsHeld);
     std::fill(t.objectId.begin(), t.objectId.end(), 0);
     std::fill(t.objectDz.begin(), t.objectDz.end(), 0.0f);
     std::fill(t.solid.begin(), t.solid.end(), 1);

@@ -1,5 +1,6 @@
 // The program on damaged copies of the generated island: a fatal start says why on standard
-// error, and a close request during a long first start ends the run before the loading does.
+// error, bad values are reported, and a close request during a long first start ends the run
+// before the loading does.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,10 +11,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "external/terrain/TerrainFiles.h"
 #include "support/TempDir.h"
 #include "tests/e2e/E2eSupport.h"
 
@@ -137,6 +140,28 @@ TEST(LoadingClose, SignalEndsAFirstStartBeforeTheLoadingEnds) {
     ASSERT_GT(again, 0);
     EXPECT_EQ(Wait(again), 0) << dir.Read("stderr.txt");
     EXPECT_NE(dir.Read("demo.log").find("Entering mainloop"), std::string::npos);
+}
+
+// Objects placed with a type the catalogue leaves empty, and lifts beyond the limit: the run goes
+// on and the log says what it did with them.
+TEST(BadValues, ObjectsOfAnEmptySlotAndEndlessLiftsAreReported) {
+    TempDir dir;
+    fs::path program;
+    if (!CopyIsland(dir, true, &program)) GTEST_SKIP() << "needs the generated island and the program";
+    PlacementFile grid;
+    ASSERT_TRUE(ReadPlacementFile("data\\statobj.grd", &grid));
+    grid.objects.push_back({1000, 1000, 60, 0.0f});
+    grid.objects.push_back({1001, 1000, 60, 0.0f});
+    grid.objects.push_back({1002, 1000, grid.objects[0].type, -std::numeric_limits<float>::infinity()});
+    ASSERT_TRUE(WritePlacementFile("data\\statobj.grd", grid));
+    const pid_t pid = Start(program, {"nodialog", "bench=2"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 0) << dir.Read("stderr.txt");
+    const std::string log = dir.Read("demo.log");
+    EXPECT_NE(log.find("2 object(s) of type 60, a slot data\\static.dat leaves empty; not drawn"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("1 object lift(s) beyond -1000 .. 1000 held at the limit"), std::string::npos);
 }
 
 } // namespace

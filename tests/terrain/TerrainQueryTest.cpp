@@ -111,6 +111,24 @@ TEST_F(TerrainQueries, PlacementSurvivesSaveAndLoadAndKeepsScratch) {
     EXPECT_EQ(CTerrainDLL::SelectSector(-1, 0), -1);
 }
 
+// Lifts beyond the editor's limit, infinite ones included, are held at it and reported.
+TEST_F(TerrainQueries, PlacementLiftsBeyondTheLimitAreHeldAtIt) {
+    PlacementFile grid;
+    grid.objects.push_back({10, 10, 3, std::numeric_limits<float>::infinity()});
+    grid.objects.push_back({11, 10, 3, -1e30f});
+    grid.objects.push_back({12, 10, 3, 2.5f});
+    ASSERT_TRUE(WritePlacementFile("Data\\statobj.grd", grid));
+    PlacementFile back;
+    ASSERT_TRUE(ReadPlacementFile("Data\\statobj.grd", &back));
+    ASSERT_EQ(back.objects.size(), 3u);
+    EXPECT_EQ(back.objects[0].dz, kMaxObjectLift);
+    EXPECT_EQ(back.objects[1].dz, -kMaxObjectLift);
+    EXPECT_EQ(back.objects[2].dz, 2.5f);
+    EXPECT_EQ(back.liftsHeld, 2);
+    ASSERT_TRUE(CTerrainDLL::LoadStatObj());
+    EXPECT_TRUE(std::isfinite(CTerrainDLL::GetObjectsInSector(10, 10, 0)->items[0]->items[0].z));
+}
+
 TEST_F(TerrainQueries, DamagedPlacementFileIsRefusedAndKeepsThePlacement) {
     CTerrainDLL::PutStaticObject(10, 10, 5);
     ASSERT_TRUE(CTerrainDLL::SaveStatObj());
