@@ -1,7 +1,6 @@
 // The waypoint record in its file form, the waypoint list files and the four camera paths.
 #include "characters/Waypoints.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -100,14 +99,12 @@ bool LoadWaypointFile(const char* path, WaypointPath& out) {
             if (firstEarlier < 0 && out.count > 0 && key.time < out[out.count - 1].time) firstEarlier = index;
             out.Add(key);
         }
-        if (firstEarlier >= 0) {
-            // A path is followed by time: keys out of order would make the camera jump back and
-            // forth. They take their places as the editor's insertion gives them.
-            LogPrintf("Warning: %s: key %d is earlier than the key before it; the keys are put in time order",
+        // A path runs through its keys in their stored order (a key dragged past its neighbour
+        // in the editor stays where it is), so the camera jumps there: say where.
+        if (firstEarlier >= 0)
+            LogPrintf("Warning: %s: key %d is earlier than the key before it; the path runs through the keys "
+                      "in their stored order",
                       path, firstEarlier);
-            std::stable_sort(out.items, out.items + out.count,
-                             [](const Waypoint& a, const Waypoint& b) { return a.time < b.time; });
-        }
     }
     fclose(f);
     return ok;

@@ -302,8 +302,9 @@ TEST(WaypointFiles, RoundTripAndBadFiles) {
     EXPECT_EQ(strlen(back[0].animation), 31u);
 }
 
-// A camera path read with keys out of time order is put in order (a jump otherwise), said once.
-TEST(WaypointFiles, KeysOutOfTimeOrderAreOrderedWithAWarning) {
+// A camera path read with keys out of time order keeps their order (an editor drag makes such
+// paths) and says where the first one is, once a file.
+TEST(WaypointFiles, KeysOutOfTimeOrderAreReported) {
     TempDir dir;
     dir.Write("log.ini", "");
     InitLog();
@@ -313,11 +314,8 @@ TEST(WaypointFiles, KeysOutOfTimeOrderAreOrderedWithAWarning) {
     ASSERT_TRUE(SaveWaypointFile("camera.lst", keys));
     WaypointPath back;
     ASSERT_TRUE(LoadWaypointFile("camera.lst", back));
-    const float times[] = {0, 10, 20, 20, 40, 60};
     ASSERT_EQ(back.count, 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i].time, times[i]) << i;
-    EXPECT_EQ(back[2].x, 2.0f) << "equal times keep their file order";
-    EXPECT_EQ(back[3].x, 4.0f);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i].x, float(i)) << "stored order";
     const std::string log = dir.Read("demo.log");
     EXPECT_NE(log.find("Warning: camera.lst: key 2 is earlier than the key before it"), std::string::npos)
         << log;
