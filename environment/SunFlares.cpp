@@ -35,7 +35,17 @@ bool SunPixelIsClear(const View& c) {
     return depth == 1.0f;
 }
 
+// The glow is a disc on the screen around the sun's projected centre, as big as a quad of
+// g x 35 + 25 units at the sun's distance would look in the middle of the view. A quad in the
+// world turned into an ellipse towards the edges of the wide view.
 void DrawGlow(const View& c, float g) {
+    double wx, wy, wz;
+    if (!ProjectPoint(c, c.x + kSunOffsetX, c.y + kSunOffsetY, c.z + kSunOffsetZ, &wx, &wy, &wz) || !(wz < 1.0))
+        return;
+    const int* viewport = c.viewport;
+    const double distance = std::sqrt(double(kSunOffsetX) * kSunOffsetX + double(kSunOffsetY) * kSunOffsetY +
+                                      double(kSunOffsetZ) * kSunOffsetZ);
+    const double radius = (g * 35.0 + 25.0) / distance * c.projection[5] * 0.5 * viewport[3];
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, kSunGlowTexture);
     glColor4f(g, g, g, g);
@@ -44,18 +54,25 @@ void DrawGlow(const View& c, float g) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
     glPushMatrix();
-    glTranslatef(c.x + kSunOffsetX, c.y + kSunOffsetY, c.z + kSunOffsetZ);
-    const float size = g * 35.0f + 25.0f;
-    glScalef(size, size, size);
-    glRotatef(-90.0f, 1, 0, 0);
+    glLoadIdentity();
+    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const float x0 = float(wx - radius), x1 = float(wx + radius), y0 = float(wy - radius),
+                y1 = float(wy + radius);
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 0), glVertex3f(-1, -1, 0);
-    glTexCoord2f(1, 0), glVertex3f(1, -1, 0);
-    glTexCoord2f(1, 1), glVertex3f(1, 1, 0);
-    glTexCoord2f(0, 1), glVertex3f(-1, 1, 0);
+    glTexCoord2f(0, 0), glVertex2f(x0, y0);
+    glTexCoord2f(1, 0), glVertex2f(x1, y0);
+    glTexCoord2f(1, 1), glVertex2f(x1, y1);
+    glTexCoord2f(0, 1), glVertex2f(x0, y1);
     glEnd();
     glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

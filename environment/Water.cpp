@@ -257,6 +257,8 @@ void DrawSurfaceReflection(const View& c) {
 // The sun's glitter: a sector of rings towards the sun, bump mapped with the animated water
 // normals and lit by the specular lookup.
 void DrawSunGlitter(const View& c, float h) {
+    // The combiners fade the glitter by the water's own fog factor.
+    WaterFog();
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
     SetupBumpShaders();

@@ -144,7 +144,13 @@ void SetupCombinersForBumpMappingDecal(bool sunClear, float eyeZ) {
                       GL_UNSIGNED_IDENTITY_NV, GL_RGB);
     glCombinerOutputNV(GL_COMBINER0_NV, GL_RGB, GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE, GL_NONE,
                        GL_FALSE, GL_FALSE, GL_FALSE);
-    FinalInputsZeroExceptD(GL_SPARE0_NV);
+    // Out = fog factor x spare0: the glitter is added to the water, so fogging it means fading it
+    // to black; it then thins out towards the horizon with the water it lies on, instead of
+    // ending at its last ring.
+    glFinalCombinerInputNV(GL_VARIABLE_A_NV, GL_FOG, GL_UNSIGNED_IDENTITY_NV, GL_ALPHA);
+    glFinalCombinerInputNV(GL_VARIABLE_B_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    glFinalCombinerInputNV(GL_VARIABLE_C_NV, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    glFinalCombinerInputNV(GL_VARIABLE_D_NV, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
     DrainGLErrors("SetupCombinersForBumpMappingDecal");
 }
 

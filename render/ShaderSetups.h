@@ -7,7 +7,8 @@ void SetupWaterReflectionShader(unsigned int reflectionTexture, unsigned int noi
 // Sun glitter, shader half: animated water normal map on 0, N.L on 1, (N.L, N.H) lookup on 2.
 void SetupBumpShaders();
 // Sun glitter, combiner half: specular alpha times the glitter colour; fades the glitter toward
-// 1 while the sun is clear of the ground; its strength follows the eye's height.
+// 1 while the sun is clear of the ground; its strength follows the eye's height, and the fog
+// factor fades it with distance (fog must be on).
 void SetupCombinersForBumpMappingDecal(bool sunClear, float eyeZ);
 // Bump-mapped reflective water of static objects: ripple map and reflect-cube-map lookup.
 void SetupTexShaders_SHADER_BUMP_WATER(unsigned int cubeMapTexture);

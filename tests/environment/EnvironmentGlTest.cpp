@@ -1,6 +1,7 @@
 // The environment drawn on llvmpipe: the sky box's sides and top meet without seams, the sun
 // counts as visible exactly when nothing was drawn at its pixel, and the cube-map clients are
 // refreshed by the face schedule.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "environment/CubeMaps.h"
 #include "environment/SkyBox.h"
 #include "environment/WaterReflection.h"
+#include "foundation/Math.h"
 #include "foundation/RunValues.h"
 #include "render/Caps.h"
 #include "render/Frustum.h"
@@ -148,6 +150,70 @@ TEST_F(EnvironmentGl, SunGlowFadesInOverTenCallsAndIsKeptWhenFacingAway) {
     EXPECT_FALSE(SunVisible());
     EXPECT_FLOAT_EQ(SunGlowLevel(), 1.0f);
     EXPECT_EQ(ReadPixel(kWidth / 2, kHeight / 2), (Rgba8{0, 0, 0, 0}));
+}
+
+// The lit pixels' bounding box of a frame drawn on black: width and height.
+void LitExtent(const std::vector<uint8_t>& px, int* w, int* h) {
+    int x0 = GlFixture::kWidth, x1 = -1, y0 = GlFixture::kHeight, y1 = -1;
+    for (int y = 0; y < GlFixture::kHeight; ++y)
+        for (int x = 0; x < GlFixture::kWidth; ++x)
+            if (px[size_t(y * GlFixture::kWidth + x) * 4] > 40)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    *w = x1 - x0 + 1, *h = y1 - y0 + 1;
+}
+
+TEST_F(EnvironmentGl, SunGlowIsRoundInTheMiddleAndAtTheCornerOfAWideView) {
+    // A disc as the glow picture; no flares (they need the pitch near 30 degrees).
+    std::vector<uint8_t> disc(32 * 32 * 4, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float dx = x + 0.5f - 16, dy = y + 0.5f - 16;
+            if (dx * dx + dy * dy < 15.0f * 15.0f)
+                std::fill_n(&disc[size_t(y * 32 + x) * 4], 4, uint8_t(255));
+        }
+    glBindTexture(GL_TEXTURE_2D, kSunGlowTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, disc.data());
+    g_camera.yaw = 180;
+    g_camera.pitch = -60;
+    const float s =
+        std::sqrt(kSunOffsetX * kSunOffsetX + kSunOffsetY * kSunOffsetY + kSunOffsetZ * kSunOffsetZ);
+    const float sun[3] = {kSunOffsetX / s, kSunOffsetY / s, kSunOffsetZ / s}, up[3] = {0, 0, 1};
+    // Looking 30 degrees to the side of the sun and 26 below it puts it in a corner of the view.
+    const float turn = 30.0f * kDegToRad, dip = 26.0f * kDegToRad;
+    const float side[3] = {sun[0] * std::cos(turn) - sun[1] * std::sin(turn),
+                           sun[0] * std::sin(turn) + sun[1] * std::cos(turn), sun[2] - std::sin(dip)};
+    struct View {
+        const char* name;
+        const float* look;
+        bool corner;
+    } views[] = {{"middle", sun, false}, {"corner", side, true}};
+    int sizes[2][2];
+    for (int v = 0; v < 2; ++v) {
+        SCOPED_TRACE(views[v].name);
+        ResetSunState();
+        for (int call = 0; call < 16; ++call) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            LookFrom(views[v].look, up);
+            ExtractFrustum();
+            DrawSunAndFlares();
+        }
+        ASSERT_FLOAT_EQ(SunGlowLevel(), 1.0f);
+        double wx, wy, wz;
+        ASSERT_TRUE(ProjectPoint(g_camera.x + kSunOffsetX, g_camera.y + kSunOffsetY, g_camera.z + kSunOffsetZ,
+                                 &wx, &wy, &wz));
+        if (views[v].corner) {
+            // Far off the axis of a 90-degree view, where a quad in the world stretches most.
+            EXPECT_GT(std::fabs(wx - kWidth / 2.0), kWidth * 0.25);
+            EXPECT_GT(std::fabs(wy - kHeight / 2.0), kHeight * 0.25);
+        }
+        LitExtent(ReadPixels(0, 0, kWidth, kHeight), &sizes[v][0], &sizes[v][1]);
+        EXPECT_GT(sizes[v][0], 6);
+        EXPECT_NEAR(sizes[v][0], sizes[v][1], 1);
+    }
+    // As big at the corner as in the middle.
+    EXPECT_NEAR(sizes[1][0], sizes[0][0], 1);
+    g_camera.pitch = 0;
 }
 
 TEST_F(EnvironmentGl, CubeMapClientsFollowTheFaceSchedule) {
