@@ -7,6 +7,7 @@
 #include "render/GlErrors.h"
 #include "textures/Jpeg.h"
 #include "textures/TextureCache.h"
+#include "textures/CutoutMips.h"
 #include "textures/TexturesGl.h"
 
 #include <cstdio>
@@ -103,7 +104,7 @@ unsigned int MergeAlpha(const char* path, const char* suffix, unsigned int* id) 
     FreeJPG(colour);
 
     BindTarget(id);
-    BuildMipmapsPacked(HasTextureCompression() ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT : GL_RGBA, w, h, GL_RGBA,
+    BuildCutoutMipmaps(HasTextureCompression() ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT : GL_RGBA, w, h,
                        rgba.data());
     AddMemory(w, h, 5.32f);
     return *id;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/gl/Gl.h"
+#include "textures/CutoutMips.h"
 #include "world/StaticTypeDraw.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 // level mixes two views.
 constexpr int kSheetColumns = 32, kSheetRows = 16;
 constexpr int kSheetLevels = 8; // 128 .. 1
+constexpr float kSpriteAlphaThreshold = 0.25f;
 
 struct SpriteVertex {
     float x, y, z;
@@ -116,7 +118,7 @@ void SetSpriteState() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glAlphaFunc(GL_GREATER, 0.25f);
+    glAlphaFunc(GL_GREATER, kSpriteAlphaThreshold);
     glEnable(GL_ALPHA_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
@@ -176,9 +178,17 @@ bool AddSpriteToSheet(unsigned int viewTexture, const uint8_t* rgba) {
     glBindTexture(GL_TEXTURE_2D, s_sprites.sheet);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> image(rgba, rgba + kSpriteImageSize * kSpriteImageSize * 4);
+    // Smaller levels keep the view's coverage and stay opaque where they pass the alpha test:
+    // averaged alone they thinned out and let the sky through the blending.
+    const float coverage = AlphaCoverage(rgba, kSpriteImageSize, kSpriteImageSize, kSpriteAlphaThreshold);
     for (int level = 0, n = kSpriteImageSize; level < kSheetLevels; ++level, n /= 2) {
+        MipLevel upload{n, n, image};
+        if (level > 0) {
+            MatchAlphaCoverage(upload, coverage, kSpriteAlphaThreshold);
+            SharpenAlpha(upload, kSpriteAlphaThreshold);
+        }
         glTexSubImage2D(GL_TEXTURE_2D, level, (cell % kSheetColumns) * n, (cell / kSheetColumns) * n, n, n,
-                        GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+                        GL_RGBA, GL_UNSIGNED_BYTE, upload.rgba.data());
         if (n > 1) image = Halve(image, n);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
