@@ -38,7 +38,7 @@ GrassModel Tuft(int cards) {
 
 void GrassFieldRegeneration(benchmark::State& state) {
     const std::vector<GrassModel> models{Tuft(4), Tuft(6), Tuft(6), Tuft(8)};
-    const GrassTerrain terrain{NoObject, Height, Surface, Light};
+    const GrassTerrain terrain{NoObject, Height, Surface, Light, nullptr};
     std::vector<GrassVertex> vertices(64000);
     GrassField field;
     int x = 300;

@@ -17,8 +17,13 @@
 #include "world/IndexedMesh.h"
 
 namespace {
-constexpr int kFieldRadius = 18;
-constexpr float kMaskScale = 0.0125f; // the mask spans 80 units
+// The field reaches 24 cells from its centre and is regenerated when the viewer is 7 cells
+// away on x or y, so it always covers 14 units around the viewer. The mask (opaque out to 0.15
+// of its width from the middle, clear from 0.45) ends there, so the field's rim and its
+// regeneration never show: spanning 80 units, it ended outside the field behind the viewer.
+constexpr int kFieldRadius = 24;
+constexpr float kMaskEnd = 14.0f;
+constexpr float kMaskScale = 0.45f / (2.0f * kMaskEnd); // the mask spans 31 units
 
 struct GrassState {
     bool settingsRead = false;
@@ -112,6 +117,9 @@ void CollectRuns(const View& view) {
     s_grass.runCount.clear();
     for (const GrassChunk& c : s_grass.field.chunks) {
         if (!SphereInFrustum(view, c.x, c.y, c.z, c.radius)) continue;
+        // Wholly beyond the mask's rim: nothing of it shows.
+        const float dx = c.x - view.x, dy = c.y - view.y;
+        if (dx * dx + dy * dy > (kMaskEnd + c.radius) * (kMaskEnd + c.radius)) continue;
         if (!s_grass.runFirst.empty() && s_grass.runFirst.back() + s_grass.runCount.back() == c.firstIndex)
             s_grass.runCount.back() += c.indexCount;
         else
@@ -124,7 +132,7 @@ void SetMask(const View& view) {
     glEnable(GL_TEXTURE_2D);
     if (!s_grass.maskTexture) {
         s_grass.maskTexture = LoadTexture("data\\Textures\\aglow.jpg");
-        // The mask spans 80 units, so it is always magnified: no mip chain to pick from.
+        // The mask spans 31 units, so it is always magnified: no mip chain to pick from.
         glBindTexture(GL_TEXTURE_2D, s_grass.maskTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }

@@ -43,6 +43,9 @@ float LibrarySurface(float x, float y) {
 float LibraryLight(float x, float y) {
     return CTerrainDLL::GetLightLandValue(x, y);
 }
+float LibraryCover(float x, float y) {
+    return CTerrainDLL::GetGrassCover(x, y);
+}
 
 int FloorToStep(int v, int step) {
     const int q = v / step, r = v % step;
@@ -86,7 +89,7 @@ struct Scatter {
         }
         const int modelCount = int(models.size());
         for (int t = 0; t < settings.density; ++t) {
-            random.Next();
+            const float r0 = float(random.Next()) / 32767.0f;
             const float r1 = float(random.Next()) / 32767.0f;
             const float r2 = float(random.Next()) / 32767.0f;
             const float r3 = float(random.Next()) / 32767.0f;
@@ -95,6 +98,10 @@ struct Scatter {
             const float pz = terrain.surface(px, py) + 0.5f * m.size;
             const float brightness = terrain.light(px, py) * 1.75f;
             const float k = float(random.Next()) / 32767.0f + 0.5f;
+            // Grass grows where the cover is grass, thinning out with it towards sand and rock:
+            // the first number of the tuft, otherwise unused, keeps the tuft with that chance.
+            const float cover = terrain.cover ? terrain.cover(px, py) : 1.0f;
+            if (!(cover >= 1.0f || r0 < cover)) continue;
             // A huge density must not write past the buffer either.
             if (field.vertexCount + int(m.vertices.size()) > capacity) return false;
             AddTuft(m, px, py, pz, k, brightness);
@@ -121,7 +128,7 @@ GrassChunk ChunkAround(const GrassField& field, const GrassVertex* vertices, int
 } // namespace
 
 GrassTerrain TerrainLibraryGrassTerrain() {
-    return {LibraryStaticId, LibraryHeight, LibrarySurface, LibraryLight};
+    return {LibraryStaticId, LibraryHeight, LibrarySurface, LibraryLight, LibraryCover};
 }
 
 void CreateSectorGrass(GrassField& field, const std::vector<GrassModel>& models,

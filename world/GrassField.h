@@ -40,6 +40,7 @@ struct GrassTerrain {
     float (*height)(int x, int y);
     float (*surface)(float x, float y); // interpolated height
     float (*light)(float x, float y);   // 0 .. 1
+    float (*cover)(float x, float y);   // share of grass in the land cover, 0 .. 1
 };
 GrassTerrain TerrainLibraryGrassTerrain();
 

@@ -84,6 +84,23 @@ bool FirstGroundHit(const float a[3], const float b[3], float skipEnd, float* hi
 
 } // namespace
 
+namespace {
+// The grass share of every grid point from the cover texel over it: how far green stands above
+// red and blue, relative to green (the sunlight scales all three alike), full from 8 %.
+std::vector<uint8_t> GrassCoverGrid(const CoverImage& cover) {
+    std::vector<uint8_t> grid(size_t(kTerrainSize) * kTerrainSize, 0);
+    if (cover.side <= 0) return grid;
+    for (int y = 0; y < kTerrainSize; y++)
+        for (int x = 0; x < kTerrainSize; x++) {
+            const int s = x * cover.side / kTerrainSize, u = y * cover.side / kTerrainSize;
+            const uint8_t* c = &cover.rgb[(size_t(u) * cover.side + s) * 3];
+            const float g = std::max(float(c[1]), 1.0f), other = float(std::max(c[0], c[2]));
+            grid[Cell(x, y)] = uint8_t(std::lround(std::clamp((g - other) / g / 0.08f, 0.0f, 1.0f) * 255.0f));
+        }
+    return grid;
+}
+} // namespace
+
 bool LoadTerrainData(const char* dataDir, float heightScale, float waterLevel) {
     FreeTerrainData();
     TerrainState& t = Terrain();
@@ -119,6 +136,7 @@ bool LoadTerrainData(const char* dataDir, float heightScale, float waterLevel) {
     for (int y = 0; y < kTerrainSize; y++)
         for (int x = 0; x < kTerrainSize; x++)
             t.shade[Cell(x, y)] = ShadeGroundPoint(t.height, kTerrainSize, t.sunVisible, x, y);
+    t.grassCover = GrassCoverGrid(t.cover);
     t.solid.assign(t.height.size(), 1);
     t.objectId.assign(t.height.size(), 0);
     t.objectDz.assign(t.height.size(), 0.0f);
@@ -140,6 +158,7 @@ void FreeTerrainData() {
     t.height = {};
     t.sunVisible = {};
     t.shade = {};
+    t.grassCover = {};
     t.solid = {};
     t.objectId = {};
     t.objectDz = {};
@@ -238,6 +257,18 @@ float CTerrainDLL::GetLightLandValue(float x, float y) {
     int jx = std::min(ix + 1, kTerrainSize - 1), jy = std::min(iy + 1, kTerrainSize - 1);
     float a = t.shade[Cell(ix, iy)] + (t.shade[Cell(jx, iy)] - float(t.shade[Cell(ix, iy)])) * fx;
     float b = t.shade[Cell(ix, jy)] + (t.shade[Cell(jx, jy)] - float(t.shade[Cell(ix, jy)])) * fx;
+    return (a + (b - a) * fy) / 255.0f;
+}
+
+float CTerrainDLL::GetGrassCover(float x, float y) {
+    const TerrainState& t = Terrain();
+    if (!t.loaded || t.grassCover.empty() || !OnGrid(x, y)) return 0.0f;
+    int ix = int(x), iy = int(y);
+    float fx = x - float(ix), fy = y - float(iy);
+    int jx = std::min(ix + 1, kTerrainSize - 1), jy = std::min(iy + 1, kTerrainSize - 1);
+    const auto at = [&](int i, int j) { return float(t.grassCover[Cell(i, j)]); };
+    float a = at(ix, iy) + (at(jx, iy) - at(ix, iy)) * fx;
+    float b = at(ix, jy) + (at(jx, jy) - at(ix, jy)) * fx;
     return (a + (b - a) * fy) / 255.0f;
 }
 

@@ -102,6 +102,9 @@ class CTerrainDLL {
     // Brightness of the ground: 0 ... 255 (200 on flat open ground); off the grid 200.
     static int GetShading(int x, int y);
     static float GetLightLandValue(float x, float y); // GetShading / 255, interpolated
+    // How much of the land cover at (x, y) is grass, 0 ... 1, interpolated; off the grid 0. Read
+    // from the cover's colour: green above red and blue is grass, sand, rock and sea bed are not.
+    static float GetGrassCover(float x, float y);
     // True when the last terrain pass drew ground below the water level or saw the open sea.
     static bool IsWaterVisible();
     // Non-zero when the ground does not hide the sphere (x, y, z, size) from the last viewer.

@@ -54,6 +54,7 @@ struct TerrainState {
     std::vector<uint8_t> objectId;   // type byte per cell
     std::vector<float> objectDz;     // lift per cell
     CoverImage cover;                // kept until uploaded
+    std::vector<uint8_t> grassCover; // share of grass in the land cover per grid point, 0 ... 255
     TerrainLodGrid lod;
     float sectorMinZ[kSectorCount] = {};
     float sectorMaxZ[kSectorCount] = {};

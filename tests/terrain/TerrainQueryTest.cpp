@@ -141,3 +141,24 @@ TEST_F(TerrainQueries, DamagedPlacementFileIsRefusedAndKeepsThePlacement) {
         EXPECT_EQ(CTerrainDLL::GetStaticID(10, 10), 5);
     }
 }
+
+TEST(TerrainCover, GrassWhereTheCoverIsGreenNoneOnSandRockOrOffTheGrid) {
+    TempDir dir;
+    WriteFixture(dir);
+    // Four columns of cover across the island: grass, dry grass, sand, rock (each 256 wide).
+    CoverImage c;
+    c.side = 4;
+    const uint8_t colours[4][3] = {{66, 117, 38}, {128, 140, 66}, {235, 214, 158}, {120, 110, 99}};
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++) c.rgb.insert(c.rgb.end(), colours[x], colours[x] + 3);
+    ASSERT_TRUE(WriteCoverFile((dir.Path() + "/Data/cover.ctu").c_str(), c));
+    ASSERT_TRUE(LoadTerrainData("Data", 1.0f, 5.0f));
+    struct Case {
+        float x, y, grass;
+    } cases[] = {{100, 500, 1},   {300, 500, 1},      {600, 500, 0}, {900, 500, 0},
+                 {255.5f, 10, 1}, {511.5f, 10, 0.5f}, {-3, 500, 0},  {100, 1030, 0}};
+    for (const Case& k : cases)
+        EXPECT_NEAR(CTerrainDLL::GetGrassCover(k.x, k.y), k.grass, 0.01f) << k.x << "," << k.y;
+    FreeTerrainData();
+    EXPECT_EQ(CTerrainDLL::GetGrassCover(100, 500), 0.0f);
+}

@@ -35,7 +35,7 @@ float FakeSurface(float x, float) {
 float FakeLight(float, float) {
     return 0.4f;
 }
-const GrassTerrain kTerrain{FakeStaticId, FakeHeight, FakeSurface, FakeLight};
+const GrassTerrain kTerrain{FakeStaticId, FakeHeight, FakeSurface, FakeLight, nullptr}; // all grass
 
 // A two-triangle card 0.8 wide and tall, its corners numbered by texture coordinate.
 GrassModel Card(float height) {
@@ -108,6 +108,46 @@ TEST(GrassField, TuftsStayInTheirCellOnTheGroundWithTheTerrainLight) {
         EXPECT_FLOAT_EQ(k.r, 0.4f * 1.75f);
         EXPECT_GT(k.z, FakeSurface(k.x, k.y) - 1.0f); // z + vz / k with k in [0.5, 1.5]
     }
+}
+
+// Land cover: grass west of x = 96, none east of x = 104, thinning out linearly between.
+float FakeCover(float x, float) {
+    return std::clamp((104.0f - x) / 8.0f, 0.0f, 1.0f);
+}
+
+TEST(GrassField, TuftsFollowTheGrassCoverAndThinOutAtItsEdge) {
+    s_terrain = {};
+    s_terrain.slope = 0.1f; // the whole field inside the band
+    const Generated all = Generate(100, 200, 40000, {2, 0.0f, 100.0f});
+    GrassTerrain covered = kTerrain;
+    covered.cover = FakeCover;
+    Generated g;
+    g.vertices.assign(40000, GrassVertex{});
+    g.field.centreX = 100, g.field.centreY = 200;
+    CreateSectorGrass(g.field, kModels, {2, 0.0f, 100.0f}, covered, g.vertices.data(), 40000, 18, 1);
+    const auto before = TuftsByCell(all), after = TuftsByCell(g);
+    // Per column of cells: the share of tufts kept.
+    std::map<int, std::pair<int, int>> kept; // x -> (kept, all)
+    for (const auto& [cell, tufts] : before) kept[cell.first].second += int(tufts.size());
+    for (const auto& [cell, tufts] : after) {
+        kept[cell.first].first += int(tufts.size());
+        // A kept tuft is the one the cell always grows.
+        const auto& whole = before.at(cell);
+        for (const Tuft& t : tufts) EXPECT_NE(std::find(whole.begin(), whole.end(), t), whole.end());
+    }
+    for (const auto& [x, n] : kept) {
+        const float share = float(n.first) / float(n.second);
+        if (x <= 95) {
+            EXPECT_EQ(share, 1.0f) << x;
+        } else if (x >= 105) {
+            EXPECT_EQ(share, 0.0f) << x;
+        }
+    }
+    // The edge is soft: between, some columns keep part of their tufts.
+    const float middle =
+        float(kept[100].first + kept[101].first) / float(kept[100].second + kept[101].second);
+    EXPECT_GT(middle, 0.2f);
+    EXPECT_LT(middle, 0.8f);
 }
 
 TEST(GrassField, OnlyCellsStrictlyInsideTheBandAndFreeOfObjectsGrow) {
