@@ -15,6 +15,7 @@
 #include "render/TextDraw.h"
 #include "platform/gl/Gl.h"
 #include "render/RenderState.h"
+#include "world/DistanceFade.h"
 #include "world/FarSprites.h"
 #include "world/Lightmaps.h"
 #include "world/SpriteViews.h"
@@ -31,9 +32,17 @@ struct FarEntry {
     float distance;
 };
 
+struct BandEntry {
+    CStaticObject* object;
+    float distance, farShare;
+};
+
 struct PassState {
     FarEntry far[kMaxFarObjects];
     int farCount = 0;
+    // Meshes inside the band before their switch, whose sprites fade in over them.
+    BandEntry band[kMaxFarObjects];
+    int bandCount = 0;
     uint8_t frame = 0; // 8-bit frame counter of the occlusion tests
     StaticDrawAverages sums{0, 0, 0, 0};
 };
@@ -44,8 +53,14 @@ float PlanarDistance(const View& view, const CStaticObject& o) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// Where an instance turns from its mesh into its sprite: further out the higher the viewer
+// stands above or below it.
+float SwitchDistance(const View& view, const StaticObjectType& type, const CStaticObject& o) {
+    return std::fabs(o.z - view.z) * 0.4f + type.nearDistance;
+}
+
 bool IsNear(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance) {
-    return std::fabs(o.z - view.z) * 0.4f + type.nearDistance > distance;
+    return SwitchDistance(view, type, o) > distance;
 }
 
 // The terrain test runs on every other frame per instance, and again only when more than two
@@ -79,6 +94,32 @@ void NearDraw(const View& view, StaticObjectType& type, CStaticObject& o, float 
     ++StaticDrawCount().objects;
 }
 
+void AddFar(CStaticObject& o, float distance) {
+    if (s_pass.farCount >= kMaxFarObjects) {
+        ConsolePrintf("Error: DrawStaticObjects: far_objects_count<MAX_FAR_OBJECTS");
+        return;
+    }
+    s_pass.far[s_pass.farCount++] = {&o, distance};
+}
+
+// A near instance: inside the band before its switch the mesh gives up pixels to its sprite,
+// drawn with the far list.
+void NearDrawFading(const View& view, StaticObjectType& type, CStaticObject& o, float distance) {
+    const float share = FarShare(distance, SwitchDistance(view, type, o));
+    if (FadeLevel(share) == kFadeLevels) {
+        AddFar(o, distance);
+        return;
+    }
+    if (FadeLevel(share) == 0 || s_pass.bandCount >= kMaxFarObjects) {
+        NearDraw(view, type, o, distance, o.lit != 0);
+        return;
+    }
+    const bool faded = FadeOn(share, false);
+    NearDraw(view, type, o, distance, o.lit != 0);
+    if (faded) FadeOff();
+    s_pass.band[s_pass.bandCount++] = {&o, distance, share};
+}
+
 void CollectShadowCandidates(const View& view, list<CStaticObject>* candidates) {
     for (int i = 0; i < candidates->count; ++i) {
         CStaticObject& c = (*candidates)[i];
@@ -92,8 +133,21 @@ void CollectShadowCandidates(const View& view, list<CStaticObject>* candidates) 
     }
 }
 
+// The sprites of the meshes in their fade band, each through its own pattern.
+void DrawBandSprites(const View& view) {
+    for (int i = 0; i < s_pass.bandCount; ++i) {
+        const BandEntry& e = s_pass.band[i];
+        const StaticObjectType* type = GetStaticObjectType(*e.object);
+        if (!type) continue;
+        const bool faded = FadeOn(e.farShare, true);
+        if (DrawSprite(view, *type, *e.object, e.distance, type->maxDistance)) g_framePolygons += 2;
+        if (faded) FadeOff();
+    }
+    s_pass.bandCount = 0;
+}
+
 void DrawFarList(const View& view) {
-    if (s_pass.farCount == 0) return;
+    if (s_pass.farCount == 0 && s_pass.bandCount == 0) return;
     SetActiveTextureUnit(1);
     glDisable(GL_TEXTURE_2D);
     SetActiveTextureUnit(0);
@@ -114,16 +168,9 @@ void DrawFarList(const View& view) {
         if (type && AddSprite(view, *type, *e.object, e.distance, type->maxDistance)) g_framePolygons += 2;
     }
     FlushSprites();
+    DrawBandSprites(view);
     // Each sector's far objects are drawn with it, so the next sector starts empty.
     s_pass.farCount = 0;
-}
-
-void AddFar(CStaticObject& o, float distance) {
-    if (s_pass.farCount >= kMaxFarObjects) {
-        ConsolePrintf("Error: DrawStaticObjects: far_objects_count<MAX_FAR_OBJECTS");
-        return;
-    }
-    s_pass.far[s_pass.farCount++] = {&o, distance};
 }
 
 // The sprite form of the reflections: instances whose stored distance (or, when `measure`,
@@ -201,7 +248,7 @@ void DrawStaticObjects(const View& view, list<CStaticObject>* objects, list<CSta
         TestOcclusion(*type, o);
         if (!o.notHidden) continue;
         if (IsNear(view, *type, o, h))
-            NearDraw(view, *type, o, h, o.lit != 0);
+            NearDrawFading(view, *type, o, h);
         else
             AddFar(o, h);
     }
@@ -246,9 +293,22 @@ void DrawFunctionalObjects(const View& view, bool mainPass) {
             continue;
         }
         if (!o.notHidden) continue;
-        if (IsNear(view, *type, o, o.distance)) {
+        const float share = FarShare(o.distance, SwitchDistance(view, *type, o));
+        if (IsNear(view, *type, o, o.distance) && FadeLevel(share) < kFadeLevels) {
             FunctionalObjectState(*type);
+            const bool faded = FadeOn(share, false);
             NearDraw(view, *type, o, o.distance, true);
+            if (faded) FadeOff();
+            if (FadeLevel(share) > 0) {
+                // Its sprite takes the other pixels.
+                reset();
+                if (g_pipeline) g_pipeline->DisableArrays();
+                glEnableClientState(GL_VERTEX_ARRAY);
+                SetSpriteState();
+                const bool spriteFaded = FadeOn(share, true);
+                DrawFunctionalObjectSprite(view, *type, o);
+                if (spriteFaded) FadeOff();
+            }
         } else {
             if (g_pipeline) g_pipeline->DisableArrays();
             glEnableClientState(GL_VERTEX_ARRAY);
@@ -275,6 +335,7 @@ void DrawStaticObjectsPass(const View& view, bool vegetation) {
     if (g_pipeline) g_pipeline->SetBase(0);
     ClearShadowList();
     s_pass.farCount = 0;
+    s_pass.bandCount = 0;
     EnableLights();
     SetObjectState(bDetailTex != 0);
     if (vegetation) terrain.RenderStaticObjects(view, DrawStaticObjects);

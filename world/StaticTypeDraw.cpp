@@ -11,6 +11,7 @@
 #include "render/Caps.h"
 #include "render/RenderState.h"
 #include "render/ShaderSetups.h"
+#include "world/DistanceFade.h"
 #include "world/Visibility.h"
 
 namespace {
@@ -190,17 +191,29 @@ int FirstDrawnBatch(const StaticTypeDrawing& d, float distance) {
     return d.firstDetailBatch >= 0 && distance > kDetailDistance ? d.firstDetailBatch : 0;
 }
 
+// A batch of a lightmapped type; the near-only batches fade out over the band before the
+// detail distance.
+void DrawLightmappedBatchFading(const View& view, StaticObjectType& type, int b, float detailShare,
+                                const float position[3]) {
+    const bool faded = b < type.drawing.firstDetailBatch && FadeOn(detailShare, false);
+    DrawLightmappedBatch(view, type, b, position);
+    if (faded) FadeOff();
+}
+
 void DrawLightmappedType(const View& view, StaticObjectType& type, float distance, const float position[3]) {
     const StaticTypeDrawing& d = type.drawing;
     const int start = FirstDrawnBatch(d, distance);
+    const float detailShare = d.firstDetailBatch >= 0 ? FarShare(distance, kDetailDistance) : 0.0f;
     BeginTypeState(type);
     SetActiveTextureUnit(1);
     for (int b = start; b < d.batchStart.count; ++b) {
-        if (!type.materials[d.batchMaterial[b]].blended) DrawLightmappedBatch(view, type, b, position);
+        if (!type.materials[d.batchMaterial[b]].blended)
+            DrawLightmappedBatchFading(view, type, b, detailShare, position);
     }
     BlendedPassOn();
     for (int b = start; b < d.batchStart.count; ++b) {
-        if (type.materials[d.batchMaterial[b]].blended) DrawLightmappedBatch(view, type, b, position);
+        if (type.materials[d.batchMaterial[b]].blended)
+            DrawLightmappedBatchFading(view, type, b, detailShare, position);
     }
     BlendedPassOff();
     SetActiveTextureUnit(0);

@@ -15,6 +15,7 @@
 #include "render/Caps.h"
 #include "render/Pipeline.h"
 #include "render/RenderState.h"
+#include "world/DistanceFade.h"
 #include "world/FarSprites.h"
 #include "world/SpriteViews.h"
 #include "world/StaticObjects.h"
@@ -195,10 +196,14 @@ TEST_F(SpriteTest, ASpriteMatchesItsMeshAtTheSwitchDistance) {
         ResetRenderState();
         return StaticDrawCount().triangles;
     };
-    ASSERT_EQ(frame(switchAt - 0.05f), type.faceCount) << "the mesh just inside";
-    const Footprint mesh = Measure(ReadPixels(0, 0, kWidth, kHeight), kWidth, kHeight);
     ASSERT_EQ(frame(switchAt + 0.05f), 2) << "the sprite just beyond";
     const Footprint sprite = Measure(ReadPixels(0, 0, kWidth, kHeight), kWidth, kHeight);
+    // The mesh alone at the same distance: a switch moved out of the way.
+    const float nearDistance = type.nearDistance;
+    type.nearDistance += 50;
+    ASSERT_EQ(frame(switchAt + 0.05f), type.faceCount) << "the mesh";
+    const Footprint mesh = Measure(ReadPixels(0, 0, kWidth, kHeight), kWidth, kHeight);
+    type.nearDistance = nearDistance;
     ASSERT_GE(mesh.x1, 0);
     ASSERT_GE(sprite.x1, 0);
     EXPECT_NEAR(sprite.y1 - sprite.y0, mesh.y1 - mesh.y0, 2) << "height";
@@ -208,6 +213,63 @@ TEST_F(SpriteTest, ASpriteMatchesItsMeshAtTheSwitchDistance) {
     EXPECT_NEAR(sprite.r, mesh.r, 25);
     EXPECT_NEAR(sprite.g, mesh.g, 25);
     EXPECT_NEAR(sprite.b, mesh.b, 25);
+}
+
+// Across the band before the switch every pixel is the mesh's or the sprite's, and the sprite's
+// share of them grows with the distance: no step of the way changes much of the picture.
+TEST_F(SpriteTest, TheMeshGivesWayToItsSpritePixelByPixelAcrossTheBand) {
+    StaticObjectType& type = Load();
+    const float lift = type.lift;
+    const float switchAt = type.nearDistance + 0.4f * lift, bandStart = switchAt - FadeBandWidth(switchAt);
+    const float nearDistance = type.nearDistance;
+    auto picture = [&](float distance, float near, int* triangles) {
+        type.nearDistance = near;
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(12, 1, 1, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        g_camera.x = 500.0f, g_camera.y = 500.0f - distance, g_camera.z = lift;
+        gluLookAt(500, 500 - distance, lift, 500, 500, lift, 0, 0, 1);
+        glEnable(GL_DEPTH_TEST);
+        list<CStaticObject> objects;
+        objects.Add(Instance(500, 500));
+        StaticDrawCount() = StaticDrawCounters{};
+        EnableLights();
+        DrawStaticObjects(&objects, &objects, 100.0f, 1);
+        LightsOff();
+        ResetRenderState();
+        if (triangles) *triangles = StaticDrawCount().triangles;
+        type.nearDistance = nearDistance;
+        return ReadPixels(0, 0, kWidth, kHeight);
+    };
+    auto same = [](const uint8_t* a, const uint8_t* b) {
+        return std::abs(a[0] - b[0]) <= 12 && std::abs(a[1] - b[1]) <= 12 && std::abs(a[2] - b[2]) <= 12;
+    };
+    for (int step = 0; step < 8; ++step) {
+        const float d = bandStart + (switchAt - bandStart) * (float(step) + 0.5f) / 8.0f;
+        SCOPED_TRACE(d);
+        int triangles = 0;
+        const std::vector<uint8_t> both = picture(d, nearDistance, &triangles);
+        EXPECT_EQ(triangles, type.faceCount + 2);
+        const std::vector<uint8_t> mesh = picture(d, nearDistance + 50, nullptr);
+        const std::vector<uint8_t> sprite = picture(d, nearDistance - 50, nullptr);
+        int differing = 0, fromSprite = 0, neither = 0;
+        for (size_t i = 0; i < both.size(); i += 4) {
+            if (same(&mesh[i], &sprite[i])) continue;
+            ++differing;
+            if (same(&both[i], &sprite[i]))
+                ++fromSprite;
+            else if (!same(&both[i], &mesh[i]))
+                ++neither;
+        }
+        ASSERT_GT(differing, 40);
+        EXPECT_LT(neither, differing / 20 + 2);
+        EXPECT_NEAR(double(fromSprite) / differing, FarShare(d, switchAt),
+                    0.2); // a 4 x 4 dither over a small picture
+    }
 }
 
 TEST_F(SpriteTest, AFarListIsOneDrawCallOfTwoTrianglesPerObject) {

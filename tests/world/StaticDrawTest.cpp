@@ -180,12 +180,14 @@ TEST_F(StaticDrawTest, DistanceRulesChooseMeshSpriteOrNothing) {
     struct Case {
         const char* name;
         float distance, above;
-        int triangles; // 12: mesh, 2: sprite, 0: dropped
+        int triangles; // 12: mesh, 2: sprite, 14: both, 0: dropped
     };
     const Case cases[] = {
-        {"Near", 82, 0, 12},
+        {"Near", 70, 0, 12},
+        {"InTheFadeBandBothForms", 82, 0, 14}, // the band: the last eighth before 83
         {"JustFar", 85, 0, 2},
-        {"HigherViewerMovesTheSwitchOut", 85, 10, 12}, // 83 + 0.4 x 10 > 85
+        {"HigherViewerMovesTheSwitchOut", 85, 10, 14}, // 83 + 0.4 x 10 > 85, inside its band
+        {"HigherViewerMeshOnly", 75, 10, 12},
         {"ExactlyAtMaxDistanceIsKept", 300, 0, 2},
         {"BeyondMaxDistance", 301, 0, 0},
     };

@@ -1,0 +1,57 @@
+// Screen-door cross-fades between the near and far forms of what is drawn at a distance switch.
+#include "world/DistanceFade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gl/Gl.h"
+
+namespace {
+// An ordered 4 x 4 dither: every level adds one pixel to each 4 x 4 block, spread evenly.
+constexpr uint8_t kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+struct FadeState {
+    bool on = false;
+};
+FadeState s_fade;
+} // namespace
+
+float FadeBandWidth(float switchDistance) {
+    return std::max(2.0f, switchDistance * 0.125f);
+}
+
+float FarShare(float d, float switchDistance) {
+    const float width = FadeBandWidth(switchDistance);
+    return std::clamp((d - (switchDistance - width)) / width, 0.0f, 1.0f);
+}
+
+int FadeLevel(float farShare) {
+    return std::clamp(int(std::lround(farShare * kFadeLevels)), 0, kFadeLevels);
+}
+
+void MakeFadeStipple(int level, bool farForm, uint8_t pattern[128]) {
+    std::memset(pattern, 0, 128);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool far = kBayer[y % 4][x % 4] < level;
+            if (far == farForm) pattern[y * 4 + x / 8] |= uint8_t(0x80u >> (x % 8));
+        }
+}
+
+bool FadeOn(float farShare, bool farForm) {
+    const int level = FadeLevel(farShare);
+    if (s_fade.on || level == (farForm ? kFadeLevels : 0)) return false;
+    uint8_t pattern[128];
+    MakeFadeStipple(level, farForm, pattern);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPolygonStipple(pattern);
+    glEnable(GL_POLYGON_STIPPLE);
+    s_fade.on = true;
+    return true;
+}
+
+void FadeOff() {
+    glDisable(GL_POLYGON_STIPPLE);
+    s_fade.on = false;
+}
