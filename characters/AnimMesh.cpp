@@ -12,6 +12,7 @@
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"
+#include "render/DistanceFade.h"
 #include "render/Frustum.h"
 #include "render/GlErrors.h"
 #include "render/Pipeline.h"
@@ -318,6 +319,9 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
         }
         if (!glTestFenceNV(fence)) glFinishFenceNV(fence);
     }
+    // Towards the end of its draw distance the creature thins out through the screen door
+    // instead of vanishing from one frame to the next.
+    const bool faded = mainPass && FadeOn(FarShare(draw.distance, std::min(reach, 204.0f)), false);
     glPushAttrib(GL_ENABLE_BIT);
     if (shade >= 0) {
         g_framePolygons += model->Draw(ORB_SHADOW_GEN_STAGE, int(shade * 255));
@@ -329,6 +333,7 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
         if (!skip) g_framePolygons += model->Draw(mode, value);
     }
     glPopAttrib();
+    if (faded) FadeOff();
     if (fenced && fence) glSetFenceNV(fence, GL_ALL_COMPLETED_NV);
     if (anim_polygon_mode == 1 || anim_polygon_mode == 2) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     if (rangeOff) glEnableClientState(GL_VERTEX_ARRAY_RANGE_NV);

@@ -15,6 +15,7 @@ struct SunState {
     bool visible = false;
     bool clearOfGround = false;
     float glow = 0;
+    float flares = 0; // the flares' strength: they fade in and out over four calls, not at once
     int visibilityCounter = 0;
     int groundCounter = 0;
 };
@@ -100,7 +101,7 @@ void DrawFlare(const View& c, const Vector3& at, float size, const float rgb[3],
     glPopMatrix();
 }
 
-void DrawFlares(const View& c) {
+void DrawFlares(const View& c, float strength) {
     const float w = FlareWeight(c.yaw, c.pitch);
     const int h = int(std::fabs(CompareAngels(c.yaw, 180.0f)));
     if (!(w > 0.0f && h < 70)) return;
@@ -118,6 +119,7 @@ void DrawFlares(const View& c) {
         at -= step;
         float rgb[3];
         FlareColour(i, w, rgb);
+        for (float& v : rgb) v *= strength;
         DrawFlare(c, at, FlareSize(i), rgb, kFlareFirstTexture + unsigned(i % 4));
     }
     glPopMatrix();
@@ -176,8 +178,8 @@ void DrawSunAndFlares(const View& c) {
     // The glow fades in and out over ten calls.
     if (s.visible && s.glow < 1.0f) s.glow = std::fmin(s.glow + 0.1f, 1.0f);
     if (!s.visible && s.glow > 0.0f) s.glow = std::fmax(s.glow - 0.1f, 0.0f);
+    s.flares = s.visible ? std::fmin(s.flares + 0.25f, 1.0f) : std::fmax(s.flares - 0.25f, 0.0f);
     if (s.glow <= 0.0f) return;
     DrawGlow(c, s.glow);
-    if (!s.visible) return;
-    DrawFlares(c);
+    if (s.flares > 0.0f) DrawFlares(c, s.flares);
 }

@@ -15,7 +15,7 @@
 #include "render/TextDraw.h"
 #include "platform/gl/Gl.h"
 #include "render/RenderState.h"
-#include "world/DistanceFade.h"
+#include "render/DistanceFade.h"
 #include "world/FarSprites.h"
 #include "world/Lightmaps.h"
 #include "world/SpriteViews.h"

@@ -11,7 +11,7 @@
 #include "render/Caps.h"
 #include "render/RenderState.h"
 #include "render/ShaderSetups.h"
-#include "world/DistanceFade.h"
+#include "render/DistanceFade.h"
 #include "world/Visibility.h"
 
 namespace {

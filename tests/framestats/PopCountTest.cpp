@@ -36,6 +36,10 @@ TEST(PopCountTest, CountsIsolatedChangesAndNotMotionOrCuts) {
         {"a switch right after a cut", Steps(40, 2.0f).Cut(20).Add(22, 3, 30), {}},
         {"a tile that changes a little more than the pan", Steps(40, 4.0f).Add(15, 9, 6), {}},
         {"two pops far apart", Steps(60, 1.0f).Add(10, 1, 20).Add(40, 2, 20), {111, 141}},
+        // A trunk entering at the left edge (tile 16 opens the second row) and moving on inwards.
+        {"something entering at the edge",
+         Steps(40, 1.0f).Add(20, 16, 30).Add(21, 17, 30).Add(22, 18, 30).Add(23, 19, 30),
+         {}},
     };
     for (const Case& c : cases) {
         const std::vector<Pop> pops = FindPops(c.run.steps, 100);

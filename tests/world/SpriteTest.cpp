@@ -15,7 +15,7 @@
 #include "render/Caps.h"
 #include "render/Pipeline.h"
 #include "render/RenderState.h"
-#include "world/DistanceFade.h"
+#include "render/DistanceFade.h"
 #include "world/FarSprites.h"
 #include "world/SpriteViews.h"
 #include "world/StaticObjects.h"

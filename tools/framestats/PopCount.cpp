@@ -85,15 +85,20 @@ std::vector<Pop> FindPops(const std::vector<std::vector<float>>& steps, int firs
             // its neighbours in the frames before and after, a switch in place does not.
             float around = 0;
             int seen = 0;
+            // At the picture's edge things also leave and enter the view: what moved past the
+            // neighbours in the frame before or after explains the edge tile's change too.
             const int tx = int(t) % kPopTilesX, ty = int(t) / kPopTilesX;
+            const bool edge = tx == 0 || ty == 0 || tx == kPopTilesX - 1 || ty == kPopTilesY - 1;
             for (int j = i - rules.window; j <= i + rules.window; ++j) {
-                if (j < 0 || j >= n || std::abs(j - i) <= 1) continue;
-                ++seen;
+                if (j < 0 || j >= n || j == i || (std::abs(j - i) == 1 && !edge)) continue;
+                const bool besides = std::abs(j - i) == 1;
+                seen += !besides;
                 for (int y = std::max(0, ty - rules.reach); y <= std::min(kPopTilesY - 1, ty + rules.reach);
                      ++y)
                     for (int x = std::max(0, tx - rules.reach);
                          x <= std::min(kPopTilesX - 1, tx + rules.reach); ++x)
-                        around = std::max(around, steps[size_t(j)][size_t(y * kPopTilesX + x)]);
+                        if (!besides || y * kPopTilesX + x != int(t))
+                            around = std::max(around, steps[size_t(j)][size_t(y * kPopTilesX + x)]);
             }
             if (seen < rules.window) continue; // too close to either end of the run to judge
             const float ratio = d / std::max(around, 0.5f);

@@ -2,9 +2,9 @@
 // patterns, which on the screen cover every pixel exactly once at every level.
 #include <gtest/gtest.h>
 
-#include "WorldTestSupport.h"
 #include "platform/gl/Gl.h"
-#include "world/DistanceFade.h"
+#include "render/DistanceFade.h"
+#include "support/GlFixture.h"
 
 namespace {
 
@@ -20,7 +20,14 @@ TEST(DistanceFade, ShareRisesAcrossTheBandBeforeTheSwitch) {
         EXPECT_LE(FarShare(d + width / 100, 200) - FarShare(d, 200), 0.0101f) << d;
 }
 
-class DistanceFadeGl : public WorldGlTest {};
+class DistanceFadeGl : public GlFixture {
+  protected:
+    void SetUp() override {
+        const char* why = nullptr;
+        if (!EnsureContext(&why)) GTEST_SKIP() << why;
+        GlFixture::SetUp();
+    }
+};
 
 TEST_F(DistanceFadeGl, NearAndFarPatternsShareThePixelsExactly) {
     glMatrixMode(GL_PROJECTION);

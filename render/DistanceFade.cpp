@@ -1,5 +1,5 @@
 // Screen-door cross-fades between the near and far forms of what is drawn at a distance switch.
-#include "world/DistanceFade.h"
+#include "render/DistanceFade.h"
 
 #include <algorithm>
 #include <cmath>
