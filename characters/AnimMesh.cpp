@@ -351,7 +351,10 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
         if (g_run.shadows && draw.shadowTexture)
             DrawProjectedShadow(x, y, radius, draw);
         else
-            DrawBlobShadow(x, y, 1.0f, std::min(1.0f, (1 - draw.distance * 0.02f) * 3) * 0.35f);
+            // Sized to the body and as dark as the projected shadow: a fixed small, faint blob
+            // under a large creature read as no shadow at all.
+            DrawBlobShadow(x, y, std::max(1.0f, radius * 0.6f),
+                           std::min(1.0f, (1 - draw.distance * 0.02f) * 3) * 0.6f);
     }
     glDisable(GL_NORMALIZE);
 }

@@ -126,7 +126,7 @@ void CollectShadowCandidates(const View& view, list<CStaticObject>* candidates) 
         const StaticObjectType* type = GetStaticObjectType(c);
         if (!type) continue;
         c.distance = PlanarDistance(view, c);
-        if (c.distance > type->maxDistance || c.distance >= type->shadowDistance) continue;
+        if (c.distance > type->maxDistance || c.distance >= ShadowReach(*type)) continue;
         if (!SphereInFrustum(view, float(c.x), float(c.y) + 0.57f * type->size, c.z, 2.0f * type->shadowSize))
             continue;
         AddShadow(&c, "Error: DrawStaticObjects: shadows_buffer overflow");
@@ -283,9 +283,11 @@ void DrawFunctionalObjects(const View& view, bool mainPass) {
         StaticObjectType* type = GetStaticObjectType(o);
         if (!type || !SphereInFrustum(view, float(o.x), float(o.y), o.z + type->lift, type->shadowSize))
             continue;
+        bool sunk = false;
         if (mainPass) {
-            // Objects sunk into the ground (caves) are never hidden by it.
-            if (CTerrainDLL::GetAprZ(float(o.x), float(o.y)) - 5.0f > o.z)
+            // Objects sunk into the ground (caves) are never hidden by it, and cast no shadow on it.
+            sunk = CTerrainDLL::GetAprZ(float(o.x), float(o.y)) - 5.0f > o.z;
+            if (sunk)
                 o.notHidden = 1;
             else
                 TestOcclusion(*type, o);
@@ -316,7 +318,7 @@ void DrawFunctionalObjects(const View& view, bool mainPass) {
             DrawFunctionalObjectSprite(view, *type, o);
         }
         reset();
-        if (mainPass && o.distance < type->shadowDistance && type->size < 20.0f)
+        if (mainPass && !sunk && o.distance < ShadowReach(*type) && type->size < 20.0f)
             AddShadow(&o, "error: shadows_buffer overflow");
     }
     glDisable(GL_FOG);

@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"
+#include "render/DistanceFade.h"
 #include "render/GlErrors.h"
 #include "render/RenderState.h"
 #include "world/StaticTypeDraw.h"
@@ -93,7 +94,7 @@ void ShadowVertex(int i, int j, float s, float t) {
 void DrawOneShadow(CStaticObject& o) {
     StaticObjectType* type = GetStaticObjectType(o);
     if (!type || !type->drawing.shadowTexture) return;
-    glColor4f(0, 0, 0, ShadowAlpha(o.distance, type->shadowDistance));
+    glColor4f(0, 0, 0, ShadowAlpha(o.distance, ShadowReach(*type)));
     StaticDrawCounters& counters = StaticDrawCount();
     if (!o.shadowList) {
         int triangles = 0;
@@ -119,6 +120,10 @@ float ShadowAlpha(float distance, float shadowDistance) {
     return 0.4f * std::min(1.0f, fade);
 }
 
+float ShadowReach(const StaticObjectType& type) {
+    return std::max(type.shadowDistance, type.nearDistance - FadeBandWidth(type.nearDistance));
+}
+
 int ShadowTextureSize(float spriteSize, int windowWidth, int windowHeight) {
     const float extent = spriteSize * 1.75f;
     int n = extent >= 1.4f ? 256 : 128;
@@ -130,7 +135,8 @@ int ShadowTextureSize(float spriteSize, int windowWidth, int windowHeight) {
 }
 
 void CreateShadow(StaticObjectType& type) {
-    if (type.drawing.shadowTexture || type.lightmapped || type.spriteSize / 4.0f > 20.0f) return;
+    // Buildings cast theirs too: their lightmaps shade them inside, not the ground around them.
+    if (type.drawing.shadowTexture || type.spriteSize / 4.0f > 20.0f) return;
     if (!GLCaps.vertexArrayRange || type.drawing.vertexBuffer < 0) return;
     const int n = ShadowTextureSize(type.spriteSize, g_windowWidth, g_windowHeight);
     std::vector<unsigned char> red(size_t(n) * size_t(n));

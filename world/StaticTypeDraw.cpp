@@ -414,6 +414,8 @@ void DrawStaticTypeSilhouette(StaticObjectType& type) {
     glAlphaFunc(GL_GREATER, 0.37f);
     for (int b = 0; b < d.batchStart.count; ++b) {
         MaterialSlot& m = type.materials[d.batchMaterial[b]];
+        // Water (a building's pool) lets the light through.
+        if (m.surfaceKind == kSurfaceWater || m.surfaceKind == kSurfaceBumpWater) continue;
         glBindTexture(GL_TEXTURE_2D, GLuint(m.texture));
         if (m.alphaTested || m.blended)
             glEnable(GL_ALPHA_TEST);

@@ -17,6 +17,7 @@
 #include "world/StaticBuffers.h"
 #include "world/StaticObjects.h"
 #include "world/StaticShadows.h"
+#include "render/Frustum.h"
 #include "world/StaticTypeDraw.h"
 
 namespace {
@@ -310,6 +311,59 @@ TEST_F(StaticDrawTest, ShadowDarkensTheGroundUnderTheObject) {
         }
     }
     EXPECT_GT(type.drawing.shadowTriangles, 0);
+}
+
+// Size 10: nearDistance 83, its fade band from 72.6. Every instance drawn as a mesh casts its
+// shadow, fully out to half its reach and fading to nothing at the band, where the mesh starts
+// giving way to its sprite; beyond, neither.
+TEST_F(StaticDrawTest, AShadowGoesWithTheMeshAndFadesOutBeforeIt) {
+    bShadows = 1;
+    StaticObjectType& type = LoadBox();
+    CreateShadow(type);
+    ASSERT_NE(type.drawing.shadowTexture, 0u);
+    for (unsigned int& t : type.spriteTextures) t = unsigned(type.materials[0].texture);
+    const float reach = ShadowReach(type);
+    EXPECT_NEAR(reach, 83 - 83 / 8.0f, 0.01f);
+    struct Case {
+        float distance;
+        bool shadow;
+        float alpha;
+    } cases[] = {{5, true, 0.4f},
+                 {30, true, 0.4f},
+                 {50, true, 0.4f * std::min(1.0f, (1 - 50 / reach) * 2.25f)},
+                 {72, true, 0.4f * (1 - 72 / reach) * 2.25f},
+                 {73, false, 0},
+                 {100, false, 0}};
+    float last = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        list<CStaticObject> objects;
+        objects.Add(Instance(500, 500, 0));
+        // Looking along +y at the instance, from c.distance before it (the shadow falls beyond).
+        g_camera.x = 500.0f, g_camera.y = 500.0f - c.distance, g_camera.z = 0;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(40, 1, 0.5, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(500, 500 - c.distance, 0, 500, 500, 0, 0, 0, 1);
+        ExtractFrustum();
+        ClearShadowList();
+        StaticDrawCount() = StaticDrawCounters{};
+        DrawStaticObjects(&objects, &objects, 50.0f, 0);
+        const bool mesh = StaticDrawCount().triangles >= type.faceCount;
+        EXPECT_EQ(ShadowListCount(), c.shadow ? 1 : 0);
+        if (c.shadow) {
+            EXPECT_TRUE(mesh) << "a shadow only under a mesh";
+        }
+        const float alpha = ShadowAlpha(c.distance, reach);
+        if (c.shadow) {
+            EXPECT_NEAR(alpha, c.alpha, 1e-4f);
+            EXPECT_LE(alpha, last) << "fading, never coming back";
+            last = alpha;
+        }
+    }
+    EXPECT_LT(last, 0.01f) << "almost nothing left where the shadows end";
 }
 
 // A near box in front of the viewer shows its texture, lit by the sun.
