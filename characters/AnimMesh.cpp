@@ -348,8 +348,9 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
 
     if (mainPass && lifeLevel == 0 && draw.distance < 50 &&
         (draw.renderMode == ORB_DECAL || draw.renderMode == ORB_BUMP || draw.renderMode == ORB_BUMP_TS)) {
+        const float fade = std::min(1.0f, (1 - draw.distance * 0.02f) * 3);
         if (g_run.shadows && draw.shadowTexture)
-            DrawProjectedShadow(x, y, radius, draw);
+            DrawProjectedShadow(x, y, radius, draw, fade);
         else
             // Sized to the body and as dark as the projected shadow: a fixed small, faint blob
             // under a large creature read as no shadow at all.

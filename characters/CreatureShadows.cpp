@@ -116,23 +116,30 @@ bool RenderShadowTexture(Orb_AnimMesh& kind, float heading, CreatureDrawState& d
     return true;
 }
 
-void DrawProjectedShadow(float x, float y, float radius, const CreatureDrawState& draw) {
+void DrawProjectedShadow(float x, float y, float radius, const CreatureDrawState& draw, float strength) {
     if (!draw.shadowTexture || !bShadows) return;
     ResetRenderState();
     const float u = radius / 6;
     const GLint viewport[4] = {0, 0, 1, 1};
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, draw.shadowTexture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // The ground times (1 - strength x (1 - texel)): the texel's darkness, scaled by the
+    // strength, taken off the ground; at full strength the ground times the texel.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_ONE_MINUS_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
     glDepthMask(GL_FALSE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
     // The cells lie exactly on the terrain's own; pull them forward a hair against flicker.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
-    glColor4f(1, 1, 1, 1);
+    glColor4f(strength, strength, strength, 1);
     const int i0 = int(std::floor(x - 10 * u)), i1 = int(std::floor(x + 10 * u));
     const int j0 = int(std::floor(y - 8 * u)), j1 = int(std::floor(y + 16 * u));
     for (int i = i0; i < i1; ++i) {
@@ -149,6 +156,7 @@ void DrawProjectedShadow(float x, float y, float radius, const CreatureDrawState
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     ResetRenderState();
 }
 

@@ -13,7 +13,9 @@ void UpdateShadowTextures();
 bool RenderShadowTexture(Orb_AnimMesh& kind, float heading, CreatureDrawState& draw, AnimState& state,
                          float x, float y, float z);
 // The creature's shadow texture projected on the ground around (x, y).
-void DrawProjectedShadow(float x, float y, float radius, const CreatureDrawState& draw);
+// `strength` 0 ... 1 fades it out (1: the ground times the shadow texture, as it was drawn).
+void DrawProjectedShadow(float x, float y, float radius, const CreatureDrawState& draw,
+                         float strength = 1.0f);
 // A soft round shadow of the given size and strength (0..1) under (x, y).
 void DrawBlobShadow(float x, float y, float size, float strength);
 

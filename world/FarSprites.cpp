@@ -71,7 +71,7 @@ void Quad(const View& view, const StaticObjectType& type, const CStaticObject& o
           float u0, float u1, float v0, float v1) {
     const float dx = float(o.x) - view.x, dy = float(o.y) - view.y;
     const float length = std::sqrt(dx * dx + dy * dy);
-    const float light = std::min(1.0f, 0.75f + float(o.lit));
+    const float light = o.lit ? 1.0f : type.drawing.spriteShade;
     const float alpha = SpriteFade(distance, limit);
     const float s = type.spriteSize, a = dx / length, b = dy / length;
     const float x = o.x, y = o.y;

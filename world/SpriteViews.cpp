@@ -1,6 +1,7 @@
 // Far-sprite views: cached per model and size, else rendered around the model and stored.
 #include "world/SpriteViews.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -49,7 +50,8 @@ std::vector<uint8_t> RenderView(StaticObjectType& type, int view) {
     // The sun turns with the model, so each view shows the side lit as the world lights it.
     glDisable(GL_FOG);
     EnableLights();
-    SetObjectState(false);
+    // With the detail texture as the mesh is drawn with it, so the sprite takes the mesh's colour.
+    SetObjectState(bDetailTex != 0);
     const float origin[3] = {0, 0, 0};
     // Light glows and reflective water face the viewer's camera, as they always have here.
     const Camera& c = g_camera;
@@ -89,8 +91,20 @@ std::string SpriteFileName(const StaticObjectType& type, int view) {
     return name;
 }
 
+// A mesh in shade keeps its ambient light and a tenth of the sun: cut-out foliage (ambient
+// 0.65) keeps about 0.7 of its sunlit look, solid surfaces (ambient 0.44) about half, for an
+// average sun term of one half.
+float SpriteShade(const StaticObjectType& type) {
+    bool cutout = false;
+    for (int b = 0; b < type.drawing.batchMaterial.count; ++b)
+        cutout |= type.materials[type.drawing.batchMaterial[b]].alphaTested;
+    const float ambient = cutout ? 0.65f : 0.44f, sun = 0.5f;
+    return (ambient + 0.1f * sun) / std::min(1.0f, ambient + sun);
+}
+
 void GenerateSprites(StaticObjectType& type) {
     LogPrintf("  Generating sprites . . .");
+    type.drawing.spriteShade = type.lightmapped ? 1.0f : SpriteShade(type);
     FsCreateDirectories(FarDirectory(type).c_str());
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);

@@ -247,6 +247,7 @@ std::unique_ptr<StaticObjectType> LoadScaledStaticType(const StaticObjectType& p
     DeriveStaticTypeParameters(*type, size);
     BuildGeometry(*type);
     memcpy(type->spriteTextures, previous.spriteTextures, sizeof type->spriteTextures);
+    type->drawing.spriteShade = previous.drawing.spriteShade;
     return type;
 }
 

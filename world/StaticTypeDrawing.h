@@ -21,4 +21,7 @@ struct StaticTypeDrawing {
     double shadowModelview[16] = {};
     int shadowTriangles = 0;
     float lastDrawn[3] = {}; // position of the most recently drawn instance
+    // Brightness of the type's sprites in shade, as its mesh looks there next to its lit look
+    // (set with the sprite views).
+    float spriteShade = 0.75f;
 };
