@@ -51,6 +51,10 @@ bool FadeOn(float farShare, bool farForm) {
     return true;
 }
 
+bool FadeActive() {
+    return s_fade.on;
+}
+
 void FadeOff() {
     glDisable(GL_POLYGON_STIPPLE);
     s_fade.on = false;

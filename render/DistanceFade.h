@@ -27,3 +27,5 @@ void MakeFadeStipple(int level, bool farForm, uint8_t pattern[128]);
 // fades into its sprite): the outer pattern holds.
 bool FadeOn(float farShare, bool farForm);
 void FadeOff();
+// True while a pattern is set.
+bool FadeActive();

@@ -6,13 +6,14 @@
 #include <unordered_map>
 
 #include "platform/gl/Gl.h"
+#include "render/DistanceFade.h"
 #include "textures/CutoutMips.h"
 #include "world/StaticTypeDraw.h"
 
 namespace {
 // The sheet: 32 x 16 cells of 128 texels, each with its own mip chain down to one texel, so no
 // level mixes two views.
-constexpr int kSheetColumns = 32, kSheetRows = 16;
+constexpr int kSheetColumns = 32, kSheetRows = 24;
 constexpr int kSheetLevels = 8; // 128 .. 1
 constexpr float kSpriteAlphaThreshold = 0.25f;
 
@@ -67,8 +68,10 @@ std::vector<uint8_t> Halve(const std::vector<uint8_t>& in, int n) {
     return out;
 }
 
+// The quad faces the viewer across; a raised view's quad leans away from the viewer by the
+// raised views' elevation, as the picture was taken.
 void Quad(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance, float limit,
-          float u0, float u1, float v0, float v1) {
+          float u0, float u1, float v0, float v1, bool raised) {
     const float dx = float(o.x) - view.x, dy = float(o.y) - view.y;
     const float length = std::sqrt(dx * dx + dy * dy);
     const float light = o.lit ? 1.0f : type.drawing.spriteShade;
@@ -76,10 +79,16 @@ void Quad(const View& view, const StaticObjectType& type, const CStaticObject& o
     const float s = type.spriteSize, a = dx / length, b = dy / length;
     const float x = o.x, y = o.y;
     const float z = o.z + type.lift - (type.tall ? 0.05f * s : 0.0f);
-    s_sprites.batch.push_back({x - s * b, y + s * a, z - s, u0, v0, light, light, light, alpha});
-    s_sprites.batch.push_back({x + s * b, y - s * a, z - s, u1, v0, light, light, light, alpha});
-    s_sprites.batch.push_back({x + s * b, y - s * a, z + s, u1, v1, light, light, light, alpha});
-    s_sprites.batch.push_back({x - s * b, y + s * a, z + s, u0, v1, light, light, light, alpha});
+    const float lean = raised ? std::sin(kSpriteRaisedElevation * float(M_PI) / 180.0f) : 0.0f;
+    const float upX = s * a * lean, upY = s * b * lean, upZ = s * std::sqrt(1.0f - lean * lean);
+    s_sprites.batch.push_back(
+        {x - s * b - upX, y + s * a - upY, z - upZ, u0, v0, light, light, light, alpha});
+    s_sprites.batch.push_back(
+        {x + s * b - upX, y - s * a - upY, z - upZ, u1, v0, light, light, light, alpha});
+    s_sprites.batch.push_back(
+        {x + s * b + upX, y - s * a + upY, z + upZ, u1, v1, light, light, light, alpha});
+    s_sprites.batch.push_back(
+        {x - s * b + upX, y + s * a + upY, z + upZ, u0, v1, light, light, light, alpha});
 }
 
 void Counted(int sprites) {
@@ -137,25 +146,62 @@ float SpriteFade(float distance, float limit) {
     return std::clamp((1.0f - distance / limit) * 12.0f, 0.0f, 1.0f);
 }
 
-bool AddSprite(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance,
-               float limit) {
-    const float dx = float(o.x) - view.x, dy = float(o.y) - view.y;
-    const unsigned int texture = type.spriteTextures[SpriteView(dx, dy) % kSpriteViews];
-    if (!texture || !(dx * dx + dy * dy > 0.0f)) return false;
+namespace {
+// One view's quad: on the sheet into the batch, else drawn at once on its own texture.
+bool AddView(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance, float limit,
+             int which) {
+    const unsigned int texture = type.spriteTextures[which];
+    if (!texture) return false;
+    const bool raised = which >= kSpriteViews;
     auto cell = s_sprites.cellOfView.find(texture);
     if (cell != s_sprites.cellOfView.end()) {
         // The view's cell; u runs from the quad's left corner (at -1) to its right (0).
         const float cw = 1.0f / kSheetColumns, ch = 1.0f / kSheetRows;
         const float u0 = float(cell->second % kSheetColumns) * cw,
                     v0 = float(cell->second / kSheetColumns) * ch;
-        Quad(view, type, o, distance, limit, u0, u0 + cw, v0, v0 + ch);
+        Quad(view, type, o, distance, limit, u0, u0 + cw, v0, v0 + ch, raised);
         return true;
     }
     // A view of its own: whatever is batched goes first, in order.
     FlushSprites();
-    Quad(view, type, o, distance, limit, -1.0f, 0.0f, 0.0f, 1.0f);
+    Quad(view, type, o, distance, limit, -1.0f, 0.0f, 0.0f, 1.0f, raised);
     DrawBatch(texture);
     return true;
+}
+} // namespace
+
+float RaisedShare(float elevation) {
+    return std::clamp((elevation - 25.0f) / 10.0f, 0.0f, 1.0f);
+}
+
+bool AddSprite(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance, float limit,
+               bool fromAbove) {
+    const float dx = float(o.x) - view.x, dy = float(o.y) - view.y;
+    if (!(dx * dx + dy * dy > 0.0f)) return false;
+    const int angle = SpriteView(dx, dy) * 15; // the level view's heading, degrees
+    const int level = SpriteView(dx, dy) % kSpriteViews;
+    const int raised = kSpriteViews + ((angle + 22) / 45) % kSpriteRaisedViews;
+    float share = 0.0f;
+    if (fromAbove && type.spriteTextures[raised]) {
+        const float rise = view.z - (o.z + type.lift);
+        share = RaisedShare(std::atan2(rise, std::sqrt(dx * dx + dy * dy)) * 57.29578f);
+    }
+    // Inside another fade (a mesh giving way to its sprite) the nearer view alone.
+    if (FadeActive()) share = share < 0.5f ? 0.0f : 1.0f;
+    const int fade = FadeLevel(share);
+    if (fade == 0) return AddView(view, type, o, distance, limit, level);
+    if (fade == kFadeLevels) return AddView(view, type, o, distance, limit, raised);
+    // Between the two rings: both views, each through its share of the pixels.
+    FlushSprites();
+    bool set = FadeOn(share, false);
+    bool drawn = AddView(view, type, o, distance, limit, level);
+    FlushSprites();
+    if (set) FadeOff();
+    set = FadeOn(share, true);
+    drawn |= AddView(view, type, o, distance, limit, raised);
+    FlushSprites();
+    if (set) FadeOff();
+    return drawn;
 }
 
 void FlushSprites() {

@@ -46,7 +46,13 @@ std::vector<uint8_t> RenderView(StaticObjectType& type, int view) {
     glLoadIdentity();
     gluLookAt(0, 0, 0, -1, 0, 0, 0, 0, 1);
     glTranslatef(-25.0f * s, 0, 0);
-    glRotatef(90.0f + 15.0f * float(view), 0, 0, 1);
+    if (view < kSpriteViews) {
+        glRotatef(90.0f + 15.0f * float(view), 0, 0, 1);
+    } else {
+        // Seen from above: the model's top tipped towards the eye, every 45 degrees around.
+        glRotatef(kSpriteRaisedElevation, 0, 1, 0);
+        glRotatef(90.0f + 45.0f * float(view - kSpriteViews), 0, 0, 1);
+    }
     // The sun turns with the model, so each view shows the side lit as the world lights it.
     glDisable(GL_FOG);
     EnableLights();
@@ -116,7 +122,7 @@ void GenerateSprites(StaticObjectType& type) {
     // Rendering the views is no part of any frame's cost.
     const StaticDrawCounters frameCounts = StaticDrawCount();
     std::unique_ptr<OffscreenTarget> target;
-    for (int k = 0; k < kSpriteViews; ++k) {
+    for (int k = 0; k < kSpriteViewsAll; ++k) {
         const std::string file = SpriteFileName(type, k);
         unsigned int& texture = type.spriteTextures[k];
         glGenTextures(1, &texture);

@@ -23,6 +23,11 @@ constexpr int kOctreeFaceThreshold = 500;
 constexpr const char* kStaticCatalogueFile = "data\\static.dat";
 constexpr const char* kStaticPlacementFile = "data\\static.lst";
 
+// Far-sprite views of a model: 24 around it seen level, then 8 seen from above (50 degrees).
+constexpr int kSpriteViews = 24;
+constexpr int kSpriteRaisedViews = 8;
+constexpr int kSpriteViewsAll = kSpriteViews + kSpriteRaisedViews;
+
 struct StaticObjectType {
     // Names: the model (with extension), "<model>_LM", "<model>_PVS" (model without its
     // extension) and the model's directory (cut after the last separator).
@@ -61,7 +66,7 @@ struct StaticObjectType {
 
     list<unsigned int> lightmaps;         // lightmap textures, one slot per id (0 when missing)
     std::vector<FaceLightmap> faceLightmaps; // lightmapped types: one record per face
-    unsigned int spriteTextures[24] = {}; // far-sprite ids, zero when none
+    unsigned int spriteTextures[kSpriteViewsAll] = {}; // far-sprite ids, zero when none
     float waterSurface[3] = {};           // reflective water inside the model, zero when none
 
     // Half-extents of the triangle list (what the collision and the queries use).

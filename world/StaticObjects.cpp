@@ -188,7 +188,7 @@ void DrawReflectionSprites(const View& view, list<CStaticObject>* objects, float
         const float limit = type->maxDistance * limitShare;
         if (measure) o.distance = PlanarDistance(view, o);
         if (o.distance >= limit || type->lift < 0.5f || !o.notHidden) continue;
-        AddSprite(view, *type, o, measure ? o.distance : PlanarDistance(view, o), limit);
+        AddSprite(view, *type, o, measure ? o.distance : PlanarDistance(view, o), limit, false);
     }
     FlushSprites();
     glDisable(GL_ALPHA_TEST);

@@ -110,8 +110,8 @@ class SpriteTest : public WorldGlTest {
 TEST_F(SpriteTest, ViewsAreRenderedOnceCachedAndSharedByTheScaledVariant) {
     const int before = RenderedSpriteViews();
     StaticObjectType& type = Load();
-    EXPECT_EQ(RenderedSpriteViews() - before, kSpriteViews);
-    for (int k = 0; k < kSpriteViews; ++k) {
+    EXPECT_EQ(RenderedSpriteViews() - before, kSpriteViewsAll);
+    for (int k = 0; k < kSpriteViewsAll; ++k) {
         EXPECT_NE(type.spriteTextures[k], 0u);
         EXPECT_TRUE(FsExists(SpriteFileName(type, k).c_str())) << k;
     }
@@ -270,6 +270,58 @@ TEST_F(SpriteTest, TheMeshGivesWayToItsSpritePixelByPixelAcrossTheBand) {
         EXPECT_NEAR(double(fromSprite) / differing, FarShare(d, switchAt),
                     0.2); // a 4 x 4 dither over a small picture
     }
+}
+
+// Seen from high above (50 degrees, the raised views' own elevation) the sprite is the view
+// taken from up there, on a quad leaning to match: its outline is the mesh's.
+TEST_F(SpriteTest, FromHighAboveTheSpriteIsTheViewFromAbove) {
+    StaticObjectType& type = Load();
+    EXPECT_NE(type.spriteTextures[kSpriteViewsAll - 1], 0u);
+    const float distance = type.nearDistance + 20.0f;
+    const float up = std::tan(kSpriteRaisedElevation * float(M_PI) / 180.0f) * distance;
+    const float nearDistance = type.nearDistance;
+    auto picture = [&](float near, bool fromAbove) {
+        type.nearDistance = near;
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(12, 1, 1, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        g_camera.x = 500.0f, g_camera.y = 500.0f - distance, g_camera.z = type.lift + up;
+        gluLookAt(500, 500 - distance, type.lift + up, 500, 500, type.lift, 0, 0, 1);
+        glEnable(GL_DEPTH_TEST);
+        CStaticObject o = Instance(500, 500);
+        o.distance = distance;
+        if (near > distance) {
+            list<CStaticObject> objects;
+            objects.Add(o);
+            EnableLights();
+            DrawStaticObjects(&objects, &objects, 100.0f, 1);
+            LightsOff();
+        } else {
+            glEnableClientState(GL_VERTEX_ARRAY);
+            SetSpriteState();
+            AddSprite(type, o, distance, type.maxDistance, fromAbove);
+            FlushSprites();
+        }
+        ResetRenderState();
+        type.nearDistance = nearDistance;
+        return Measure(ReadPixels(0, 0, kWidth, kHeight), kWidth, kHeight);
+    };
+    const Footprint mesh = picture(distance + 50, true), raised = picture(0, true), level = picture(0, false);
+    ASSERT_GE(mesh.x1, 0);
+    ASSERT_GE(raised.x1, 0);
+    ASSERT_GE(level.x1, 0);
+    EXPECT_NEAR(raised.y1 - raised.y0, mesh.y1 - mesh.y0, 2) << "height";
+    EXPECT_NEAR(raised.y0, mesh.y0, 2) << "bottom";
+    EXPECT_NEAR(raised.x1 - raised.x0, mesh.x1 - mesh.x0, 2) << "width";
+    // The level view on its upright quad comes out squashed.
+    EXPECT_LT(level.y1 - level.y0, raised.y1 - raised.y0) << "the level view";
+    EXPECT_FLOAT_EQ(RaisedShare(20), 0.0f);
+    EXPECT_FLOAT_EQ(RaisedShare(30), 0.5f);
+    EXPECT_FLOAT_EQ(RaisedShare(40), 1.0f);
 }
 
 TEST_F(SpriteTest, AFarListIsOneDrawCallOfTwoTrianglesPerObject) {
