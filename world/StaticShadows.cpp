@@ -12,6 +12,7 @@
 #include "render/DistanceFade.h"
 #include "render/GlErrors.h"
 #include "render/RenderState.h"
+#include "textures/CutoutMips.h"
 #include "world/StaticTypeDraw.h"
 
 namespace {
@@ -65,7 +66,20 @@ unsigned int MakeShadowTexture(std::vector<unsigned char>& red, int n) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_ALPHA, n, n, GL_ALPHA, GL_UNSIGNED_BYTE, red.data());
+    // Trunks and frond stems are a texel or two wide: averaged alone, the smaller levels thinned
+    // them to nothing and the crown's shadow hung in the air. The chain keeps their coverage.
+    std::vector<uint8_t> rgba(size_t(n) * n * 4, 0);
+    for (size_t i = 0; i < red.size(); ++i) rgba[i * 4 + 3] = red[i];
+    const std::vector<MipLevel> chain = CoverageKeepingChain(rgba.data(), n, n, 0.5f);
+    std::vector<uint8_t> alpha;
+    for (size_t l = 0; l < chain.size(); ++l) {
+        alpha.resize(size_t(chain[l].width) * chain[l].height);
+        for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = chain[l].rgba[i * 4 + 3];
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, GLint(l), GL_ALPHA, chain[l].width, chain[l].height, 0, GL_ALPHA,
+                     GL_UNSIGNED_BYTE, alpha.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
