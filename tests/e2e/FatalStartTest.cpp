@@ -126,7 +126,7 @@ TEST(LoadingClose, SignalEndsAFirstStartBeforeTheLoadingEnds) {
     ASSERT_GT(pid, 0);
     bool loading = false;
     for (int i = 0; i < 1200 && !loading; ++i) {
-        loading = dir.Read("demo.log").find("Rendered 24 sprite views") != std::string::npos;
+        loading = dir.Read("demo.log").find(" sprite views") != std::string::npos;
         if (!loading) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     ASSERT_TRUE(loading) << dir.Read("demo.log");

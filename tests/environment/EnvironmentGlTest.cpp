@@ -183,7 +183,7 @@ TEST_F(EnvironmentGl, SunGlowIsRoundInTheMiddleAndAtTheCornerOfAWideView) {
     const float turn = 30.0f * kDegToRad, dip = 26.0f * kDegToRad;
     const float side[3] = {sun[0] * std::cos(turn) - sun[1] * std::sin(turn),
                            sun[0] * std::sin(turn) + sun[1] * std::cos(turn), sun[2] - std::sin(dip)};
-    struct View {
+    struct Look {
         const char* name;
         const float* look;
         bool corner;
@@ -192,15 +192,15 @@ TEST_F(EnvironmentGl, SunGlowIsRoundInTheMiddleAndAtTheCornerOfAWideView) {
     for (int v = 0; v < 2; ++v) {
         SCOPED_TRACE(views[v].name);
         ResetSunState();
+        View view;
         for (int call = 0; call < 16; ++call) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            LookFrom(views[v].look, up);
-            ExtractFrustum();
-            DrawSunAndFlares();
+            view = LookFrom(views[v].look, up);
+            DrawSunAndFlares(view);
         }
         ASSERT_FLOAT_EQ(SunGlowLevel(), 1.0f);
         double wx, wy, wz;
-        ASSERT_TRUE(ProjectPoint(g_camera.x + kSunOffsetX, g_camera.y + kSunOffsetY, g_camera.z + kSunOffsetZ,
+        ASSERT_TRUE(ProjectPoint(view, g_camera.x + kSunOffsetX, g_camera.y + kSunOffsetY, g_camera.z + kSunOffsetZ,
                                  &wx, &wy, &wz));
         if (views[v].corner) {
             // Far off the axis of a 90-degree view, where a quad in the world stretches most.

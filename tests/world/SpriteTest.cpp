@@ -238,7 +238,7 @@ TEST_F(SpriteTest, TheMeshGivesWayToItsSpritePixelByPixelAcrossTheBand) {
         objects.Add(Instance(500, 500));
         StaticDrawCount() = StaticDrawCounters{};
         EnableLights();
-        DrawStaticObjects(&objects, &objects, 100.0f, 1);
+        DrawStaticObjects(CameraView(), &objects, &objects, 100.0f, 1);
         LightsOff();
         ResetRenderState();
         if (triangles) *triangles = StaticDrawCount().triangles;
@@ -298,12 +298,12 @@ TEST_F(SpriteTest, FromHighAboveTheSpriteIsTheViewFromAbove) {
             list<CStaticObject> objects;
             objects.Add(o);
             EnableLights();
-            DrawStaticObjects(&objects, &objects, 100.0f, 1);
+            DrawStaticObjects(CameraView(), &objects, &objects, 100.0f, 1);
             LightsOff();
         } else {
             glEnableClientState(GL_VERTEX_ARRAY);
             SetSpriteState();
-            AddSprite(type, o, distance, type.maxDistance, fromAbove);
+            AddSprite(CameraView(), type, o, distance, type.maxDistance, fromAbove);
             FlushSprites();
         }
         ResetRenderState();

@@ -341,16 +341,16 @@ TEST_F(StaticDrawTest, AShadowGoesWithTheMeshAndFadesOutBeforeIt) {
         objects.Add(Instance(500, 500, 0));
         // Looking along +y at the instance, from c.distance before it (the shadow falls beyond).
         g_camera.x = 500.0f, g_camera.y = 500.0f - c.distance, g_camera.z = 0;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(40, 1, 0.5, 1000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(500, 500 - c.distance, 0, 500, 500, 0, 0, 0, 1);
-        ExtractFrustum();
+        View view = CameraView();
+        MatrixPerspective(view.projection, 40, 1, 0.5, 1000);
+        MatrixIdentity(view.modelview);
+        MatrixLookAt(view.modelview, 500, 500 - c.distance, 0, 500, 500, 0, 0, 0, 1);
+        view.viewport[2] = kWidth, view.viewport[3] = kHeight;
+        LoadView(view);
+        BuildFrustum(view, kWidth, kHeight);
         ClearShadowList();
         StaticDrawCount() = StaticDrawCounters{};
-        DrawStaticObjects(&objects, &objects, 50.0f, 0);
+        DrawStaticObjects(view, &objects, &objects, 50.0f, 0);
         const bool mesh = StaticDrawCount().triangles >= type.faceCount;
         EXPECT_EQ(ShadowListCount(), c.shadow ? 1 : 0);
         if (c.shadow) {
