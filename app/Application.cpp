@@ -187,7 +187,7 @@ int InitSubsystems() {
     for (int i = 0; i < 50; ++i) PumpToolWindows();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (!LoadBaseTextures(bShowGround != 0, &g_rain)) return kStartupDataFileMissing;
+    if (!LoadBaseTextures(g_switches.bShowGround != 0, &g_rain)) return kStartupDataFileMissing;
 
     float wlevel = GetIniValue("wlevel", "ted_map.ini", 16.0f);
     RefreshWhileLoading("Initializing terrain . . .");
@@ -196,7 +196,7 @@ int InitSubsystems() {
     g_camera.maxHeight = kReferenceHeight;
 
     ReadFogColour();
-    if (bShowGround && !InitTerrain()) return kStartupTerrainFailed;
+    if (g_switches.bShowGround && !InitTerrain()) return kStartupTerrainFailed;
 
     SetMapPreviewTerrain(MapPreviewHeight, g_waterLevel);
     LoadMapPreviewTexture("Data\\map_preview.jpg", kMapPreviewTexture);
@@ -240,7 +240,7 @@ void MainLoop(WinId window, const StartOptions& options) {
         if (frames == options.shotFrame) TakeScreenshot();
         if (frames == options.escapeFrame) OnChar(VK_ESCAPE);
         ProcessAll();
-        ++g_frameParity;
+        ++g_frameClock.parity;
         if (DispatchPendingMessages(window) < 0) return;
         PumpToolWindows();
         PumpToolWindows();

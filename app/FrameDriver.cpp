@@ -68,9 +68,9 @@ View BuildMainView(const IndoorView& indoor) {
     float nearPlane = std::fabs(CTerrainDLL::GetFlyHight(c.x, c.y, c.z) * 0.02f) +
                       std::fabs(c.z - g_waterLevel) * 0.00390625f + 0.2f;
     if (indoors) nearPlane *= 0.25f;
-    if (!bShowGround) nearPlane /= 8.0f;
+    if (!g_switches.bShowGround) nearPlane /= 8.0f;
     const ViewProjection projection = ComputeViewProjection(float(g_windowWidth) / float(g_windowHeight), c.z,
-                                                            g_waterLevel, g_envClock, bShowGround != 0);
+                                                            g_waterLevel, g_frameClock.envClock, g_switches.bShowGround != 0);
     StepEyeDrop(g_crouch != 0);
     View view = MakePerspectiveView(c.x, c.y, c.z - g_eyeDrop, c.yaw, c.pitch, c.roll, c.forward, c.side,
                                     c.up, projection.fovY, projection.aspect, nearPlane, kFarPlane,
@@ -103,7 +103,7 @@ void SetUpView() {
 } // namespace
 
 void ApplyScenePolygonMode() {
-    glPolygonMode(GL_FRONT_AND_BACK, GLenum(g_polygonMode));
+    glPolygonMode(GL_FRONT_AND_BACK, GLenum(g_switches.polygonMode));
 }
 
 namespace {
@@ -114,37 +114,37 @@ bool Always(const View&) {
     return true;
 }
 bool SkyBoxShown(const View&) {
-    return bSkyBox && bShowGround && Filled();
+    return g_switches.bSkyBox && g_switches.bShowGround && Filled();
 }
 bool CloudsShown(const View&) {
-    return bSkyON && bShowGround && Filled();
+    return g_switches.bSkyON && g_switches.bShowGround && Filled();
 }
 bool FarSeaShown(const View& v) {
-    return bShowGround && Filled() && v.z > g_waterLevel + 4.0f;
+    return g_switches.bShowGround && Filled() && v.z > g_waterLevel + 4.0f;
 }
 bool GroundShown(const View&) {
-    return bShowGround != 0;
+    return g_switches.bShowGround != 0;
 }
 bool WaterFromAboveShown(const View& v) {
-    return bShowGround && Filled() && v.z > g_waterLevel && v.pitch < 45.0f;
+    return g_switches.bShowGround && Filled() && v.z > g_waterLevel && v.pitch < 45.0f;
 }
 bool StaticObjectsShown(const View&) {
-    return bShowGround && (bVeget || m_func_obj) && StaticObjectClassesLoaded();
+    return g_switches.bShowGround && (g_switches.bVeget || g_run.funcObj) && StaticObjectClassesLoaded();
 }
 bool WaterFromBelowShown(const View& v) {
-    return bShowGround && !(v.z > g_waterLevel);
+    return g_switches.bShowGround && !(v.z > g_waterLevel);
 }
 bool EditorShown(const View&) {
     return g_run.editorMode;
 }
 bool SunShown(const View&) {
-    return bSkyON && bShowGround;
+    return g_switches.bSkyON && g_switches.bShowGround;
 }
 bool NotCapturing(const View&) {
     return !g_frameCapture;
 }
 bool ConsoleShown(const View&) {
-    return bShowConsole != 0;
+    return g_switches.bShowConsole != 0;
 }
 
 // --- the passes' drawing ----------------------------------------------------------------------
@@ -156,8 +156,8 @@ void FarSeaPass(const View& v) {
     DrawFarSea(v);
 }
 void TerrainPass(const View& v) {
-    g_framePolygons += terrain.Render(v, bDetailTex != 0, bGLFog != 0, bVeget || m_func_obj, 0,
-                                      v.indoorVisibility, g_frameTimeFactor);
+    g_frameClock.polygons += terrain.Render(v, g_switches.bDetailTex != 0, g_switches.bGLFog != 0, g_switches.bVeget || g_run.funcObj, 0,
+                                      v.indoorVisibility, g_frameClock.timeFactor);
 }
 void Nothing(const View&) {}
 void CreaturesPass(const View& v) {
@@ -185,7 +185,7 @@ void WaterSurfaceFromAbovePass(const View& v) {
     if (CTerrainDLL::IsWaterVisible()) DrawWater(v, false, true);
 }
 void StaticObjectsPass(const View& v) {
-    DrawStaticObjectsPass(v, bVeget != 0);
+    DrawStaticObjectsPass(v, g_switches.bVeget != 0);
 }
 void IndoorBoundsPass(const View&) {
     DrawIndoorObjectBounds();
@@ -211,7 +211,7 @@ void LogosPass(const View&) {
     DrawLogos();
 }
 void ProfilerPass(const View&) {
-    ProfileMark("", bShowTime != 0);
+    ProfileMark("", g_switches.bShowTime != 0);
 }
 void StatisticsPass(const View&) {
     FrameStatistics(g_timelineClock);
@@ -272,7 +272,7 @@ const FramePass kFramePasses[] = {
 // clang-format on
 
 void DrawPasses(const View& view) {
-    g_framePolygons = 0;
+    g_frameClock.polygons = 0;
     for (const FramePass& pass : kFramePasses) {
         const bool runs = pass.runs(view);
         if (runs) pass.draw(view);
@@ -306,12 +306,12 @@ void RenderAll() {
 }
 
 void ProcessAll() {
-    g_secondsByte = static_cast<unsigned char>(static_cast<long long>(GetSeconds()) & 0xFF);
+    g_frameClock.secondsByte = static_cast<unsigned char>(static_cast<long long>(GetSeconds()) & 0xFF);
     ProfileMark("system", false);
     DrainGLErrors("ProcessAll");
-    if (bAnimObj) UpdateCubeMaps();
+    if (g_switches.bAnimObj) UpdateCubeMaps();
     ProfileMark("cube", false);
-    if (bShadows && g_run.advancedMode) UpdateShadowTextures();
+    if (g_switches.bShadows && g_run.advancedMode) UpdateShadowTextures();
     ProfileMark("shad", false);
     ProfileMark("test sh", false);
     ProfileMark("pred", false);
@@ -351,14 +351,14 @@ void StepMusicFade(bool editorMode) {
     s_frame.musicCounter++;
     if (s_frame.musicCounter <= 4 || editorMode) return;
     s_frame.musicCounter = 0;
-    g_musicVolume += g_musicWanted ? 0.02f * g_frameTimeFactor : -0.01f * g_frameTimeFactor;
+    g_musicVolume += g_musicWanted ? 0.02f * g_frameClock.timeFactor : -0.01f * g_frameClock.timeFactor;
     if (g_musicVolume < 0.0f) g_musicVolume = 0.0f;
     if (g_musicVolume > 1.0f) g_musicVolume = 1.0f;
     SetMusicVolume(g_musicVolume);
 }
 
 void StepEyeDrop(bool crouching) {
-    g_eyeDrop += (crouching ? 0.2f : -0.2f) * g_frameTimeFactor;
+    g_eyeDrop += (crouching ? 0.2f : -0.2f) * g_frameClock.timeFactor;
     if (g_eyeDrop < 0.0f) g_eyeDrop = 0.0f;
     if (g_eyeDrop > 0.9f) g_eyeDrop = 0.9f;
 }
@@ -372,7 +372,7 @@ void StartExitFlight(float targetX, float targetY, float targetZ) {
     s_frame.exitTarget[0] = targetX;
     s_frame.exitTarget[1] = targetY;
     s_frame.exitTarget[2] = targetZ;
-    g_run.flyMode = true;
+    g_switches.flyMode = true;
     // User control is off from now on, so the keys no longer update these: a walk held when
     // Escape came would otherwise push against the flight for good.
     g_camera.forwardInput = 0;
@@ -385,7 +385,7 @@ void StopExitFlight() {
 
 void StepExitFlight() {
     Camera& c = g_camera;
-    const float f = g_frameTimeFactor;
+    const float f = g_frameClock.timeFactor;
     c.x += (s_frame.exitTarget[0] - c.x) * f * 0.00125f;
     c.y += (s_frame.exitTarget[1] - c.y) * f * 0.00125f;
     c.z += (s_frame.exitTarget[2] - c.z) * f * 0.0016666667f;

@@ -77,20 +77,20 @@ struct ToggleKey {
 };
 
 const ToggleKey kDeveloperToggles[] = {
-    {'A', &bAnimObj, "bAnimObj"},     {'B', &bSkyBox, "bSkyBox"},
-    {'D', &bDetailTex, "bDetailTex"}, {'E', &bShowTime, "bShowTime"},
-    {'F', &bGLFog, "bGLFog"},         {'G', &bShowGround, "bShowGround"},
-    {'H', &bShadows, "bShadows"},     {'I', &bShowFPS, "bShowFPS"},
-    {'L', &bLightTest, "bLightTest"}, {'O', &bStopAll, "bStopAll"},
-    {'S', &bSkyON, "bSkyON"},         {'T', &bVeget, "bVeget"},
-    {'V', &bVegetPH, "bVegetPH"},     {'X', &bRecalcThisPVS, "bRecalcThisPVS"},
-    {'`', &bShowConsole, nullptr},
+    {'A', &g_switches.bAnimObj, "bAnimObj"},     {'B', &g_switches.bSkyBox, "bSkyBox"},
+    {'D', &g_switches.bDetailTex, "bDetailTex"}, {'E', &g_switches.bShowTime, "bShowTime"},
+    {'F', &g_switches.bGLFog, "bGLFog"},         {'G', &g_switches.bShowGround, "bShowGround"},
+    {'H', &g_switches.bShadows, "bShadows"},     {'I', &g_switches.bShowFPS, "bShowFPS"},
+    {'L', &g_switches.bLightTest, "bLightTest"}, {'O', &g_switches.bStopAll, "bStopAll"},
+    {'S', &g_switches.bSkyON, "bSkyON"},         {'T', &g_switches.bVeget, "bVeget"},
+    {'V', &g_switches.bVegetPH, "bVegetPH"},     {'X', &g_switches.bRecalcThisPVS, "bRecalcThisPVS"},
+    {'`', &g_switches.bShowConsole, nullptr},
 };
 
 const ToggleKey kCommonToggles[] = {
-    {'l', &bLightTest, "bLightTest"},
-    {'r', &bRipling, "bRipling"},
-    {'t', &bSunRefl, "bSunRefl"},
+    {'l', &g_switches.bLightTest, "bLightTest"},
+    {'r', &g_switches.bRipling, "bRipling"},
+    {'t', &g_switches.bSunRefl, "bSunRefl"},
 };
 
 // A counter that a character steps, wrapping after `last` to 0.
@@ -102,9 +102,9 @@ struct CounterKey {
 };
 
 const CounterKey kCommonCounters[] = {
-    {'b', &anim_render_mode, 2, "anim_render_mode"},
-    {'s', &anim_specular_on, 1, "anim_specular_on"},
-    {'w', &anim_polygon_mode, 2, "anim_polygon_mode"},
+    {'b', &g_switches.anim_render_mode, 2, "anim_render_mode"},
+    {'s', &g_switches.anim_specular_on, 1, "anim_specular_on"},
+    {'w', &g_switches.anim_polygon_mode, 2, "anim_polygon_mode"},
 };
 
 bool ApplyToggle(const ToggleKey* table, int count, int c) {
@@ -131,11 +131,11 @@ bool ApplyCounter(int c) {
 }
 
 void StepBumpFactor(int delta) {
-    anim_bump_factor += delta;
-    if (anim_bump_factor > 10) anim_bump_factor = 10;
-    if (anim_bump_factor < 1) anim_bump_factor = 1;
-    ConsolePrintf("anim_bump_factor %d", anim_bump_factor);
-    OrbAnimSetBumpFactor(anim_bump_factor * 0.1f);
+    g_switches.anim_bump_factor += delta;
+    if (g_switches.anim_bump_factor > 10) g_switches.anim_bump_factor = 10;
+    if (g_switches.anim_bump_factor < 1) g_switches.anim_bump_factor = 1;
+    ConsolePrintf("anim_bump_factor %d", g_switches.anim_bump_factor);
+    OrbAnimSetBumpFactor(g_switches.anim_bump_factor * 0.1f);
 }
 
 bool DeveloperChar(int c) {
@@ -156,14 +156,14 @@ bool DeveloperChar(int c) {
         ConsolePrintf("Camera position stored");
         return true;
     case 'P':
-        g_polygonMode = g_polygonMode == GL_LINE ? GL_FILL : GL_LINE;
+        g_switches.polygonMode = g_switches.polygonMode == GL_LINE ? GL_FILL : GL_LINE;
         return true;
     case 'R':
         ReloadTextures(true);
         return true;
     case 'U':
         ReloadTextures(false);
-        LoadBaseTextures(bShowGround != 0, &g_rain);
+        LoadBaseTextures(g_switches.bShowGround != 0, &g_rain);
         return true;
     default:
         return false;
@@ -192,7 +192,7 @@ void OnEscape() {
     // The editor asks before unsaved work is lost; Cancel keeps it running.
     if (g_run.editorMode && !EditorMayQuit()) return;
     g_musicWanted = false;
-    if (ExitFlightRunning() || g_run.flyMode) {
+    if (ExitFlightRunning() || g_switches.flyMode) {
         WinPostQuitMessage();
         return;
     }
@@ -261,9 +261,9 @@ void OnKeyDown(int virtualKey, int modifiers) {
     case VK_PRIOR:
     case VK_NEXT:
         if (!IsDeveloperMode()) return;
-        test_int += virtualKey == VK_PRIOR ? -1 : 1;
-        ConsolePrintf("test_int %d", test_int);
-        OrbAnimSetTestInt(test_int - 5);
+        g_switches.test_int += virtualKey == VK_PRIOR ? -1 : 1;
+        ConsolePrintf("test_int %d", g_switches.test_int);
+        OrbAnimSetTestInt(g_switches.test_int - 5);
         return;
     case VK_F1:
         JumpToCreature("rex.");

@@ -104,9 +104,9 @@ void StepHint() {
     // The information overlay of the previous frame tells whether a spot is targeted.
     const bool spot = InfoSpotTargeted();
     const bool wanted =
-        !g_run.flyMode && ((spot && InfoPage() == 0) ||
+        !g_switches.flyMode && ((spot && InfoPage() == 0) ||
                            (!spot && g_run.advancedMode && g_camera.z < g_waterLevel + kInfoSpotHeight));
-    s_overlay.hintOpacity += (wanted ? 0.2f : -0.2f) * g_frameTimeFactor;
+    s_overlay.hintOpacity += (wanted ? 0.2f : -0.2f) * g_frameClock.timeFactor;
     if (s_overlay.hintOpacity < 0.0f) s_overlay.hintOpacity = 0.0f;
     if (s_overlay.hintOpacity > 1.0f) s_overlay.hintOpacity = 1.0f;
     if (s_overlay.hintOpacity <= 0.0f || !s_overlay.hint.Get()) return;
@@ -131,7 +131,7 @@ float HudSlideOffset() {
 }
 
 void ShowFadeScreen() {
-    if (s_overlay.fadeState == 2) s_overlay.fadeOpacity -= 0.02f * g_frameTimeFactor;
+    if (s_overlay.fadeState == 2) s_overlay.fadeOpacity -= 0.02f * g_frameClock.timeFactor;
     if (s_overlay.fadeOpacity <= 0.0f) {
         s_overlay.fadeState = 0;
         return;
@@ -248,8 +248,8 @@ void DrawMiniMap(float cx, float cy, float s, unsigned frameTexture) {
 }
 
 void ShowMapPreview() {
-    const float step = 128.0f * g_frameTimeFactor;
-    if (bShowConsole) {
+    const float step = 128.0f * g_frameClock.timeFactor;
+    if (g_switches.bShowConsole) {
         s_overlay.hudOffset -= step;
         if (s_overlay.hudOffset < 0.0f) s_overlay.hudOffset = 0.0f;
     } else {
@@ -264,7 +264,7 @@ void ShowMapPreview() {
     if (lodBias) glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, -2.0f);
     PushScreenProjection(kHudSize, kHudSize);
     glTranslatef(s_overlay.hudOffset, 0, 0);
-    if ((g_run.editorMode || bShowFPS) && (g_run.demoMode == 0 || IsDeveloperMode()))
+    if ((g_run.editorMode || g_switches.bShowFPS) && (g_run.demoMode == 0 || IsDeveloperMode()))
         DrawMiniMap(4608, 4608, 1024, s_overlay.mapFrame.Get());
     StepHint();
     PopScreenProjection();
@@ -371,7 +371,7 @@ void ResetViewerOverlays() {
 }
 
 void DrawViewerOverlays() {
-    s_overlay.runUnits += g_frameTimeFactor;
+    s_overlay.runUnits += g_frameClock.timeFactor;
     const int h = g_windowHeight;
     if (FrameRateShown()) {
         TextPanel(4, h - 26, 150, h - 6);
@@ -399,7 +399,7 @@ void DrawViewerOverlays() {
                  path.c_str());
         NoteLine(noteY, 20, text);
         noteY += 30;
-        s_overlay.shotNoteUnits += g_frameTimeFactor;
+        s_overlay.shotNoteUnits += g_frameClock.timeFactor;
         if (s_overlay.shotNoteUnits > kShotNoteUnits) s_overlay.shotNoteUnits = -1.0f;
     }
     const bool walking = (CurrentKeyListModes() & kKeysWalk) != 0 && !ExitFlightRunning();

@@ -212,9 +212,9 @@ void ConfirmDialogValues(DialogValues* v, int benchCount, bool developerMode, co
 
 void PublishRunSettings(const RunSettings& s) {
     g_run = s;
-    m_func_obj = s.funcObj;
-    m_snd = s.snd;
-    m_music = s.music;
+    g_run.funcObj = s.funcObj;
+    g_run.snd = s.snd;
+    g_run.music = s.music;
     DialogSwitches d;
     d.showGround = s.showGround;
     d.skybox = s.skyBox;

@@ -13,7 +13,7 @@ int Solid(int, int) { return 1; }
 float RoughApr(float x, float y) { return Rough(int(x), int(y)); }
 
 void CameraStep(benchmark::State& state) {
-    g_run.flyMode = state.range(0) != 0;
+    g_switches.flyMode = state.range(0) != 0;
     SetCollisionTerrain({Rough, Solid, RoughApr});
     ResetCollision();
     float x = 500.5f, y = 500.5f, z = Rough(500, 500) + 1.7f;

@@ -35,9 +35,9 @@ struct Scene {
         std::vector<uint8_t> grid(size_t(kObstacleMapSize) * kObstacleMapSize, 255);
         float sizes[64] = {};
         BuildObstacleMap(grid, sizes, {{500, 500}, {600, 450}, {420, 560}});
-        g_frameTimeFactor = 1;
+        g_frameClock.timeFactor = 1;
         g_waterLevel = 0;
-        bShowGround = 1;
+        g_switches.bShowGround = 1;
         for (int k = 0; k < 2; ++k) {
             kinds[k] = std::make_unique<Orb_AnimMesh>();
             Orb_AnimMesh& m = *kinds[k];

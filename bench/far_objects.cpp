@@ -45,11 +45,11 @@ Scene& LoadScene() {
     const std::string island = IslandDir();
     if (!GlFixture::EnsureContext() || chdir(island.c_str()) != 0) return scene;
     g_run.veget = 1;
-    m_func_obj = 0;
+    g_run.funcObj = 0;
     g_run.shadows = 0;
-    bShadows = 0;
-    bDetailTex = 0;
-    bGLFog = 0;
+    g_switches.bShadows = 0;
+    g_switches.bDetailTex = 0;
+    g_switches.bGLFog = 0;
     g_windowWidth = kWidth, g_windowHeight = kHeight;
     GLCaps.vertexArrayRange = true;
     GLCaps.textureCompression = true;

@@ -42,7 +42,7 @@ void ReadCameraKeys(Camera& camera) {
 }
 
 void PhysicsStep(Camera& camera, float factor) {
-    const bool flying = g_run.flyMode;
+    const bool flying = g_switches.flyMode;
     camera.velocity = {0, 0, 0};
 
     const float e = 0.6f * factor;
@@ -69,7 +69,7 @@ void PhysicsStep(Camera& camera, float factor) {
 }
 
 void Move(Camera& camera) {
-    const float factor = g_frameTimeFactor;
+    const float factor = g_frameClock.timeFactor;
 
     camera.yaw += factor * camera.yawRate;
     for (int i = 0; i < 4; i++) {
@@ -147,7 +147,7 @@ void Jump() {
 }
 
 void MouseLookWith(const MouseSample& s, int* centreX, int* centreY) {
-    const float factor = g_frameTimeFactor;
+    const float factor = g_frameClock.timeFactor;
     if (s.windowHeight == s_camera.lastWindowHeight && s.fullScreen == s_camera.lastFullScreen) {
         const float dx = float(s.cursorX - s_camera.centreX) * 3.0f;
         const float dy = float(s_camera.centreY - s.cursorY) * 1.5f;
@@ -186,7 +186,7 @@ void MouseLook() {
 }
 
 void KeyMoveWith(const CameraKeys& keys) {
-    const float factor = g_frameTimeFactor;
+    const float factor = g_frameClock.timeFactor;
     const bool developer = IsDeveloperMode();
     s_camera.speedLevel += (keys.shift && developer) ? 0.1f * factor : -0.1f * factor;
     if (s_camera.speedLevel < 1) s_camera.speedLevel = 1;
@@ -196,7 +196,7 @@ void KeyMoveWith(const CameraKeys& keys) {
     g_camera.forwardInput = keys.up ? s : keys.down ? -s : 0.0f;
     g_camera.sideInput = keys.left ? 0.5f * s : keys.right ? -0.5f * s : 0.0f;
     g_camera.speedLimit = s_camera.speedLevel;
-    g_crouch = (keys.ctrl && !g_run.flyMode && developer) ? 1 : 0;
+    g_crouch = (keys.ctrl && !g_switches.flyMode && developer) ? 1 : 0;
 }
 
 void KeyMove() {

@@ -207,7 +207,7 @@ list<CollisionTriangle>& BuildTerrainTriangles(int x, int y, int range) {
 }
 
 uint8_t CameraCollide(float& x, float& y, float& z, float dx, float dy, float dz) {
-    const bool flying = g_run.flyMode;
+    const bool flying = g_switches.flyMode;
     const float radius = flying ? kFlySphereRadius : kWalkSphereRadius;
     const float offset = flying ? 0.0f : kWalkSphereOffset;
     const Vector3 start{x, y, z - offset};

@@ -62,7 +62,7 @@ void CloseWindow(double nowMs) {
     // A sparse frame-rate trace for long runs (scripts/soak); the log is a developer's tool.
     if (s_stats.wholeSeconds % 10 == 0) LogPrintf("Frame rate %d", s_stats.windowFrames);
     // The first seconds after the environment clock starts (or wraps) are loading noise.
-    if (g_envClock > 4) {
+    if (g_frameClock.envClock > 4) {
         s_stats.current = float(s_stats.windowFrames);
         if (s_stats.windowFrames < s_stats.minimum) s_stats.minimum = s_stats.windowFrames;
         if (s_stats.windowFrames > s_stats.maximum) s_stats.maximum = s_stats.windowFrames;
@@ -76,7 +76,7 @@ void CloseWindow(double nowMs) {
 }
 
 void DrawStatistics() {
-    if (!bShowFPS || g_run.benchCount <= 0) return;
+    if (!g_switches.bShowFPS || g_run.benchCount <= 0) return;
     if (g_run.demoMode <= 0 && !IsDeveloperMode()) return;
     for (const StatisticsLine& line : StatisticsLines(IsDeveloperMode()))
         DrawScreenText(unsigned(line.x), unsigned(line.y), 20, "%s", line.text.c_str());
@@ -87,13 +87,13 @@ void DrawStatistics() {
 std::vector<StatisticsLine> StatisticsLines(bool developer) {
     const int w = g_windowWidth, h = g_windowHeight;
     const int base = developer ? 3 * w / 4 - 140 : w - 140;
-    const long long perSecond = (long long)(double(g_framePolygons) * double(s_stats.current));
+    const long long perSecond = (long long)(double(g_frameClock.polygons) * double(s_stats.current));
     char fps[3][48];
     snprintf(fps[0], sizeof fps[0], "Current FPS %d", int(s_stats.current));
     snprintf(fps[1], sizeof fps[1], "Min FPS %d", s_stats.minimum);
     snprintf(fps[2], sizeof fps[2], "Max FPS %d", s_stats.maximum);
     std::vector<StatisticsLine> lines = {
-        {base - 20, h - 18, FormatPolygonCount(g_framePolygons)},
+        {base - 20, h - 18, FormatPolygonCount(g_frameClock.polygons)},
         {base - 50, h - 36, FormatPolygonRate(perSecond)},
         {base - 10, h - 54, fps[0]},
         {base + 30, h - 72, fps[1]},

@@ -8,7 +8,7 @@
 #include <vector>
 
 // The benchmark frame count is g_run.benchCount ("bench=N"; 0 or less: no benchmark); the
-// polygon figure is g_framePolygons (foundation/RunValues.h), counted by the passes.
+// polygon figure is g_frameClock.polygons (foundation/RunValues.h), counted by the passes.
 
 // The per-frame step (from RenderAll while frames are not being captured): counts the frame,
 // closes one-second windows, ends a benchmark run and draws the figures. movieClock is the

@@ -187,7 +187,7 @@ void Orb_AnimMesh::StartAnimation(AnimState& state, const char* animName, int ch
 }
 
 void Orb_AnimMesh::UpdateAnimations(AnimState& state) {
-    UpdateAnimationsIn(animations, state, g_frameTimeFactor, animSpeed);
+    UpdateAnimationsIn(animations, state, g_frameClock.timeFactor, animSpeed);
 }
 
 // Same frames, same weights, same animations: the pose would come out the same.
@@ -245,8 +245,8 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
         draw.visible = 0;
         if (!SphereInFrustum(view, x, y, z + height, radius)) return;
         if (g_run.showGround) {
-            if (occluded || std::abs(int(g_secondsByte) - int(occlusionSecond)) > 2) {
-                occlusionSecond = g_secondsByte;
+            if (occluded || std::abs(int(g_frameClock.secondsByte) - int(occlusionSecond)) > 2) {
+                occlusionSecond = g_frameClock.secondsByte;
                 occluded = !CTerrainDLL::IsObjectNotClosedByGround(x, y, z + 5.0f, 1.25f);
             }
             if (occluded) return;
@@ -257,14 +257,14 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
         draw.visible = 1;
     }
     PoseSkeleton(state, false);
-    draw.renderMode = ChooseRenderMode(path, g_run.demoMode, anim_render_mode,
+    draw.renderMode = ChooseRenderMode(path, g_run.demoMode, g_switches.anim_render_mode,
                                        GLCaps.textureShader && GLCaps.vertexProgram, draw.renderMode);
 
     float light[3] = {x, y - 30000, z + 12000};
     if (g_run.lightTest) {
         // The angle is the model animation clock: 1.5 at start, + 0.06 x dt per frame.
-        light[0] = x + 6 * std::sin(g_modelAnimClock);
-        light[1] = y + 6 * std::cos(g_modelAnimClock);
+        light[0] = x + 6 * std::sin(g_frameClock.modelAnimClock);
+        light[1] = y + 6 * std::cos(g_frameClock.modelAnimClock);
         light[2] = z + height + 3;
         glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
         glDisable(GL_TEXTURE_2D);
@@ -279,7 +279,7 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
     }
     const AnimMeshSettings& set = Settings();
     float d = set.diffuse, a = set.ambient;
-    float s = float(anim_bump_factor) * float(anim_specular_on) * set.specular * 0.1f;
+    float s = float(g_switches.anim_bump_factor) * float(g_switches.anim_specular_on) * set.specular * 0.1f;
     float diffuse[4] = {d, d, d, 1}, ambient[4] = {a, a, a, 1}, specular[4] = {s, s, s, 1};
     double inv[16];
     float lightModel[3] = {0, 0, 0}, eyeModel[3] = {0, 0, 0};
@@ -290,9 +290,9 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
     }
     model->SetUpLighting(lightModel, diffuse, ambient, specular, eyeModel);
     BuildCubeMatrices(view, heading, pitch, roll);
-    OrbAnimSetTestInt(test_int - 5);
-    if (anim_bump_factor < 1) anim_bump_factor = 1;
-    OrbAnimSetBumpFactor(float(anim_bump_factor) * 0.1f);
+    OrbAnimSetTestInt(g_switches.test_int - 5);
+    if (g_switches.anim_bump_factor < 1) g_switches.anim_bump_factor = 1;
+    OrbAnimSetBumpFactor(float(g_switches.anim_bump_factor) * 0.1f);
     model->Calculate(0.0f, modelMatrix, draw.renderMode);
 
     glPushMatrix();
@@ -306,8 +306,8 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
     if (g_pipeline) g_pipeline->DisableArrays();
     bool rangeOff = GLCaps.vertexArrayRange && set.allowVar == 0;
     if (rangeOff) glDisableClientState(GL_VERTEX_ARRAY_RANGE_NV);
-    if (anim_polygon_mode == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    if (anim_polygon_mode == 2) glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+    if (g_switches.anim_polygon_mode == 1) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (g_switches.anim_polygon_mode == 2) glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
     // The wait matters only when the driver reads the vertex memory after the call returns (the
     // pipeline's range); heap arrays are taken in at the draw call, and waiting there would drain
     // the whole frame's rendering once per creature.
@@ -324,18 +324,18 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
     const bool faded = mainPass && FadeOn(FarShare(draw.distance, std::min(reach, 204.0f)), false);
     glPushAttrib(GL_ENABLE_BIT);
     if (shade >= 0) {
-        g_framePolygons += model->Draw(ORB_SHADOW_GEN_STAGE, int(shade * 255));
+        g_frameClock.polygons += model->Draw(ORB_SHADOW_GEN_STAGE, int(shade * 255));
     } else {
         int value = draw.envTexture;
         bool skip = value == 0 && (draw.renderMode == ORB_CUBE_REFLEX || draw.renderMode == ORB_CUBE_REFRACT);
         if (value == 0) value = -1;
         int mode = !mainPass && draw.renderMode == ORB_BUMP_TS ? ORB_DECAL : draw.renderMode;
-        if (!skip) g_framePolygons += model->Draw(mode, value);
+        if (!skip) g_frameClock.polygons += model->Draw(mode, value);
     }
     glPopAttrib();
     if (faded) FadeOff();
     if (fenced && fence) glSetFenceNV(fence, GL_ALL_COMPLETED_NV);
-    if (anim_polygon_mode == 1 || anim_polygon_mode == 2) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (g_switches.anim_polygon_mode == 1 || g_switches.anim_polygon_mode == 2) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     if (rangeOff) glEnableClientState(GL_VERTEX_ARRAY_RANGE_NV);
 
     DrainGLErrors("after pOrbModel->Draw");

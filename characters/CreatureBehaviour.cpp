@@ -145,7 +145,7 @@ float DirectionOf(float dx, float dy) {
 }
 
 void Think(Creature& c) {
-    const float dt = g_frameTimeFactor;
+    const float dt = g_frameClock.timeFactor;
     Orb_AnimMesh& kind = *c.kind;
     c.decisionTimer += dt;
     if (c.decisionTimer > 48) c.decisionTimer = 0;
@@ -200,7 +200,7 @@ void Think(Creature& c) {
 }
 
 void Move(Creature& c) {
-    const float dt = g_frameTimeFactor, v = c.anim.speed;
+    const float dt = g_frameClock.timeFactor, v = c.anim.speed;
     const Orb_AnimMesh& kind = *c.kind;
     const float h = (c.heading - 90.0f) / kDegrees;
     c.x += dt * std::cos(h) * v * 0.01f;
@@ -227,7 +227,7 @@ void UpdateCreature(Creature& c) {
     if (!c.kind) return;
     if (TimelineModeOn() && c.waypoints.Count() > 0) {
         FollowKeyPoints(c);
-    } else if (bShowGround) {
+    } else if (g_switches.bShowGround) {
         if (c.kind->lifeLevel == 0) Think(c);
         Move(c);
     } else {
@@ -252,7 +252,7 @@ void PlayRandomSound(Orb_AnimMesh& kind, const char (*sounds)[128], float x, flo
 }
 
 Creature* HitCreature(float fx, float fy, float fz, float tx, float ty, float tz) {
-    if (!bAnimObj) return nullptr;
+    if (!g_switches.bAnimObj) return nullptr;
     Vector3 u{tx - fx, ty - fy, tz - fz};
     const float length = Length(u);
     if (length <= 0) return nullptr;

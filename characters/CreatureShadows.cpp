@@ -79,7 +79,7 @@ int ShadowTextureSize(float k) {
 
 bool RenderShadowTexture(Orb_AnimMesh& kind, float heading, CreatureDrawState& draw, AnimState& state,
                          float x, float y, float z) {
-    if (!bShadows || !bAnimObj) return false;
+    if (!g_switches.bShadows || !g_switches.bAnimObj) return false;
     const float f = kind.radius * 0.25125628f;
     const int reach = ShadowReach(kind.radius);
     if (reach <= 0 || draw.distance > float(reach)) return false;
@@ -117,7 +117,7 @@ bool RenderShadowTexture(Orb_AnimMesh& kind, float heading, CreatureDrawState& d
 }
 
 void DrawProjectedShadow(float x, float y, float radius, const CreatureDrawState& draw, float strength) {
-    if (!draw.shadowTexture || !bShadows) return;
+    if (!draw.shadowTexture || !g_switches.bShadows) return;
     ResetRenderState();
     const float u = radius / 6;
     const GLint viewport[4] = {0, 0, 1, 1};
@@ -185,24 +185,24 @@ void DrawBlobShadow(float x, float y, float c, float s) {
             glVertex3f(float(i), float(j), CTerrainDLL::GetZ(i, j) + 0.05f);
             glTexCoord2f((float(i + 1) - cx + 2 * c) * scale, t);
             glVertex3f(float(i + 1), float(j), CTerrainDLL::GetZ(i + 1, j) + 0.05f);
-            g_framePolygons += 2;
+            g_frameClock.polygons += 2;
         }
         glEnd();
-        g_framePolygons -= 2;
+        g_frameClock.polygons -= 2;
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 }
 
 void UpdateShadowTextures() {
-    if (!bShadows || !g_run.advancedMode || !bAnimObj) return;
+    if (!g_switches.bShadows || !g_run.advancedMode || !g_switches.bAnimObj) return;
     VisitInTurn(s_sched.shadowIndex, CastsShadowTexture, [](Creature& c) {
         return RenderShadowTexture(*c.kind, c.heading, c.draw, c.anim, c.x, c.y, c.z);
     });
 }
 
 void UpdateCubeMaps() {
-    if (!bAnimObj) return;
+    if (!g_switches.bAnimObj) return;
     VisitInTurn(s_sched.cubeIndex, WantsCubeMap, [](Creature& c) {
         const bool done = c.cubeMap.UpdateCubeMap(c.x, c.y, c.z + c.kind->height + 1.25f, c.draw.distance);
         if (done) s_sched.cubeUpdates++;

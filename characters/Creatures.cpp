@@ -8,8 +8,8 @@
 #include "render/RenderState.h"
 
 void DrawAnimations(const View& view) {
-    if (!bAnimObj) return;
-    const float dt = g_frameTimeFactor;
+    if (!g_switches.bAnimObj) return;
+    const float dt = g_frameClock.timeFactor;
     ResetRenderState();
     glShadeModel(GL_SMOOTH);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -17,11 +17,11 @@ void DrawAnimations(const View& view) {
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.5f);
     glColor4f(1, 1, 1, 1);
-    if (bStopAll) g_frameTimeFactor = 0;
+    if (g_switches.bStopAll) g_frameClock.timeFactor = 0;
     for (int i = 0; i < kMaxCreatures; ++i)
         if (Creature* c = GetCreature(i)) UpdateCreature(*c);
     DrawCreatures(view, true);
-    g_frameTimeFactor = dt;
+    g_frameClock.timeFactor = dt;
     if (g_pipeline) g_pipeline->SetPointers();
 }
 

@@ -79,7 +79,7 @@ bool InfoSpotTargeted() {
 
 void DrawInfoOverlay(const View& view) {
     s_info.focus = -1;
-    if (g_run.flyMode || !bAnimObj) return;
+    if (g_switches.flyMode || !g_switches.bAnimObj) return;
     s_info.focus = FindFocus(view);
     const bool nearWater = g_run.advancedMode && NearWater(view.z);
     if (s_info.focus < 0 && !nearWater) {

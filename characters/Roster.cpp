@@ -48,7 +48,7 @@ Creature* MakeCreature(int i, const RosterRecord& r) {
         LogPrintf("Warning: creature %d skipped: its kind %d is not loaded", i, r.kind);
         return nullptr;
     }
-    if (bShowGround) BuildObstacleMapOnce();
+    if (g_switches.bShowGround) BuildObstacleMapOnce();
     Creature* c = new Creature;
     c->x = c->spawnX = float(r.x);
     c->y = c->spawnY = float(r.y);

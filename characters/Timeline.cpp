@@ -213,9 +213,9 @@ void TimelineStep() {
             s_timeline.musicDrift = int(float(music) - g_timelineClock * 40);
             if (std::abs(s_timeline.musicDrift) > s_timeline.largestDrift)
                 s_timeline.largestDrift = std::abs(s_timeline.musicDrift);
-            g_frameTimeFactor = MusicPulledStep(g_frameTimeFactor, music, g_timelineClock);
+            g_frameClock.timeFactor = MusicPulledStep(g_frameClock.timeFactor, music, g_timelineClock);
         }
-        g_timelineClock += g_frameTimeFactor;
+        g_timelineClock += g_frameClock.timeFactor;
         CheckTimeWindow();
         if (g_timelineClock >= kClockWrap) g_timelineClock = 0;
     } else if (s_timeline.wasPlaying) {
@@ -311,7 +311,7 @@ void CameraKeyPoints(float t, int k) {
     const WaypointPath& positions = CameraPositionPath(k);
     if (positions.count == 0) return;
     const WaypointPath& targets = CameraTargetPath(k);
-    const float dt = g_frameTimeFactor;
+    const float dt = g_frameClock.timeFactor;
 
     int i = 0, j = 0;
     const Vector3 p = (ProcessKeyPoints(positions, t - kSmoothing) +

@@ -30,7 +30,7 @@ void Initialise() {
     for (int kind = 0; kind < kMaxCreatureKinds; ++kind)
         s_creatures.form.rows.push_back(WithoutModelsFolder(CreatureKindPath(kind)));
     // Creatures and animated textures stand still while editing.
-    bStopAll = 1;
+    g_switches.bStopAll = 1;
 }
 
 void SaveCreatures() {

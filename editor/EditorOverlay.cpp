@@ -176,7 +176,7 @@ void DrawEditorOverlay(const View& view) {
 
     glDisable(GL_TEXTURE_2D);
     glDepthFunc(GL_LEQUAL);
-    const float p = (std::sin(g_envClock * 4) + 1) * 0.5f;
+    const float p = (std::sin(g_frameClock.envClock * 4) + 1) * 0.5f;
     const float alpha = (p + 1) * 0.125f;
     if (g_editor.staticType > 0)
         glColor4f(1, 0, 0, alpha);

@@ -42,7 +42,7 @@ void ApplySkyPath(const std::string& path) {
     std::snprintf(s_env.skyPath, sizeof s_env.skyPath, "%s", path.c_str());
     WriteIniString(s_env.skyPath, "skybox", kMapIniFile);
     // The reload reads `rain` again; the box shows what it found.
-    LoadBaseTextures(bShowGround != 0, &g_rain);
+    LoadBaseTextures(g_switches.bShowGround != 0, &g_rain);
     s_env.rain = g_rain != 0;
 }
 

@@ -162,7 +162,7 @@ bool ButterfliesInReach(const View& view) {
 void DrawAmbientButterflies(const View& view) {
     ButterflyFlock& f = s_bf.ambient;
     if (f.count == 0 || g_rain || !ButterfliesInReach(view)) return;
-    const float dt = g_frameTimeFactor;
+    const float dt = g_frameClock.timeFactor;
     const float cx = view.x + view.forward.x * 31.0f, cy = view.y + view.forward.y * 31.0f;
     for (int i = 0; i < f.count; ++i) {
         HoldNear(&f.x[i], cx, f.y[i], true);
@@ -197,8 +197,8 @@ void DrawSwarm(const View& view) {
     SwarmState& st = s_bf.storm;
     ButterflyFlock& f = s_bf.swarm;
     if (f.count == 0 || st.cx == 0 || st.cy == 0 || !ButterfliesInReach(view)) return;
-    g_framePolygons += kSwarmButterflies * 4;
-    const float dt = g_frameTimeFactor;
+    g_frameClock.polygons += kSwarmButterflies * 4;
+    const float dt = g_frameClock.timeFactor;
     const float distance = std::hypot(view.x - st.cx, view.y - st.cy);
     const int figure = StepFigureTimer(st.timer, distance, dt, int(st.figures.size()));
     if (figure != -1 && figure != st.assigned) {

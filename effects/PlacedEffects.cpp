@@ -241,8 +241,8 @@ bool DrawPlacedEffects(const View& view) {
                 continue;
             }
             ++particles;
-            e.timer += g_frameTimeFactor;
-            DrawPlacedParticles(view, e.x, e.y, e.type, base, e.size, e.timer, g_frameTimeFactor);
+            e.timer += g_frameClock.timeFactor;
+            DrawPlacedParticles(view, e.x, e.y, e.type, base, e.size, e.timer, g_frameClock.timeFactor);
         }
     }
     if (heldBack > 0 && !s_pe.capLogged) {

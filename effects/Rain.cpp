@@ -51,10 +51,10 @@ void DrawRain(const View& view) {
         s_rain.texture = LoadTexture("data\\Textures\\rain01.jpg");
         s_rain.textureTried = true;
     }
-    g_framePolygons += kRainDrops * 2;
+    g_frameClock.polygons += kRainDrops * 2;
     SpriteAxes axes = CameraSpriteAxes(c.forward);
     s_rain.vertices.clear();
-    const float dt = g_frameTimeFactor;
+    const float dt = g_frameClock.timeFactor;
     for (Vector3& d : s_rain.drops) {
         d.x = WrapRainCoordinate(d.x, centre.x);
         d.y = WrapRainCoordinate(d.y, centre.y);

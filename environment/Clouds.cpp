@@ -42,7 +42,7 @@ void DrawClouds(const View& c) {
     glTranslatef(c.x, c.y, c.z + 1.0f);
     // The texture shifts with the viewer and drifts along t with time.
     const float s0 = c.x * 0.0003125f;
-    const float t0 = c.y * 0.0003125f + g_envClock * 0.0025f;
+    const float t0 = c.y * 0.0003125f + g_frameClock.envClock * 0.0025f;
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -58,18 +58,18 @@ View FaceView(const CubeMapFace& f, float x, float y, float z, int faceSize) {
 // The scene around the face's eye: sky, terrain and vegetation, and the water still.
 void DrawEnvironmentScene(const View& c) {
     LoadView(c);
-    if (bShowGround) {
-        if (bSkyBox && !IsWireframe()) DrawSkyBox(c, false, false);
-        g_framePolygons += terrain.RenderReflections(c, false);
-        if (bVeget && s_cube.objects) terrain.RenderStaticObjects(c, s_cube.objects);
+    if (g_switches.bShowGround) {
+        if (g_switches.bSkyBox && !IsWireframe()) DrawSkyBox(c, false, false);
+        g_frameClock.polygons += terrain.RenderReflections(c, false);
+        if (g_switches.bVeget && s_cube.objects) terrain.RenderStaticObjects(c, s_cube.objects);
     }
     // Water without motion, so the map does not flicker between its faces.
-    const float clock = g_envClock, factor = g_frameTimeFactor;
-    g_envClock = 0.0f;
-    g_frameTimeFactor = 0.0f;
+    const float clock = g_frameClock.envClock, factor = g_frameClock.timeFactor;
+    g_frameClock.envClock = 0.0f;
+    g_frameClock.timeFactor = 0.0f;
     DrawWater(c, true, false);
-    g_envClock = clock;
-    g_frameTimeFactor = factor;
+    g_frameClock.envClock = clock;
+    g_frameClock.timeFactor = factor;
 }
 
 bool MovedSinceLastRender(const CubeMapClient& c, float x, float y, float z) {

@@ -30,7 +30,7 @@ void WaterFogColour(float out[4]) {
 }
 
 void SetLinearFog(float start, float end, const float* colour) {
-    if (!bGLFog) return;
+    if (!g_switches.bGLFog) return;
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogf(GL_FOG_START, start);
     glFogf(GL_FOG_END, end);

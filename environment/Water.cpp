@@ -82,7 +82,7 @@ void DrawOuterSea(const View& c, bool textured) {
                      } else {
                          glColor4f(0.4f, 0.5f, 0.6f, a);
                          glTexCoord2f(wx / 64.0f + c.x * -0.006666667f,
-                                      wy / 64.0f + c.y * -0.006666667f - g_envClock * 0.00125f);
+                                      wy / 64.0f + c.y * -0.006666667f - g_frameClock.envClock * 0.00125f);
                      }
                      glVertex3f(wx, wy, g_waterLevel);
                  });
@@ -144,7 +144,7 @@ void DrawReflectionRings(const View& c, int growthSteps, float rMax, float fade)
     auto emit = [&](float wx, float wy, float a) {
         double px = 0, py = 0, pz = 0;
         gluProject(wx, wy, g_waterLevel, model, proj, viewport, &px, &py, &pz);
-        const float phi = 2.0f * (wx - c.x) * 2.0f * (wy - c.y) + g_envClock;
+        const float phi = 2.0f * (wx - c.x) * 2.0f * (wy - c.y) + g_frameClock.envClock;
         glColor4f(1, 1, 1, a);
         glMultiTexCoord2f(GL_TEXTURE1, float(px) + 0.0025f * std::sin(phi),
                           float(py) + 0.0025f * std::cos(phi));
@@ -194,7 +194,7 @@ void DrawSurface(const View& c, unsigned int texture, float ou, float ov, float 
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D,
                   kCausticsFirstTexture + (staticCaustics ? 0u : unsigned(s_water.causticsFrame)));
-    s_water.causticsFrame += 0.5f * g_frameTimeFactor;
+    s_water.causticsFrame += 0.5f * g_frameClock.timeFactor;
     if (s_water.causticsFrame >= 32.0f) s_water.causticsFrame = 0.0f;
     SetActiveTextureUnit(0);
     glEnable(GL_TEXTURE_2D);
@@ -238,7 +238,7 @@ void DrawSurfaceReflection(const View& c) {
     if (GLCaps.textureShader) {
         if (!w.noiseTexture) w.noiseTexture = GenNoiseDSDTTexture(50.0f);
         SetupWaterReflectionShader(WaterReflectionTexture(), w.noiseTexture);
-        w.noiseScroll += 0.0005f * g_frameTimeFactor;
+        w.noiseScroll += 0.0005f * g_frameClock.timeFactor;
     } else {
         SetActiveTextureUnit(0);
         glDisable(GL_TEXTURE_2D);
@@ -281,7 +281,7 @@ void DrawSunGlitter(const View& c, float h) {
         float hx = ex + L[0], hy = ey + L[1], hz = ez + L[2];
         const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
         if (hl > 0) hx /= hl, hy /= hl, hz /= hl;
-        glMultiTexCoord2f(GL_TEXTURE0, vy * -0.12f - g_envClock / 64.0f, vx * -0.12f);
+        glMultiTexCoord2f(GL_TEXTURE0, vy * -0.12f - g_frameClock.envClock / 64.0f, vx * -0.12f);
         glMultiTexCoord3f(GL_TEXTURE1, L[0], L[1], L[2]);
         glMultiTexCoord3f(GL_TEXTURE2, hx, hy, hz);
         glVertex3f(vx, vy, h);
@@ -421,9 +421,9 @@ void DrawMirroredWorld(const View& c) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDepthFunc(GL_LEQUAL);
     // The library would call back with depth writes on; the objects follow without them instead.
-    g_framePolygons += CTerrainDLL::RenderForWaterReflections(mirrored, nullptr);
+    g_frameClock.polygons += CTerrainDLL::RenderForWaterReflections(mirrored, nullptr);
     glDepthMask(GL_FALSE);
-    if (bVeget && s_water.mirroredObjects) terrain.RenderStaticObjects(mirrored, s_water.mirroredObjects);
+    if (g_switches.bVeget && s_water.mirroredObjects) terrain.RenderStaticObjects(mirrored, s_water.mirroredObjects);
     glDepthMask(GL_TRUE);
     ResetRenderState();
     glPopMatrix();
@@ -434,11 +434,11 @@ void DrawWater(const View& c, bool staticCaustics, bool aboveWater) {
     const float W = g_waterLevel;
     WaterFog();
     if (g_run.advancedMode && aboveWater) glDepthMask(GL_FALSE);
-    DrawSurface(c, kWaterTexture, c.x * -0.006666667f, g_envClock * 0.008333334f - c.y * 0.006666667f, W,
+    DrawSurface(c, kWaterTexture, c.x * -0.006666667f, g_frameClock.envClock * 0.008333334f - c.y * 0.006666667f, W,
                 WaterSurfaceOpacity(c.z, W), staticCaustics);
     glDepthMask(GL_TRUE);
     if (g_run.advancedMode && aboveWater && c.z >= W && ReflectionAllowed()) DrawSurfaceReflection(c);
-    if (bSunRefl && g_run.advancedMode && GLCaps.textureShader && aboveWater && CTerrainDLL::IsWaterVisible())
+    if (g_switches.bSunRefl && g_run.advancedMode && GLCaps.textureShader && aboveWater && CTerrainDLL::IsWaterVisible())
         DrawSunGlitter(c, W + (c.z - W) * 0.00390625f + 0.0025f);
     glDisable(GL_FOG);
 }

@@ -65,13 +65,13 @@ View MirroredView(const Camera& camera, int size) {
 // The mirrored view of the sky, the terrain and the vegetation above the water.
 void DrawReflectedScene(const View& c, bool aboveWater) {
     LoadView(c);
-    if (bSkyBox && !IsWireframe()) DrawSkyBox(c, false, true);
+    if (g_switches.bSkyBox && !IsWireframe()) DrawSkyBox(c, false, true);
     ResetRenderState();
-    if (bShowGround) {
+    if (g_switches.bShowGround) {
         ClipAboveWater(GL_CLIP_PLANE0);
         if (s_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE1);
         terrain.RenderReflections(c, aboveWater);
-        if (bVeget && s_refl.objects) terrain.RenderStaticObjects(c, s_refl.objects);
+        if (g_switches.bVeget && s_refl.objects) terrain.RenderStaticObjects(c, s_refl.objects);
     }
     if (s_refl.reflectFunctional) {
         ClipAboveWater(GL_CLIP_PLANE1);

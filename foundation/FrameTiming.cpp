@@ -38,9 +38,9 @@ void UpdateFrameTimeAt(double nowMs, bool capturing) {
         s_timing.resetRequested = false;
     }
 
-    g_frameTimeFactor = g_smoothFrameTime * 0.025f;
-    if (g_frameTimeFactor > 16.0f) g_frameTimeFactor = 16.0f;
-    if (capturing) g_frameTimeFactor = 1.0f;
+    g_frameClock.timeFactor = g_smoothFrameTime * 0.025f;
+    if (g_frameClock.timeFactor > 16.0f) g_frameClock.timeFactor = 16.0f;
+    if (capturing) g_frameClock.timeFactor = 1.0f;
 
     s_timing.previousStart = now;
     s_timing.started = true;
@@ -51,10 +51,10 @@ void RequestFrameRateReset() {
 }
 
 void AdvanceEnvironmentClock() {
-    g_envClock += 0.1f * g_frameTimeFactor;
-    if (g_envClock >= 2400.0f) g_envClock = 0.0f;
+    g_frameClock.envClock += 0.1f * g_frameClock.timeFactor;
+    if (g_frameClock.envClock >= 2400.0f) g_frameClock.envClock = 0.0f;
 }
 
 void AdvanceModelAnimClock() {
-    g_modelAnimClock += 0.06f * g_frameTimeFactor;
+    g_frameClock.modelAnimClock += 0.06f * g_frameClock.timeFactor;
 }

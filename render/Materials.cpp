@@ -26,7 +26,7 @@ void AdvanceAnimation(MaterialSlot& m) {
     if (m.frameCount == 0) return;
     if (m.framePosition >= float(m.frameCount)) m.framePosition = 0.0f;
     m.texture = m.firstFrameTexture + int(m.framePosition);
-    m.framePosition += g_frameTimeFactor * m.frameRate;
+    m.framePosition += g_frameClock.timeFactor * m.frameRate;
 }
 
 void ScrollAndRotate(const MaterialSlot& m, float clock) {
@@ -60,7 +60,7 @@ void IdentityTextureMatrix() {
 void Orb_Pipeline::BeginMaterial(int surfaceKind, int, MaterialSlot& m) {
     CullingFromFlags(m);
     AdvanceAnimation(m);
-    const float clock = g_envClock;
+    const float clock = g_frameClock.envClock;
     // The unit whose coordinates are the material's own (set 0).
     const int unit = unitSet_[1] == 0 ? 1 : 0;
     const PipelineVertex* base = buffer_ + baseVertex_;

@@ -76,7 +76,7 @@ void SetupWaterReflectionShader(unsigned int reflectionTexture, unsigned int noi
 
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, reflectionTexture);
-    Operation(bRipling ? GL_OFFSET_TEXTURE_2D_NV : GL_TEXTURE_2D);
+    Operation(g_switches.bRipling ? GL_OFFSET_TEXTURE_2D_NV : GL_TEXTURE_2D);
     PreviousInput(GL_TEXTURE0);
     const float offsetMatrix[4] = {0.01f, 0.0f, 0.0f, 0.01f};
     glTexEnvfv(GL_TEXTURE_SHADER_NV, GL_OFFSET_TEXTURE_MATRIX_NV, offsetMatrix);
@@ -126,7 +126,7 @@ void SetupBumpShaders() {
 void SetupCombinersForBumpMappingDecal(bool sunClear, float eyeZ) {
     ShaderSetupState& s = s_setups;
     glEnable(GL_REGISTER_COMBINERS_NV);
-    s.glitter = StepGlitterLevel(s.glitter, sunClear, g_frameTimeFactor);
+    s.glitter = StepGlitterLevel(s.glitter, sunClear, g_frameClock.timeFactor);
     const float e = GlitterStrength(s.glitter, eyeZ, g_waterLevel);
     const float black[4] = {0, 0, 0, 1};
     const float glitterColour[4] = {e, 0.85f * e, 0.6f * e, 1};

@@ -131,7 +131,7 @@ void DrawConsole() {
         if (line[0]) DrawTextAt(5, y, 20, line);
     }
     // One line height every 75 frame-time units, then the oldest line leaves.
-    s_text.scroll += 0.2f * g_frameTimeFactor;
+    s_text.scroll += 0.2f * g_frameClock.timeFactor;
     if (s_text.scroll > 15.0f) {
         s_text.scroll = 0.0f;
         ScrollConsoleLines();

@@ -47,7 +47,7 @@ void PrintPlayerError() {
 }
 
 bool MusicOn() {
-    return m_music && g_run.demoMode < 2;
+    return g_run.music && g_run.demoMode < 2;
 }
 
 // v x 255 truncated, within the player's 0..255 (a distance beyond the range, or none at all,
@@ -102,7 +102,7 @@ void InitSound() {
     ConsolePrintf("  %s Version %.02f", kSoundPlayerName, double(kSoundPlayerVersion));
     if (SoundPlayerVersion() != kSoundPlayerVersion)
         ConsolePrintf("%s Version error, should be %.02f", kSoundPlayerName, double(kSoundPlayerVersion));
-    const bool wanted = m_snd || m_music;
+    const bool wanted = g_run.snd || g_run.music;
     SoundSetOutput(!wanted ? kSoundOutputNone : s_sound.loopback ? kSoundOutputLoopback : kSoundOutputDevice);
     if (!SoundInit(44100, kSoundMaxChannels)) {
         ConsolePrintf("%s Init Error!", kSoundPlayerName);
@@ -168,7 +168,7 @@ void SetMusicVolume(float volume) {
 }
 
 void PlaySample(const char* file, float volume, float pan) {
-    if (!s_sound.enabled || !m_snd || !file) return;
+    if (!s_sound.enabled || !g_run.snd || !file) return;
     bool found = false;
     CacheEntry& entry = GetSample(file, &found);
     int panValue = kSoundCentrePan;
@@ -185,7 +185,7 @@ void PlaySample(const char* file, float volume, float pan) {
 }
 
 void PlaySound3D(const char* name, float x, float y, float z) {
-    if (!m_snd || !name) return;
+    if (!g_run.snd || !name) return;
     char path[kNameBytes];
     std::snprintf(path, sizeof path, "data\\sound\\%s", name);
     const float g = Distance3(x, y, z) * kEffectRangeInverse;
@@ -198,7 +198,7 @@ void PlaySound3D(const char* name, float x, float y, float z) {
 
 void UpdateAmbientSounds() {
     s_sound.ambientCalls++;
-    if (!m_snd || s_sound.ambientCalls <= kAmbientPeriod) return;
+    if (!g_run.snd || s_sound.ambientCalls <= kAmbientPeriod) return;
     s_sound.ambientCalls = 0;
     const float g = Distance3(kIslandCentre[0], kIslandCentre[1], kIslandCentre[2]) * kAmbientRangeInverse;
     PlaySample(kSeaLoop, 0.5f, 0);

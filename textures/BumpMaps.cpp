@@ -336,7 +336,7 @@ unsigned int GenNoiseDSDTTexture(float amplitude) {
 void SetAnimTex(const char* format, int frameCount, unsigned int* table, float* frameCounter, float speed,
                 bool negate, float factor) {
     if (frameCount <= 0 || !table || !frameCounter) return;
-    if (!bStopAll) *frameCounter += g_frameTimeFactor * speed * 0.5f;
+    if (!g_switches.bStopAll) *frameCounter += g_frameClock.timeFactor * speed * 0.5f;
     if (static_cast<int>(*frameCounter) >= frameCount || *frameCounter < 0.0f) *frameCounter = 0.0f;
     int frame = static_cast<int>(*frameCounter);
     if (table[frame] == 0) {

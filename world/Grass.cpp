@@ -190,7 +190,7 @@ void DrawField(const View& view) {
         glDrawElements(GL_TRIANGLES, s_grass.runCount[r], GL_UNSIGNED_INT, indices + s_grass.runFirst[r]);
         s_grass.drawn += s_grass.runCount[r] / 3;
     }
-    g_framePolygons += s_grass.drawn;
+    g_frameClock.polygons += s_grass.drawn;
     s_grass.sumTriangles += s_grass.drawn;
     glSetFenceNV(s_grass.fence[s_grass.current], GL_ALL_COMPLETED_NV);
     s_grass.fenceSet[s_grass.current] = true;

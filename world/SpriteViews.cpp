@@ -57,7 +57,7 @@ std::vector<uint8_t> RenderView(StaticObjectType& type, int view) {
     glDisable(GL_FOG);
     EnableLights();
     // With the detail texture as the mesh is drawn with it, so the sprite takes the mesh's colour.
-    SetObjectState(bDetailTex != 0);
+    SetObjectState(g_switches.bDetailTex != 0);
     const float origin[3] = {0, 0, 0};
     // Light glows and reflective water face the viewer's camera, as they always have here.
     const Camera& c = g_camera;

@@ -135,13 +135,13 @@ void BuildGeometry(StaticObjectType& type) {
 
 void ReleaseType(std::unique_ptr<StaticObjectType>& type) {
     if (!type) return;
-    if (type->octree && type->lightmapped && g_run.precPVS) SaveTypeVisibility(*type);
+    if (type->octree && type->lightmapped && g_switches.precPVS) SaveTypeVisibility(*type);
     if (s_cat.hooks.releaseDrawing) s_cat.hooks.releaseDrawing(*type);
     type.reset();
 }
 
 bool GroupEnabled(int slot) {
-    return slot <= kLastVegetationType ? g_run.veget != 0 : m_func_obj != 0;
+    return slot <= kLastVegetationType ? g_run.veget != 0 : g_run.funcObj != 0;
 }
 
 // One slot (steps 3-5 of the loader).
@@ -301,7 +301,7 @@ void PreloadStaticObjects() {
     const double start = Seconds();
     InstallStaticCollision();
     InstallFunctionalObjectTests();
-    if (g_run.showGround && (g_run.veget || m_func_obj)) {
+    if (g_run.showGround && (g_run.veget || g_run.funcObj)) {
         LoadStaticObjectType(kFirstFunctionalType);
         const int preloadAll = int(GetIniValue("preload_all_objects", "engine.ini", 1.0f));
         if (preloadAll != 0)
@@ -310,7 +310,7 @@ void PreloadStaticObjects() {
     } else {
         LoadingStep(1.0);
     }
-    if (g_run.showGround && (g_run.veget || m_func_obj)) ReportObjectsWithoutType();
+    if (g_run.showGround && (g_run.veget || g_run.funcObj)) ReportObjectsWithoutType();
     LogPrintf("loading time = %.2f", Seconds() - start);
     LogPrintf("deleted_shadows = %d", s_cat.hooks.deletedShadows ? s_cat.hooks.deletedShadows() : 0);
 }

@@ -84,7 +84,7 @@ void NearDraw(const View& view, StaticObjectType& type, CStaticObject& o, float 
     for (int k = 0; k < 3; ++k) type.drawing.lastDrawn[k] = position[k];
     DrawStaticType(view, type, !lit, distance, position);
     glPopMatrix();
-    if (bVegetPH) {
+    if (g_switches.bVegetPH) {
         const char* name = type.modelName;
         for (const char* p = type.modelName; *p; ++p) {
             if (*p == '\\' || *p == '/') name = p + 1;
@@ -140,7 +140,7 @@ void DrawBandSprites(const View& view) {
         const StaticObjectType* type = GetStaticObjectType(*e.object);
         if (!type) continue;
         const bool faded = FadeOn(e.farShare, true);
-        if (DrawSprite(view, *type, *e.object, e.distance, type->maxDistance)) g_framePolygons += 2;
+        if (DrawSprite(view, *type, *e.object, e.distance, type->maxDistance)) g_frameClock.polygons += 2;
         if (faded) FadeOff();
     }
     s_pass.bandCount = 0;
@@ -161,11 +161,11 @@ void DrawFarList(const View& view) {
     if (g_pipeline) g_pipeline->DisableArrays();
     glEnableClientState(GL_VERTEX_ARRAY);
     SetSpriteState();
-    if (bGLFog) SetLinearFog(kStaticObjectFogStart, kStaticObjectFogEnd, g_fogColor);
+    if (g_switches.bGLFog) SetLinearFog(kStaticObjectFogStart, kStaticObjectFogEnd, g_fogColor);
     for (int i = 0; i < s_pass.farCount; ++i) {
         const FarEntry& e = s_pass.far[i];
         const StaticObjectType* type = GetStaticObjectType(*e.object);
-        if (type && AddSprite(view, *type, *e.object, e.distance, type->maxDistance)) g_framePolygons += 2;
+        if (type && AddSprite(view, *type, *e.object, e.distance, type->maxDistance)) g_frameClock.polygons += 2;
     }
     FlushSprites();
     DrawBandSprites(view);
@@ -196,7 +196,7 @@ void DrawReflectionSprites(const View& view, list<CStaticObject>* objects, float
 }
 
 void FunctionalObjectState(const StaticObjectType& type) {
-    SetObjectState(bDetailTex && !type.lightmapped);
+    SetObjectState(g_switches.bDetailTex && !type.lightmapped);
     glAlphaFunc(GL_GREATER, 0.37f);
     if (type.lightmapped) {
         glDisable(GL_LIGHT7);
@@ -227,15 +227,15 @@ void ReleaseStaticTypeDrawing(StaticObjectType& type) {
 }
 
 void ReflectedFunctionalObjects(const View& view) {
-    if (bVeget) DrawFunctionalObjects(view, false);
+    if (g_switches.bVeget) DrawFunctionalObjects(view, false);
 }
 } // namespace
 
 void DrawStaticObjects(const View& view, list<CStaticObject>* objects, list<CStaticObject>* candidates,
                        float d, unsigned char drawAll) {
     if (!objects) return;
-    if (candidates && d < 128.0f && bShadows) CollectShadowCandidates(view, candidates);
-    SetObjectState(bDetailTex != 0);
+    if (candidates && d < 128.0f && g_switches.bShadows) CollectShadowCandidates(view, candidates);
+    SetObjectState(g_switches.bDetailTex != 0);
     for (int i = 0; i < objects->count; ++i) {
         CStaticObject& o = (*objects)[i];
         StaticObjectType* type = GetStaticObjectType(o);
@@ -263,7 +263,7 @@ void DrawFunctionalObjectSprite(const View& view, const StaticObjectType& type, 
 }
 
 void DrawFunctionalObjects(const View& view, bool mainPass) {
-    if (bGLFog) SetLinearFog(kStaticObjectFogStart, kStaticObjectFogEnd, g_fogColor);
+    if (g_switches.bGLFog) SetLinearFog(kStaticObjectFogStart, kStaticObjectFogEnd, g_fogColor);
     list<CStaticObject*>* objects = CTerrainDLL::GetFuncObjectsOnly();
     if (!objects) return;
     // The reflection clips at the water plane; the state resets between objects must keep that.
@@ -339,7 +339,7 @@ void DrawStaticObjectsPass(const View& view, bool vegetation) {
     s_pass.farCount = 0;
     s_pass.bandCount = 0;
     EnableLights();
-    SetObjectState(bDetailTex != 0);
+    SetObjectState(g_switches.bDetailTex != 0);
     if (vegetation) terrain.RenderStaticObjects(view, DrawStaticObjects);
     DrawFunctionalObjects(view, true);
     DrawShadowPass();

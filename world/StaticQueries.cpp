@@ -157,7 +157,7 @@ void GetNearTriangles(const StaticObjectType& type, const Vector3& point, float 
 CStaticObject* FindObjectHitBySegment(float x1, float y1, float z1, float x2, float y2, float z2,
                                       float factor) {
     const Vector3 start{x1, y1, z1}, end{x2, y2, z2};
-    const float half = g_frameTimeFactor * factor + 0.25f;
+    const float half = g_frameClock.timeFactor * factor + 0.25f;
     list<list<CStaticObject>*>* sectors = CTerrainDLL::GetObjectsInSector(int(x1), int(y1), 16);
     if (!sectors) return nullptr;
     list<TriangleRun> runs;

@@ -185,7 +185,7 @@ void CreateShadow(StaticObjectType& type) {
 }
 
 void ShareShadows() {
-    if (!bShadows) return;
+    if (!g_switches.bShadows) return;
     for (int slot = 0; slot < kStaticTypeSlots; ++slot) {
         if (StaticObjectType* type = GetStaticObjectType(slot)) CreateShadow(*type);
     }
@@ -274,7 +274,7 @@ unsigned int RecordShadowMesh(const StaticObjectType& type, const CStaticObject&
 }
 
 void DrawShadowPass() {
-    if (!bShadows || s_shadows.count == 0) return;
+    if (!g_switches.bShadows || s_shadows.count == 0) return;
     if (g_pipeline) g_pipeline->DisableArrays();
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_LIGHTING);

@@ -223,7 +223,7 @@ void DrawLightmappedType(const View& view, StaticObjectType& type, float distanc
 }
 
 void DetailUnit(bool on) {
-    if (!bDetailTex || !s_draw.detailOn) return;
+    if (!g_switches.bDetailTex || !s_draw.detailOn) return;
     SetActiveTextureUnit(1);
     if (on)
         glEnable(GL_TEXTURE_2D);
@@ -286,7 +286,7 @@ void DrawLightGlows(const View& view, StaticObjectType& type, const float positi
         if (light.testCounter == 0)
             light.visible = type.octree->root->FindOccluder(MakeSegment(eye, at), nullptr) == nullptr;
         light.testCounter = uint8_t((light.testCounter + 1) % 5);
-        const float step = 0.2f * g_frameTimeFactor;
+        const float step = 0.2f * g_frameClock.timeFactor;
         light.fadeLevel = std::clamp(light.fadeLevel + (light.visible ? step : -step), 0.0f, 1.0f);
         if (light.fadeLevel <= 0.0f) continue;
         const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
@@ -393,7 +393,7 @@ void DrawStaticType(const View& view, StaticObjectType& type, bool inShade, floa
     const int first = lightmapped ? FirstDrawnBatch(d, distance) : 0;
     const int skipped = first > 0 ? d.batchStart[first] / 3 : 0;
     s_draw.counters.triangles += type.faceCount - skipped;
-    g_framePolygons += type.faceCount - skipped;
+    g_frameClock.polygons += type.faceCount - skipped;
     SetSunScale(inShade ? 0.1f : 1.0f);
     if (lightmapped)
         DrawLightmappedType(view, type, distance, position);

@@ -92,7 +92,7 @@ void RenderSectorView(StaticObjectType& type, const Vector3& objectPosition, con
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(occluders.size()));
         glBindBuffer(GL_ARRAY_BUFFER, GLuint(buffer));
         glVertexPointer(size, GLenum(type), stride, pointer);
-        glPolygonMode(GL_FRONT_AND_BACK, GLenum(g_polygonMode));
+        glPolygonMode(GL_FRONT_AND_BACK, GLenum(g_switches.polygonMode));
     }
 
     unsigned char pixels[kViewSize * kViewSize * 3];
@@ -206,14 +206,14 @@ void CreateLeafPVS(StaticObjectType& type, OctreeLeaf& leaf, const Vector3& obje
 }
 
 const unsigned char* PrepareLeafVisibility(OctreeLeaf& leaf) {
-    if (bRecalcThisPVS) leaf.visibility.reset();
+    if (g_switches.bRecalcThisPVS) leaf.visibility.reset();
     if (!leaf.visibility) {
         ConsolePrintf("  Generating vis data for sector %d", leaf.id);
         RefreshLoadingScreen(nullptr);
         if (s_vis.type) CreateLeafPVS(*s_vis.type, leaf, s_vis.objectPosition);
-        g_run.precPVS = true;
+        g_switches.precPVS = true;
     }
-    bRecalcThisPVS = 0;
+    g_switches.bRecalcThisPVS = 0;
     return leaf.visibility.get();
 }
 

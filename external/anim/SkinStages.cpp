@@ -228,7 +228,7 @@ void SetUniforms(const OrbModelData& d, const Stage& s, bool skinned) {
     const Lighting& l = d.light;
     const float light[4] = {l.lightPos[0], l.lightPos[1], l.lightPos[2], 1};
     const float eye[4] = {l.eyePos[0], l.eyePos[1], l.eyePos[2], 1};
-    const float params[4] = {g_modelAnimClock, lib.bumpFactor, 0.75f, 0};
+    const float params[4] = {g_frameClock.modelAnimClock, lib.bumpFactor, 0.75f, 0};
     GlSetVertexStageUniform(s.id, s.light, light, 1);
     GlSetVertexStageUniform(s.id, s.eye, eye, 1);
     GlSetVertexStageUniform(s.id, s.params, params, 1);

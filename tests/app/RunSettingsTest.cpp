@@ -223,9 +223,9 @@ TEST(RunSettings, NoDialogConfirmsTheStoredValues) {
     EXPECT_NE(text.find("\r\nm_flymode=1 "), std::string::npos);
     EXPECT_EQ(g_windowWidth, 640);
     EXPECT_EQ(g_windowHeight, 480);
-    EXPECT_EQ(bShowGround, 0);
-    EXPECT_EQ(bVeget, 0);
-    EXPECT_TRUE(g_run.flyMode);
+    EXPECT_EQ(g_switches.bShowGround, 0);
+    EXPECT_EQ(g_switches.bVeget, 0);
+    EXPECT_TRUE(g_switches.flyMode);
     EXPECT_EQ(g_run.benchCount, 12);
 }
 

@@ -22,7 +22,7 @@ class CameraTest : public ::testing::Test {
         TestTerrain::Install([](float, float) { return kGround; });
         InitCamera(g_camera, false);
         ResetCameraMotion();
-        g_frameTimeFactor = 1;
+        g_frameClock.timeFactor = 1;
         // Start standing on the ground.
         g_camera.x = 500.5f, g_camera.y = 500.5f, g_camera.z = kGround + 1.652f;
         g_camera.yaw = 90; // looking along +x
@@ -34,7 +34,7 @@ class CameraTest : public ::testing::Test {
 
     static void Frames(int n, const CameraKeys& keys, float factor = 1) {
         for (int i = 0; i < n; i++) {
-            g_frameTimeFactor = factor;
+            g_frameClock.timeFactor = factor;
             KeyMoveWith(keys);
             UpdateCamera();
         }
@@ -136,7 +136,7 @@ TEST_F(CameraTest, JumpLiftsAWalkingCamera) {
 }
 
 TEST_F(CameraTest, FlyingHasNoGravity) {
-    g_run.flyMode = true;
+    g_switches.flyMode = true;
     g_camera.z = kGround + 20;
     g_camera.contact = 0;
     Frames(20, {});
@@ -207,7 +207,7 @@ TEST_F(CameraTest, KeyInputsAndSpeedLevel) {
     KeyMoveWith(keys);
     EXPECT_NEAR(g_camera.forwardInput, -4.9f * 1.2f, 1e-4f);
     EXPECT_EQ(g_crouch, 1);
-    g_run.flyMode = true;
+    g_switches.flyMode = true;
     KeyMoveWith(keys);
     EXPECT_EQ(g_crouch, 0);
     ForgetDeveloperMode();
@@ -237,7 +237,7 @@ TEST_F(CameraTest, StoreAndRestoreThroughEngineIni) {
 }
 
 TEST_F(CameraTest, HeightIsCappedAndBoundsRecomputed) {
-    g_run.flyMode = true;
+    g_switches.flyMode = true;
     g_camera.maxHeight = 173.316f;
     g_camera.z = 400;
     g_camera.x = 1030;

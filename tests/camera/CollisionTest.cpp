@@ -13,7 +13,7 @@ namespace {
 class CollisionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_run.flyMode = false;
+        g_switches.flyMode = false;
         SetCollisionObjectQuery(nullptr);
         TestTerrain::Install([](float, float) { return 5.0f; });
     }
@@ -105,7 +105,7 @@ TEST_F(CollisionTest, FallingOntoFlatGroundRestsJustAboveIt) {
 }
 
 TEST_F(CollisionTest, FlyingSphereIsCentredAtTheEye) {
-    g_run.flyMode = true;
+    g_switches.flyMode = true;
     float x = 100.5f, y = 200.5f, z = 9.0f;
     EXPECT_EQ(CameraCollide(x, y, z, 0, 0, -6), 1);
     EXPECT_NEAR(z, 5.0f + kFlySphereRadius + 0.002f, 1e-3f);
@@ -217,7 +217,7 @@ TEST_F(CollisionTest, ObjectWallsBlockFromTheFrontAndTwoSidedOnesFromBehind) {
         WallObject::half = {0.5f, 4, c.halfZ};
         WallObject::Build(c.facing);
         SetCollisionObjectQuery(WallObject::Query);
-        g_run.flyMode = true;
+        g_switches.flyMode = true;
         float x = 103.0f, y = 200.0f, z = 2.0f;
         CameraCollide(x, y, z, 4, 0, 0);
         if (c.blocks) {

@@ -25,8 +25,8 @@ class StatisticsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         g_run = RunSettings{};
-        bShowFPS = 0;
-        g_envClock = 100;
+        g_switches.bShowFPS = 0;
+        g_frameClock.envClock = 100;
         ResetFrameStatistics();
     }
     void TearDown() override { ResetFrameStatistics(); }
@@ -72,7 +72,7 @@ TEST_F(StatisticsTest, RunsWithoutAWholeMeasuredSecondKeepTheEarlierResults) {
     EXPECT_EQ(dir.Read("fps_refl.txt"), "37.50 Amber Reach Benchmark\r\n");
     EXPECT_FALSE(FsExists("fps_refl.json"));
     // One whole second, even one too early to be ranked, is a measurement.
-    g_envClock = 3;
+    g_frameClock.envClock = 3;
     Second(5, 30);
     FrameStatisticsAt(1006);
     WriteBenchmarkResults();
@@ -208,12 +208,12 @@ TEST_F(StatisticsTest, FrameTimesAreKeptForABenchmarkOnly) {
 }
 
 TEST_F(StatisticsTest, EarlyWindowsAreNotRankedAndHistoryStopsAt180) {
-    g_envClock = 3;
+    g_frameClock.envClock = 3;
     Second(0, 50);
     FrameStatisticsAt(1000.5);
     EXPECT_EQ(MaximumFrameRate(), 0);
     EXPECT_EQ(FrameRateHistoryCount(), 0);
-    g_envClock = 100;
+    g_frameClock.envClock = 100;
     for (int s = 1; s < 200; s++) Second(1000.5 + (s - 1) * 1000.5, 10 + s % 7);
     EXPECT_EQ(FrameRateHistoryCount(), 180);
     EXPECT_EQ(MinimumFrameRate(), 10);

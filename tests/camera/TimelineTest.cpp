@@ -115,13 +115,13 @@ class CameraPathTest : public ::testing::Test {
   protected:
     void SetUp() override {
         g_run = RunSettings{};
-        g_run.flyMode = true;
+        g_switches.flyMode = true;
         TestTerrain::Install([](float, float) { return 0.0f; });
         InitCamera(g_camera, false);
         ResetCameraMotion();
         ResetTimeline();
         for (WaypointPath& p : g_cameraPaths) p.Clear();
-        g_frameTimeFactor = 1;
+        g_frameClock.timeFactor = 1;
     }
     void TearDown() override {
         for (WaypointPath& p : g_cameraPaths) p.Clear();
@@ -239,7 +239,7 @@ TEST_F(CameraPathTest, CapturedFramesKeepTheirStepWhileTheMusicRunsAhead) {
     TempDir dir;
     dir.Write("engine.ini", "m_play_demo=1\r\nm_time_start=0\r\nm_time_stop=3500\r\n");
     dir.Write("data/sound/music/halvor.cmf", WavBytes(Tone(440, 5.0f), 1, 44100));
-    m_music = 1;
+    g_run.music = 1;
     UseSoundLoopbackOutput(true);
     InitSound();
     PlayMusic("data\\sound\\music\\halvor.cmf", 2000);
@@ -249,16 +249,16 @@ TEST_F(CameraPathTest, CapturedFramesKeepTheirStepWhileTheMusicRunsAhead) {
 
     g_frameCapture = true;
     TimelineStep();
-    EXPECT_EQ(g_frameTimeFactor, 1.0f);
+    EXPECT_EQ(g_frameClock.timeFactor, 1.0f);
     EXPECT_FLOAT_EQ(g_timelineClock, 1);
 
     g_frameCapture = false;
     TimelineStep();
-    EXPECT_FLOAT_EQ(g_frameTimeFactor, 2.0f);
+    EXPECT_FLOAT_EQ(g_frameClock.timeFactor, 2.0f);
     EXPECT_FLOAT_EQ(g_timelineClock, 3);
     ShutdownSound();
     UseSoundLoopbackOutput(false);
-    m_music = 0;
+    g_run.music = 0;
 }
 
 TEST(WaypointFiles, RoundTripAndBadFiles) {

@@ -67,11 +67,11 @@ class Behaviour : public ::testing::Test {
         ResetObstacleMap();
         SetCreatureGround(Flat);
         SeedCreatureRandom(1);
-        g_frameTimeFactor = 1;
+        g_frameClock.timeFactor = 1;
         g_waterLevel = 0;
-        bStopAll = 0;
-        bShowGround = 1;
-        bAnimObj = 1;
+        g_switches.bStopAll = 0;
+        g_switches.bShowGround = 1;
+        g_switches.bAnimObj = 1;
         for (int k = 0; k < 3; ++k) {
             kinds_[k] = std::make_unique<Orb_AnimMesh>();
             kinds_[k]->kindIndex = k;
@@ -201,7 +201,7 @@ TEST_F(Behaviour, StoppedTimeDecidesNothing) {
     Creature& h = Put(0, kHunter, 500, 500);
     Put(1, kPrey, 530, 500);
     h.huntTimer = 5;
-    g_frameTimeFactor = 0;
+    g_frameClock.timeFactor = 0;
     for (int i = 0; i < 100; ++i) Think(h);
     EXPECT_EQ(h.decisionTimer, 47);
     EXPECT_STREQ(Playing(h, 0), "BreathLoop");
@@ -315,7 +315,7 @@ TEST_F(Behaviour, ThePickHitsTheFirstCreatureOnTheRayAndItFlees) {
         EXPECT_EQ(c.threat.x != 0, k.hit) << k.what;
     }
     EXPECT_STREQ(Playing(c, 1), "Pain");
-    bAnimObj = 0;
+    g_switches.bAnimObj = 0;
     EXPECT_EQ(HitCreature(500, 500, 1, 500, 530, 1), nullptr);
 }
 

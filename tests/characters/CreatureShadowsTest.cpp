@@ -39,9 +39,9 @@ class ShadowsTest : public GlFixture {
         g_run.demoMode = 0;
         g_run.editorMode = false;
         g_run.advancedMode = true;
-        bAnimObj = 1;
-        bShadows = 1;
-        bShowGround = 0; // no obstacle map, no terrain
+        g_switches.bAnimObj = 1;
+        g_switches.bShadows = 1;
+        g_switches.bShowGround = 0; // no obstacle map, no terrain
         g_waterLevel = -100;
         InitOrbAnimationSubsystem(nullptr, false, false, nullptr, nullptr, nullptr);
         WriteTestKind({"rex", 0, 3, "", "", ""});
@@ -83,14 +83,14 @@ TEST_F(ShadowsTest, OneShadowTextureAFrameForTheWalkersInTurn) {
     EXPECT_EQ(GetCreature(0)->draw.shadowSize, 256) << "right next to the viewer";
 
     const int before = ShadowTexturesRendered();
-    bShadows = 0;
+    g_switches.bShadows = 0;
     UpdateShadowTextures();
-    bShadows = 1;
-    bAnimObj = 0;
+    g_switches.bShadows = 1;
+    g_switches.bAnimObj = 0;
     UpdateShadowTextures();
     Creature& c = *GetCreature(0);
     EXPECT_FALSE(RenderShadowTexture(*c.kind, 0, c.draw, c.anim, c.x, c.y, c.z));
-    bAnimObj = 1;
+    g_switches.bAnimObj = 1;
     c.draw.distance = float(ShadowReach(c.kind->radius)) + 1;
     EXPECT_FALSE(RenderShadowTexture(*c.kind, 0, c.draw, c.anim, c.x, c.y, c.z)) << "beyond its shadow reach";
     EXPECT_EQ(ShadowTexturesRendered(), before);

@@ -69,9 +69,9 @@ class InfoFocus : public GlFixture {
         GlFixture::SetUp();
         ForgetCreatureKinds();
         ResetInfoOverlay();
-        g_run.flyMode = false;
+        g_switches.flyMode = false;
         g_run.advancedMode = true;
-        bAnimObj = 1;
+        g_switches.bAnimObj = 1;
         g_waterLevel = 0;
         dir_.Write("data/info.txt", "[If Spot over Dinosaur]\nPress space\n\n[T-Rex]\nA rex\n\n");
         // The viewer at (500, 480, 10) looks north along +y.
@@ -151,7 +151,7 @@ TEST_F(InfoFocus, TheKeyPagesOneToThreeAndWalkingAwayCloses) {
     g_camera.z = view_.z = 1;
     NextInfoPage();
     EXPECT_EQ(InfoPage(), 1);
-    g_run.flyMode = true;
+    g_switches.flyMode = true;
     DrawInfoOverlay(view_);
     EXPECT_FALSE(InfoSpotTargeted()) << "nothing in fly mode";
 }

@@ -16,8 +16,8 @@ class EnvironmentToolGl : public GlFixture {};
 // "SkyBox" (no screen: the file dialog is cancelled) writes the sky path and reloads the sky
 // images, which read `rain` again; the box then shows that value either way.
 TEST_F(EnvironmentToolGl, SkyReloadRefreshesTheRainBox) {
-    const int savedRain = g_rain, savedGround = bShowGround;
-    bShowGround = 1;
+    const int savedRain = g_rain, savedGround = g_switches.bShowGround;
+    g_switches.bShowGround = 1;
     for (int rain : {1, 0}) {
         SCOPED_TRACE(rain);
         TempDir dir;
@@ -28,7 +28,7 @@ TEST_F(EnvironmentToolGl, SkyReloadRefreshesTheRainBox) {
         EXPECT_EQ(EnvironmentToolRainBox(), rain != 0);
     }
     g_rain = savedRain;
-    bShowGround = savedGround;
+    g_switches.bShowGround = savedGround;
 }
 
 } // namespace

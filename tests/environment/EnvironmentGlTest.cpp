@@ -219,8 +219,8 @@ TEST_F(EnvironmentGl, SunGlowIsRoundInTheMiddleAndAtTheCornerOfAWideView) {
 TEST_F(EnvironmentGl, CubeMapClientsFollowTheFaceSchedule) {
     const GLCapabilities saved = GLCaps;
     GLCaps.cubeMap = true;
-    const int ground = bShowGround;
-    bShowGround = 0; // no terrain in this test
+    const int ground = g_switches.bShowGround;
+    g_switches.bShowGround = 0; // no terrain in this test
     CubeMapClient client, other;
     client.position[0] = 100, client.position[1] = 200, client.position[2] = 20;
     other.updated = 1; // drawn in no frame
@@ -272,7 +272,7 @@ TEST_F(EnvironmentGl, CubeMapClientsFollowTheFaceSchedule) {
     GLuint t = client.texture;
     glDeleteTextures(1, &t);
     GLCaps = saved;
-    bShowGround = ground;
+    g_switches.bShowGround = ground;
 }
 
 } // namespace
@@ -302,11 +302,11 @@ TEST_F(EnvironmentGl, ReflectionDrawsTheBuildingsOnlyWhenAskedAndClipsThem) {
         {"reflect_func_obj=1\r\nnv20_refl_double_clip=1\r\n", 1, true, true},
     };
     const RunSettings saved = g_run;
-    const int savedGround = bShowGround, savedSky = bSkyBox;
+    const int savedGround = g_switches.bShowGround, savedSky = g_switches.bSkyBox;
     g_run.advancedMode = true;
     g_run.demoMode = 1;
-    bShowGround = 0; // no terrain in this test
-    bSkyBox = 0;
+    g_switches.bShowGround = 0; // no terrain in this test
+    g_switches.bSkyBox = 0;
     SetReflectedFunctionalObjectsCallback(ProbeReflectedObjects);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
@@ -323,7 +323,7 @@ TEST_F(EnvironmentGl, ReflectionDrawsTheBuildingsOnlyWhenAskedAndClipsThem) {
     SetReflectedFunctionalObjectsCallback(nullptr);
     ResetWaterReflectionForTest();
     g_run = saved;
-    bShowGround = savedGround;
-    bSkyBox = savedSky;
+    g_switches.bShowGround = savedGround;
+    g_switches.bSkyBox = savedSky;
 }
 } // namespace

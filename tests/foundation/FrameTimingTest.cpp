@@ -31,25 +31,25 @@ TEST(FrameTiming, FactorFollowsTheFrameRate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         t = RunFrames(t, c.stepMs, 200);
-        EXPECT_NEAR(g_frameTimeFactor, c.factor, 1e-3f);
+        EXPECT_NEAR(g_frameClock.timeFactor, c.factor, 1e-3f);
     }
 }
 
 TEST(FrameTiming, StallRaisesTheFactorGradually) {
     double t = RunFrames(50000, 40, 200);
-    ASSERT_NEAR(g_frameTimeFactor, 1.0f, 1e-3f);
+    ASSERT_NEAR(g_frameClock.timeFactor, 1.0f, 1e-3f);
     UpdateFrameTimeAt(t + 2000, false); // one 2-second frame
     EXPECT_EQ(g_rawFrameTime, 100.0f);
     // (4 x 40 + 100) x 0.2 = 52 ms smoothed.
     EXPECT_NEAR(g_smoothFrameTime, 52.0f, 1e-3f);
-    EXPECT_NEAR(g_frameTimeFactor, 1.3f, 1e-4f);
+    EXPECT_NEAR(g_frameClock.timeFactor, 1.3f, 1e-4f);
 }
 
 TEST(FrameTiming, CaptureForcesFactorOne) {
     double t = RunFrames(90000, 100, 50);
-    ASSERT_GT(g_frameTimeFactor, 2.0f);
+    ASSERT_GT(g_frameClock.timeFactor, 2.0f);
     RunFrames(t, 100, 3, true);
-    EXPECT_EQ(g_frameTimeFactor, 1.0f);
+    EXPECT_EQ(g_frameClock.timeFactor, 1.0f);
 }
 
 TEST(FrameTiming, CounterWrapKeepsTheFrameTime) {
@@ -61,17 +61,17 @@ TEST(FrameTiming, CounterWrapKeepsTheFrameTime) {
 }
 
 TEST(FrameClocks, EnvironmentClockWrapsAt2400) {
-    g_frameTimeFactor = 1.0f;
-    g_envClock = 2399.95f;
+    g_frameClock.timeFactor = 1.0f;
+    g_frameClock.envClock = 2399.95f;
     AdvanceEnvironmentClock();
-    EXPECT_EQ(g_envClock, 0.0f);
+    EXPECT_EQ(g_frameClock.envClock, 0.0f);
     AdvanceEnvironmentClock();
-    EXPECT_NEAR(g_envClock, 0.1f, 1e-6f);
+    EXPECT_NEAR(g_frameClock.envClock, 0.1f, 1e-6f);
 
-    g_frameTimeFactor = 0.5f;
-    const float before = g_modelAnimClock;
+    g_frameClock.timeFactor = 0.5f;
+    const float before = g_frameClock.modelAnimClock;
     AdvanceModelAnimClock();
-    EXPECT_NEAR(g_modelAnimClock - before, 0.03f, 1e-5f);
+    EXPECT_NEAR(g_frameClock.modelAnimClock - before, 0.03f, 1e-5f);
 }
 
 } // namespace

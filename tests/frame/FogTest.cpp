@@ -106,7 +106,7 @@ TEST_F(FogGl, LinearFogOnlyWhileTheSwitchIsOn) {
     const float colour[4] = {0.1f, 0.2f, 0.3f, 0};
     for (int on : {1, 0}) {
         glDisable(GL_FOG);
-        bGLFog = on;
+        g_switches.bGLFog = on;
         SetLinearFog(kStaticObjectFogStart, kStaticObjectFogEnd, colour);
         EXPECT_EQ(glIsEnabled(GL_FOG) == GL_TRUE, on == 1);
         if (on) {
@@ -120,7 +120,7 @@ TEST_F(FogGl, LinearFogOnlyWhileTheSwitchIsOn) {
             EXPECT_FLOAT_EQ(end, 716.8f);
         }
     }
-    bGLFog = 1;
+    g_switches.bGLFog = 1;
     glDisable(GL_FOG);
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(FrameClocks, EyeDropStaysWithinItsRange) {
-    g_frameTimeFactor = 1.0f;
+    g_frameClock.timeFactor = 1.0f;
     g_eyeDrop = 0.0f;
     for (int i = 0; i < 10; i++) StepEyeDrop(true);
     EXPECT_FLOAT_EQ(g_eyeDrop, 0.9f);
@@ -21,7 +21,7 @@ TEST(FrameClocks, EyeDropStaysWithinItsRange) {
 }
 
 TEST(FrameClocks, MusicFadesOnlyEveryFifthFrameAndNotInTheEditor) {
-    g_frameTimeFactor = 1.0f;
+    g_frameClock.timeFactor = 1.0f;
     g_musicWanted = true;
     g_musicVolume = 0.0f;
     for (int i = 0; i < 50; i++) StepMusicFade(false);

@@ -56,12 +56,12 @@ struct ToggleCase {
 };
 
 const ToggleCase kToggles[] = {
-    {'A', &bAnimObj, true},    {'B', &bSkyBox, true},        {'D', &bDetailTex, true},
-    {'E', &bShowTime, true},   {'F', &bGLFog, true},         {'G', &bShowGround, true},
-    {'H', &bShadows, true},    {'I', &bShowFPS, true},       {'L', &bLightTest, true},
-    {'O', &bStopAll, true},    {'S', &bSkyON, true},         {'T', &bVeget, true},
-    {'V', &bVegetPH, true},    {'X', &bRecalcThisPVS, true}, {'`', &bShowConsole, true},
-    {'l', &bLightTest, false}, {'r', &bRipling, false},      {'t', &bSunRefl, false},
+    {'A', &g_switches.bAnimObj, true},    {'B', &g_switches.bSkyBox, true},        {'D', &g_switches.bDetailTex, true},
+    {'E', &g_switches.bShowTime, true},   {'F', &g_switches.bGLFog, true},         {'G', &g_switches.bShowGround, true},
+    {'H', &g_switches.bShadows, true},    {'I', &g_switches.bShowFPS, true},       {'L', &g_switches.bLightTest, true},
+    {'O', &g_switches.bStopAll, true},    {'S', &g_switches.bSkyON, true},         {'T', &g_switches.bVeget, true},
+    {'V', &g_switches.bVegetPH, true},    {'X', &g_switches.bRecalcThisPVS, true}, {'`', &g_switches.bShowConsole, true},
+    {'l', &g_switches.bLightTest, false}, {'r', &g_switches.bRipling, false},      {'t', &g_switches.bSunRefl, false},
 };
 
 TEST_F(Keys, TogglesFollowTheirTables) {
@@ -116,7 +116,7 @@ TEST_F(Keys, KeyListNamesTheKeysOfEachMode) {
 
 TEST_F(Keys, TogglePrintsNameAndNewValue) {
     DeveloperMode(true);
-    bShowTime = 0;
+    g_switches.bShowTime = 0;
     OnChar('E');
     EXPECT_STREQ(ConsoleLine(0), "bShowTime 1");
     OnChar('`'); // the console key prints nothing
@@ -125,12 +125,12 @@ TEST_F(Keys, TogglePrintsNameAndNewValue) {
 
 TEST_F(Keys, UppercaseAndLowercaseDiffer) {
     DeveloperMode(true);
-    bLightTest = 0;
-    bRipling = 1;
+    g_switches.bLightTest = 0;
+    g_switches.bRipling = 1;
     OnChar('R'); // texture reload, not the ripple switch
-    EXPECT_EQ(bRipling, 1);
+    EXPECT_EQ(g_switches.bRipling, 1);
     OnChar('r');
-    EXPECT_EQ(bRipling, 0);
+    EXPECT_EQ(g_switches.bRipling, 0);
 }
 
 TEST_F(Keys, PolygonModeSwitchesSilently) {
@@ -138,7 +138,7 @@ TEST_F(Keys, PolygonModeSwitchesSilently) {
     OnChar('P');
     EXPECT_TRUE(IsWireframe());
     OnChar('P');
-    EXPECT_EQ(g_polygonMode, GL_FILL);
+    EXPECT_EQ(g_switches.polygonMode, GL_FILL);
     EXPECT_STREQ(ConsoleLine(0), "");
 }
 
@@ -150,14 +150,14 @@ TEST_F(Keys, CountersWrapAndPrint) {
         int start, after;
         const char* message;
     } cases[] = {
-        {'b', &anim_render_mode, -1, 0, "anim_render_mode 0"},
-        {'b', &anim_render_mode, 1, 2, "anim_render_mode 2"},
-        {'b', &anim_render_mode, 2, 0, "anim_render_mode 0"},
-        {'s', &anim_specular_on, 1, 0, "anim_specular_on 0"},
-        {'w', &anim_polygon_mode, 2, 0, "anim_polygon_mode 0"},
-        {'+', &anim_bump_factor, 10, 10, "anim_bump_factor 10"},
-        {'-', &anim_bump_factor, 1, 1, "anim_bump_factor 1"},
-        {'-', &anim_bump_factor, 5, 4, "anim_bump_factor 4"},
+        {'b', &g_switches.anim_render_mode, -1, 0, "anim_render_mode 0"},
+        {'b', &g_switches.anim_render_mode, 1, 2, "anim_render_mode 2"},
+        {'b', &g_switches.anim_render_mode, 2, 0, "anim_render_mode 0"},
+        {'s', &g_switches.anim_specular_on, 1, 0, "anim_specular_on 0"},
+        {'w', &g_switches.anim_polygon_mode, 2, 0, "anim_polygon_mode 0"},
+        {'+', &g_switches.anim_bump_factor, 10, 10, "anim_bump_factor 10"},
+        {'-', &g_switches.anim_bump_factor, 1, 1, "anim_bump_factor 1"},
+        {'-', &g_switches.anim_bump_factor, 5, 4, "anim_bump_factor 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -171,24 +171,24 @@ TEST_F(Keys, CountersWrapAndPrint) {
 TEST_F(Keys, PageKeysNeedDeveloperMode) {
     DeveloperMode(false);
     OnKeyDown(VK_NEXT);
-    EXPECT_EQ(test_int, 0);
+    EXPECT_EQ(g_switches.test_int, 0);
     DeveloperMode(true);
     OnKeyDown(VK_NEXT);
     OnKeyDown(VK_NEXT);
     OnKeyDown(VK_PRIOR);
-    EXPECT_EQ(test_int, 1);
+    EXPECT_EQ(g_switches.test_int, 1);
     EXPECT_STREQ(ConsoleLine(0), "test_int 1");
 }
 
 TEST_F(Keys, UserControlOffIgnoresCharactersButNotEscape) {
     DeveloperMode(true);
     g_userControl = 0;
-    bRipling = 1;
-    bShowTime = 0;
+    g_switches.bRipling = 1;
+    g_switches.bShowTime = 0;
     OnChar('r');
     OnChar('E');
-    EXPECT_EQ(bRipling, 1);
-    EXPECT_EQ(bShowTime, 0);
+    EXPECT_EQ(g_switches.bRipling, 1);
+    EXPECT_EQ(g_switches.bShowTime, 0);
     OnChar(27);
     EXPECT_TRUE(ExitFlightRunning());
 }
@@ -201,14 +201,14 @@ TEST_F(Keys, EscapeStartsTheExitFlightAndASecondOneQuits) {
     EXPECT_TRUE(ExitFlightRunning());
     EXPECT_FALSE(g_musicWanted);
     EXPECT_EQ(g_userControl, 0);
-    EXPECT_TRUE(g_run.flyMode);
+    EXPECT_TRUE(g_switches.flyMode);
     EXPECT_FALSE(QuitPosted());
     OnChar(27);
     EXPECT_TRUE(QuitPosted());
 }
 
 TEST_F(Keys, EscapeInFlyModeQuitsAtOnce) {
-    g_run.flyMode = true;
+    g_switches.flyMode = true;
     OnChar(27);
     EXPECT_FALSE(ExitFlightRunning());
     EXPECT_TRUE(QuitPosted());
@@ -222,7 +222,7 @@ TEST_F(Keys, ExitFlightReachesItsTargetAndQuits) {
     g_camera.pitch = 0;
     OnChar(27);
     ASSERT_TRUE(ExitFlightRunning());
-    g_frameTimeFactor = 1.0f;
+    g_frameClock.timeFactor = 1.0f;
     int frames = 0;
     while (!QuitPosted() && frames < 5000) {
         StepExitFlight();
@@ -251,10 +251,10 @@ TEST_F(Keys, ExitFlightEndsWhateverTheViewerWasDoing) {
     for (const Walk& walk : walks) {
         ResetCameraMotion();
         StopExitFlight();
-        g_run.flyMode = false;
+        g_switches.flyMode = false;
         g_userControl = 1;
         g_camera.x = 300, g_camera.y = 400, g_camera.z = 14, g_camera.yaw = 0, g_camera.pitch = 0;
-        g_frameTimeFactor = 1.0f;
+        g_frameClock.timeFactor = 1.0f;
         KeyMoveWith(walk.keys);
         UpdateCamera();
         OnChar(27);

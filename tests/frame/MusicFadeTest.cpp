@@ -14,7 +14,7 @@ TEST(MusicFade, StartUpMusicFadesIn) {
     TempDir dir;
     dir.Write("data/sound/music/halvor.cmf", WavBytes(Tone(440, 3.0f), 1, 44100));
     g_run = RunSettings{};
-    m_music = 1;
+    g_run.music = 1;
     UseSoundLoopbackOutput(true);
     InitSound();
     SetMusicVolume(1);
@@ -25,7 +25,7 @@ TEST(MusicFade, StartUpMusicFadesIn) {
     SetMusicVolume(0);
     Render(0.05f);
     EXPECT_LT(Render(0.1f).Rms(), 1e-4f);
-    g_frameTimeFactor = 1;
+    g_frameClock.timeFactor = 1;
     g_musicWanted = true;
     g_musicVolume = 0;
     for (int frame = 0; frame < 50; ++frame) StepMusicFade(false); // ten steps of 0.02
@@ -33,7 +33,7 @@ TEST(MusicFade, StartUpMusicFadesIn) {
     EXPECT_NEAR(Render(0.1f).Rms() / full, 0.2f, 0.01f);
     ShutdownSound();
     UseSoundLoopbackOutput(false);
-    m_music = 0;
+    g_run.music = 0;
 }
 
 } // namespace

@@ -51,8 +51,8 @@ class MaterialTest : public GlFixture {
         p_->UpdateAGPBufferEx(quad, 4, kObjectFirst);
         p_->SetPointers();
         p_->SetBase(kObjectFirst);
-        g_envClock = 0.0f;
-        g_frameTimeFactor = 1.0f;
+        g_frameClock.envClock = 0.0f;
+        g_frameClock.timeFactor = 1.0f;
         std::memset(&m_, 0, sizeof(m_));
         m_.texture = int(texture_);
     }
@@ -103,7 +103,7 @@ TEST_F(MaterialTest, AnimatedFramesAdvancePerDrawingAndWrap) {
     EXPECT_NEAR(m_.framePosition, 4.0f, 1e-5);
     p_->BeginMaterial(kSurfacePlain, 0, m_);
     EXPECT_EQ(m_.texture, 100); // at 4.0 it starts over
-    g_frameTimeFactor = 2.0f;
+    g_frameClock.timeFactor = 2.0f;
     p_->BeginMaterial(kSurfacePlain, 0, m_);
     EXPECT_NEAR(m_.framePosition, 0.3f, 1e-5); // 0.1 + 2 x 0.1
 }
@@ -123,7 +123,7 @@ TEST_F(MaterialTest, ScrolledAndRotatedCoordinatesPickTheirTexel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_envClock = c.clock;
+        g_frameClock.envClock = c.clock;
         m_.uSpeed = c.uSpeed;
         m_.vSpeed = c.vSpeed;
         m_.rotationSpeed = c.rotation;

@@ -68,8 +68,8 @@ class TextDrawTest : public GlFixture {
         MakeTestFont();
         g_windowWidth = kWidth;
         g_windowHeight = kHeight;
-        g_polygonMode = GL_FILL;
-        g_frameTimeFactor = 1.0f;
+        g_switches.polygonMode = GL_FILL;
+        g_frameClock.timeFactor = 1.0f;
         ForgetDeveloperMode();
         ClearConsole();
         ResetConsoleDrawing();
@@ -167,7 +167,7 @@ TEST_F(TextDrawTest, LeavesMatricesBlendDepthAndPolygonModeAsTheyWere) {
     glTranslatef(1, 2, 3);
     glEnable(GL_DEPTH_TEST);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    g_polygonMode = GL_LINE;
+    g_switches.polygonMode = GL_LINE;
     GLfloat projBefore[16], viewBefore[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projBefore);
     glGetFloatv(GL_MODELVIEW_MATRIX, viewBefore);
@@ -192,7 +192,7 @@ TEST_F(TextDrawTest, LeavesMatricesBlendDepthAndPolygonModeAsTheyWere) {
     DrawScreenText(20, 20, 20, "%s", "a");
     glGetIntegerv(GL_POLYGON_MODE, polygon);
     EXPECT_EQ(polygon[0], GL_FILL);
-    g_polygonMode = GL_FILL;
+    g_switches.polygonMode = GL_FILL;
     glDisable(GL_DEPTH_TEST);
 }
 
@@ -232,7 +232,7 @@ TEST_F(TextDrawTest, ConsoleDrawsOnlyInDeveloperModeAndDriftsUp) {
     ForceConsoleWindow(true);
     ConsolePrintf("Z");
     ConsolePrintf("a");
-    g_frameTimeFactor = 4.0f; // 0.8 pixels a frame
+    g_frameClock.timeFactor = 4.0f; // 0.8 pixels a frame
 
     DrawConsole(); // not developer mode
     EXPECT_TRUE(ColourNear(ReadPixel(10, 52), kBlack, 0));

@@ -42,8 +42,8 @@ class SoundTest : public ::testing::Test {
         ShutdownSound();
         g_run = RunSettings{};
         g_run.demoMode = demoMode;
-        m_snd = snd;
-        m_music = music;
+        g_run.snd = snd;
+        g_run.music = music;
         // Facing +x: +y is on the left.
         g_camera = Camera{};
         g_camera.x = 100, g_camera.y = 100, g_camera.z = 20, g_camera.yaw = 90;

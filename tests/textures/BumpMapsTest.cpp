@@ -206,8 +206,8 @@ TEST_F(BumpMapsTest, AnimatedSequenceRestartsAndNamesFrames) {
     Ramp("v07.jpg");
     unsigned int table[32] = {};
     float counter = 300.0f;
-    g_frameTimeFactor = 1.0f;
-    bStopAll = 0;
+    g_frameClock.timeFactor = 1.0f;
+    g_switches.bStopAll = 0;
     SetAnimTex("w%4d.jpg", 32, table, &counter, 1.0f, false, 5.0f);
     EXPECT_EQ(counter, 0.0f);
     EXPECT_NE(table[0], 0u);
@@ -216,11 +216,11 @@ TEST_F(BumpMapsTest, AnimatedSequenceRestartsAndNamesFrames) {
     EXPECT_EQ(static_cast<unsigned int>(bound), table[0]);
 
     counter = 7.0f;
-    bStopAll = 1; // frozen: the counter stays
+    g_switches.bStopAll = 1; // frozen: the counter stays
     SetAnimTex("v%02d.jpg", 32, table, &counter, 1.0f, false, 5.0f);
     EXPECT_EQ(counter, 7.0f);
     EXPECT_NE(table[7], 0u);
-    bStopAll = 0;
+    g_switches.bStopAll = 0;
     SetAnimTex("v%02d.jpg", 32, table, &counter, 4.0f, false, 5.0f);
     EXPECT_EQ(counter, 9.0f);
 }
@@ -229,7 +229,7 @@ TEST_F(BumpMapsTest, AnimatedFrameThatFailsIsReportedOnce) {
     TempDir dir;
     unsigned int table[32] = {};
     float counter = 3.0f;
-    bStopAll = 1;
+    g_switches.bStopAll = 1;
     ClearConsole();
     for (int frame = 0; frame < 5; ++frame) SetAnimTex("m%02d.jpg", 32, table, &counter, 1.0f, false, 5.0f);
     EXPECT_EQ(table[3], 0u);
@@ -237,7 +237,7 @@ TEST_F(BumpMapsTest, AnimatedFrameThatFailsIsReportedOnce) {
     for (int i = 0; i < kConsoleSlots; ++i)
         if (std::string(ConsoleLine(i)).find("Error loading bumpmap: m03.jpg") != std::string::npos) ++errors;
     EXPECT_EQ(errors, 1);
-    bStopAll = 0;
+    g_switches.bStopAll = 0;
 }
 
 } // namespace

@@ -80,9 +80,9 @@ class CatalogueTest : public WorldGlTest {
     void SetUp() override {
         WorldGlTest::SetUp();
         saved_ = g_run;
-        savedFunc_ = m_func_obj;
+        savedFunc_ = g_run.funcObj;
         g_run.veget = 1;
-        m_func_obj = 1;
+        g_run.funcObj = 1;
         g_run.useLMaps = true;
         g_run.shadows = 0;
         WriteJpeg("data\\models\\wood.jpg", 120, 80, 40);
@@ -90,7 +90,7 @@ class CatalogueTest : public WorldGlTest {
     void TearDown() override {
         ResetStaticCatalogue();
         g_run = saved_;
-        m_func_obj = savedFunc_;
+        g_run.funcObj = savedFunc_;
         WorldGlTest::TearDown();
     }
     // A box model of the given extents with one opaque textured material.

@@ -32,18 +32,18 @@ class IslandTest : public GlFixture {
         if (!FsExists("data\\static.dat") || !EnsureContext()) return;
         saved_ = g_run;
         g_run.veget = 1;
-        m_func_obj = 1;
+        g_run.funcObj = 1;
         g_run.useLMaps = true;
         g_run.usePVS = true;
         g_run.shadows = 0;
-        g_run.precPVS = false;
+        g_switches.precPVS = false;
         ready_ = terrain.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, s_fog, 0.6666f, 16,
                                     0.25f, 512, 512, 100, 1024, 768, 0, Quiet, Quiet, nullptr, nullptr, 512,
                                     false, 0, nullptr, nullptr) != nullptr;
     }
     static void TearDownTestSuite() {
         if (ready_) {
-            g_run.precPVS = false;
+            g_switches.precPVS = false;
             ResetStaticCatalogue();
             terrain.Release();
             g_run = saved_;
@@ -203,14 +203,14 @@ TEST_F(IslandTest, WalkingIntoAHutWallStopsAtTheWall) {
     UseTerrainLibraryForCollision();
     InstallStaticCollision();
     ResetCollision();
-    g_run.flyMode = true;
+    g_switches.flyMode = true;
     const Vector3 base{float(hut->x), float(hut->y), hut->z};
     Vector3 eye = base + middle + dir * (wall + 4.0f);
     for (int i = 0; i < 60; ++i) CameraCollide(eye.x, eye.y, eye.z, -dir.x * 0.25f, -dir.y * 0.25f, 0);
     const float along = Dot(eye - base - middle, dir);
     EXPECT_GT(along, wall + 0.4f); // the sphere (radius 0.5) rests outside the wall
     EXPECT_LT(along, wall + 1.0f);
-    g_run.flyMode = false;
+    g_switches.flyMode = false;
     SetCollisionObjectQuery(nullptr);
 }
 

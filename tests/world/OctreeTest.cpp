@@ -251,7 +251,7 @@ TEST_F(StaticTypeTest, WalkingIntoAWallSlidesAlongIt) {
     s_objects.Add({0, 0, 100, 100, 1, 1, 0, 0, 0, 0});
     s_sectors.Add(&s_objects);
     SetCollisionObjectQuery(HutQuery);
-    g_run.flyMode = true; // sphere at the eye, no gravity to think about
+    g_switches.flyMode = true; // sphere at the eye, no gravity to think about
     float x = 94, y = 100, z = 3;
     for (int i = 0; i < 40; ++i) CameraCollide(x, y, z, 0.25f, 0.1f, 0);
     EXPECT_LT(x, 96 - 0.45f); // stopped by the wall at x = 96 (sphere radius 0.5)

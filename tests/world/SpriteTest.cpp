@@ -55,9 +55,9 @@ class SpriteTest : public WorldGlTest {
         g_run.veget = 1;
         g_run.shadows = 0;
         g_run.useLMaps = false;
-        bShadows = 0;
-        bDetailTex = 0;
-        bGLFog = 0;
+        g_switches.bShadows = 0;
+        g_switches.bDetailTex = 0;
+        g_switches.bGLFog = 0;
         g_windowWidth = kWidth;
         g_windowHeight = kHeight;
         dir_->Write("engine.ini", "debug_mode=oryx\r\npip_buff_size=4000\r\n");
@@ -86,9 +86,9 @@ class SpriteTest : public WorldGlTest {
         glDisableClientState(GL_VERTEX_ARRAY);
         ResetCapabilitiesForTest();
         g_run = saved_;
-        bShadows = 1;
-        bDetailTex = 1;
-        bGLFog = 1;
+        g_switches.bShadows = 1;
+        g_switches.bDetailTex = 1;
+        g_switches.bGLFog = 1;
         WorldGlTest::TearDown();
         ForgetDeveloperMode();
     }

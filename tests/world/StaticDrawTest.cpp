@@ -46,7 +46,7 @@ class StaticDrawTest : public WorldGlTest {
         g_run.veget = 1;
         g_run.shadows = 0;
         g_run.useLMaps = false;
-        bShadows = 0;
+        g_switches.bShadows = 0;
         g_windowWidth = kWidth;
         g_windowHeight = kHeight;
         dir_->Write("engine.ini", "pip_buff_size=4000\r\n");
@@ -64,7 +64,7 @@ class StaticDrawTest : public WorldGlTest {
         ResetRenderState();
         glDisableClientState(GL_VERTEX_ARRAY);
         g_run = saved_;
-        bShadows = 1;
+        g_switches.bShadows = 1;
         WorldGlTest::TearDown();
     }
     // A catalogue of one box model of size 10 (slot 1).
@@ -165,10 +165,10 @@ TEST_F(StaticDrawTest, FarLightmappedTypeCountsOnlyItsDetailBatches) {
     for (const auto& c : {std::pair{50.0f, type.faceCount}, std::pair{150.0f, detail}}) {
         SCOPED_TRACE(c.first);
         StaticDrawCount() = StaticDrawCounters{};
-        g_framePolygons = 0;
+        g_frameClock.polygons = 0;
         DrawStaticType(CameraView(), type, false, c.first, position);
         EXPECT_EQ(StaticDrawCount().triangles, c.second);
-        EXPECT_EQ(g_framePolygons, c.second);
+        EXPECT_EQ(g_frameClock.polygons, c.second);
     }
     ResetRenderState();
 }
@@ -271,7 +271,7 @@ TEST_F(StaticDrawTest, ShadowSizeAndFade) {
 // A box seen from straight above on white ground: its shadow darkens the ground under it, and a
 // second frame calls the recorded mesh instead of building it again.
 TEST_F(StaticDrawTest, ShadowDarkensTheGroundUnderTheObject) {
-    bShadows = 1;
+    g_switches.bShadows = 1;
     StaticObjectType& type = LoadBox();
     CreateShadow(type);
     ASSERT_NE(type.drawing.shadowTexture, 0u);
@@ -317,7 +317,7 @@ TEST_F(StaticDrawTest, ShadowDarkensTheGroundUnderTheObject) {
 // shadow, fully out to half its reach and fading to nothing at the band, where the mesh starts
 // giving way to its sprite; beyond, neither.
 TEST_F(StaticDrawTest, AShadowGoesWithTheMeshAndFadesOutBeforeIt) {
-    bShadows = 1;
+    g_switches.bShadows = 1;
     StaticObjectType& type = LoadBox();
     CreateShadow(type);
     ASSERT_NE(type.drawing.shadowTexture, 0u);
@@ -381,11 +381,11 @@ TEST_F(StaticDrawTest, NearObjectIsDrawnWithItsMaterial) {
     glLoadIdentity();
     gluLookAt(500, 480, 5, 500, 500, 5, 0, 0, 1);
     glEnable(GL_DEPTH_TEST);
-    bDetailTex = 0;
+    g_switches.bDetailTex = 0;
     EnableLights();
     DrawStaticObjects(CameraView(), &objects, &objects, 200.0f, 1);
     LightsOff();
-    bDetailTex = 1;
+    g_switches.bDetailTex = 1;
     const Rgba8 centre = ReadPixel(kWidth / 2, kHeight / 2);
     EXPECT_GT(centre[0], 60);
     EXPECT_GT(centre[0], 3 * centre[2]);
