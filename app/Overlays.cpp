@@ -105,7 +105,7 @@ void StepHint() {
     const bool spot = InfoSpotTargeted();
     const bool wanted =
         !g_switches.flyMode && ((spot && InfoPage() == 0) ||
-                           (!spot && g_run.advancedMode && g_camera.z < g_waterLevel + kInfoSpotHeight));
+                                (!spot && g_run.advancedMode && g_camera.z < g_waterLevel + kInfoSpotHeight));
     s_overlay.hintOpacity += (wanted ? 0.2f : -0.2f) * g_frameClock.timeFactor;
     if (s_overlay.hintOpacity < 0.0f) s_overlay.hintOpacity = 0.0f;
     if (s_overlay.hintOpacity > 1.0f) s_overlay.hintOpacity = 1.0f;

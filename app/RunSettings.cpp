@@ -211,20 +211,8 @@ void ConfirmDialogValues(DialogValues* v, int benchCount, bool developerMode, co
 }
 
 void PublishRunSettings(const RunSettings& s) {
-    g_run = s;
-    g_run.funcObj = s.funcObj;
-    g_run.snd = s.snd;
-    g_run.music = s.music;
-    DialogSwitches d;
-    d.showGround = s.showGround;
-    d.skybox = s.skyBox;
-    d.clouds = s.skyOn;
-    d.trees = s.veget;
-    d.animObj = s.animObj;
-    d.shadows = s.shadows;
-    d.lightTest = s.lightTest;
-    d.animRenderMode = s.animRenderMode;
-    ApplyDialogSwitches(d);
+    SetRunSettings(s);
+    ApplyDialogSwitches(s);
     g_userControl = s.userControl ? 1 : 0;
     g_windowWidth = s.windowWidth;
     g_windowHeight = s.windowHeight;

@@ -81,7 +81,7 @@ void BM_SimulateCreatures(benchmark::State& state) {
     for (auto _ : state) {
         g_timelineClock += 1;
         if (g_timelineClock > 3000) g_timelineClock = 0;
-        for (int i = 0; i < kMaxCreatures; ++i) UpdateCreature(*GetCreature(i));
+        for (int i = 0; i < kMaxCreatures; ++i) UpdateCreature(*GetCreature(i), 1.0f);
         benchmark::DoNotOptimize(GetCreature(0)->x);
     }
     state.SetItemsProcessed(state.iterations() * kMaxCreatures);

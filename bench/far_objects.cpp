@@ -44,9 +44,9 @@ Scene& LoadScene() {
     if (scene.ready) return scene;
     const std::string island = IslandDir();
     if (!GlFixture::EnsureContext() || chdir(island.c_str()) != 0) return scene;
-    g_run.veget = 1;
-    g_run.funcObj = 0;
-    g_run.shadows = 0;
+    EditRunSettings().veget = 1;
+    EditRunSettings().funcObj = 0;
+    EditRunSettings().shadows = 0;
     g_switches.bShadows = 0;
     g_switches.bDetailTex = 0;
     g_switches.bGLFog = 0;

@@ -186,8 +186,8 @@ void Orb_AnimMesh::StartAnimation(AnimState& state, const char* animName, int ch
     StartAnimationIn(animations, state, animName, channel, name);
 }
 
-void Orb_AnimMesh::UpdateAnimations(AnimState& state) {
-    UpdateAnimationsIn(animations, state, g_frameClock.timeFactor, animSpeed);
+void Orb_AnimMesh::UpdateAnimations(AnimState& state, float timeFactor) {
+    UpdateAnimationsIn(animations, state, timeFactor, animSpeed);
 }
 
 // Same frames, same weights, same animations: the pose would come out the same.
@@ -335,7 +335,8 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
     glPopAttrib();
     if (faded) FadeOff();
     if (fenced && fence) glSetFenceNV(fence, GL_ALL_COMPLETED_NV);
-    if (g_switches.anim_polygon_mode == 1 || g_switches.anim_polygon_mode == 2) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (g_switches.anim_polygon_mode == 1 || g_switches.anim_polygon_mode == 2)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     if (rangeOff) glEnableClientState(GL_VERTEX_ARRAY_RANGE_NV);
 
     DrainGLErrors("after pOrbModel->Draw");

@@ -53,7 +53,8 @@ class Orb_AnimMesh {
 
     ~Orb_AnimMesh();
     void StartAnimation(AnimState& state, const char* animName, int channel);
-    void UpdateAnimations(AnimState& state);
+    // Advances the animations by timeFactor frame-time units (0 holds them).
+    void UpdateAnimations(AnimState& state, float timeFactor);
     void PoseSkeleton(const AnimState& state, bool firstTime);
     void Render(const View& view, float x, float y, float z, float heading, float pitch, float roll,
                 AnimState& state, CreatureDrawState& draw, bool mainPass, float shade);

@@ -144,8 +144,7 @@ float DirectionOf(float dx, float dy) {
     return std::atan2(dy, dx) * kDegrees + 90.0f;
 }
 
-void Think(Creature& c) {
-    const float dt = g_frameClock.timeFactor;
+void Think(Creature& c, float dt) {
     Orb_AnimMesh& kind = *c.kind;
     c.decisionTimer += dt;
     if (c.decisionTimer > 48) c.decisionTimer = 0;
@@ -199,8 +198,8 @@ void Think(Creature& c) {
     c.heading += (1.1f - std::fabs(c.steering)) * (c.anim.speed * 0.2f) * (dt * t * 0.015625f);
 }
 
-void Move(Creature& c) {
-    const float dt = g_frameClock.timeFactor, v = c.anim.speed;
+void Move(Creature& c, float dt) {
+    const float v = c.anim.speed;
     const Orb_AnimMesh& kind = *c.kind;
     const float h = (c.heading - 90.0f) / kDegrees;
     c.x += dt * std::cos(h) * v * 0.01f;
@@ -223,13 +222,13 @@ void Move(Creature& c) {
     c.heading += s * kind.sensitivity * dt * 0.5555556f * (v * 0.2f);
 }
 
-void UpdateCreature(Creature& c) {
+void UpdateCreature(Creature& c, float dt) {
     if (!c.kind) return;
     if (TimelineModeOn() && c.waypoints.Count() > 0) {
         FollowKeyPoints(c);
     } else if (g_switches.bShowGround) {
-        if (c.kind->lifeLevel == 0) Think(c);
-        Move(c);
+        if (c.kind->lifeLevel == 0) Think(c, dt);
+        Move(c, dt);
     } else {
         c.z = GroundZ(c.x, c.y);
         c.heading = 0;
@@ -237,7 +236,7 @@ void UpdateCreature(Creature& c) {
     if (c.heading >= 360) c.heading -= 360;
     if (c.heading <= -360) c.heading += 360;
     if (SelectedCreature() >= 0 && GetCreature(SelectedCreature()) == &c) DrawSelectionMarkers(c);
-    c.kind->UpdateAnimations(c.anim);
+    c.kind->UpdateAnimations(c.anim, dt);
 }
 
 void PlayRandomSound(Orb_AnimMesh& kind, const char (*sounds)[128], float x, float y, float z) {

@@ -12,9 +12,10 @@ extern const char* const kIdleTable[kIdleAnimations];
 float DirectionOf(float dx, float dy);
 
 // One frame of a creature: its key points on the timeline, or its own decisions and steps.
-void UpdateCreature(Creature& c);
-void Think(Creature& c);
-void Move(Creature& c);
+// dt is the frame-time factor the creature gets (0 while everything is stopped).
+void UpdateCreature(Creature& c, float dt);
+void Think(Creature& c, float dt);
+void Move(Creature& c, float dt);
 // Plays one of the kind's sounds at the place, at most once a second per kind.
 void PlayRandomSound(Orb_AnimMesh& kind, const char (*sounds)[128], float x, float y, float z);
 

@@ -9,7 +9,6 @@
 
 void DrawAnimations(const View& view) {
     if (!g_switches.bAnimObj) return;
-    const float dt = g_frameClock.timeFactor;
     ResetRenderState();
     glShadeModel(GL_SMOOTH);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -17,11 +16,11 @@ void DrawAnimations(const View& view) {
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.5f);
     glColor4f(1, 1, 1, 1);
-    if (g_switches.bStopAll) g_frameClock.timeFactor = 0;
+    // Stopped creatures neither move nor animate: they get no time this frame.
+    const float dt = g_switches.bStopAll ? 0.0f : g_frameClock.timeFactor;
     for (int i = 0; i < kMaxCreatures; ++i)
-        if (Creature* c = GetCreature(i)) UpdateCreature(*c);
+        if (Creature* c = GetCreature(i)) UpdateCreature(*c, dt);
     DrawCreatures(view, true);
-    g_frameClock.timeFactor = dt;
     if (g_pipeline) g_pipeline->SetPointers();
 }
 

@@ -64,12 +64,7 @@ void DrawEnvironmentScene(const View& c) {
         if (g_switches.bVeget && s_cube.objects) terrain.RenderStaticObjects(c, s_cube.objects);
     }
     // Water without motion, so the map does not flicker between its faces.
-    const float clock = g_frameClock.envClock, factor = g_frameClock.timeFactor;
-    g_frameClock.envClock = 0.0f;
-    g_frameClock.timeFactor = 0.0f;
     DrawWater(c, true, false);
-    g_frameClock.envClock = clock;
-    g_frameClock.timeFactor = factor;
 }
 
 bool MovedSinceLastRender(const CubeMapClient& c, float x, float y, float z) {

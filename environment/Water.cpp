@@ -179,8 +179,9 @@ void DrawFarReflection(const View& c) {
 }
 
 // The surface: rings clearest at the viewer and opaque from 378 out to beyond the far plane.
+// step: how far the caustics move on this frame (0 for still water).
 void DrawSurface(const View& c, unsigned int texture, float ou, float ov, float height, float a,
-                 bool staticCaustics) {
+                 bool staticCaustics, float step) {
     glDisable(GL_ALPHA_TEST);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -194,7 +195,7 @@ void DrawSurface(const View& c, unsigned int texture, float ou, float ov, float 
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D,
                   kCausticsFirstTexture + (staticCaustics ? 0u : unsigned(s_water.causticsFrame)));
-    s_water.causticsFrame += 0.5f * g_frameClock.timeFactor;
+    s_water.causticsFrame += 0.5f * step;
     if (s_water.causticsFrame >= 32.0f) s_water.causticsFrame = 0.0f;
     SetActiveTextureUnit(0);
     glEnable(GL_TEXTURE_2D);
@@ -434,8 +435,12 @@ void DrawWater(const View& c, bool staticCaustics, bool aboveWater) {
     const float W = g_waterLevel;
     WaterFog();
     if (g_run.advancedMode && aboveWater) glDepthMask(GL_FALSE);
-    DrawSurface(c, kWaterTexture, c.x * -0.006666667f, g_frameClock.envClock * 0.008333334f - c.y * 0.006666667f, W,
-                WaterSurfaceOpacity(c.z, W), staticCaustics);
+    // Still water (a cube-map face) stands at clock 0 and does not move on, so the map does not
+    // flicker between its faces.
+    const float clock = staticCaustics ? 0.0f : g_frameClock.envClock;
+    const float step = staticCaustics ? 0.0f : g_frameClock.timeFactor;
+    DrawSurface(c, kWaterTexture, c.x * -0.006666667f, clock * 0.008333334f - c.y * 0.006666667f, W,
+                WaterSurfaceOpacity(c.z, W), staticCaustics, step);
     glDepthMask(GL_TRUE);
     if (g_run.advancedMode && aboveWater && c.z >= W && ReflectionAllowed()) DrawSurfaceReflection(c);
     if (g_switches.bSunRefl && g_run.advancedMode && GLCaps.textureShader && aboveWater && CTerrainDLL::IsWaterVisible())

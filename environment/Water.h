@@ -8,7 +8,8 @@
 void DrawFarSea(const View& view);
 void DrawSeaBed(const View& view);
 void DrawMirroredWorld(const View& view);
-// staticCaustics: always caustics frame 0 (cube maps); aboveWater: the view from above.
+// staticCaustics: still water for the cube maps (caustics frame 0, the clock at 0, nothing moves
+// on); aboveWater: the view from above.
 void DrawWater(const View& view, bool staticCaustics, bool aboveWater);
 
 // Inner opacity of the surface for the viewer's height above (or below) the water.

@@ -5,12 +5,7 @@
 #include <cstring>
 #include <string>
 
-float g_frameTimeFactor = 0.01f;
-float g_envClock = 0.0f;
-float g_modelAnimClock = 1.5f;
-unsigned char g_secondsByte = 0;
-int g_framePolygons = 0;
-unsigned char g_frameParity = 0;
+FrameClock g_frameClock;
 
 float g_waterLevel = 16.0f * 0.6666f;
 
@@ -18,62 +13,52 @@ int g_windowWidth = 640;
 int g_windowHeight = 480;
 unsigned char g_windowActive = 1;
 
-RunSettings g_run;
-int m_func_obj = 1;
-int m_snd = 0;
-int m_music = 0;
-
-int bShowGround, bSkyBox, bSkyON, bVeget, bAnimObj, bShadows, bLightTest;
-int bDetailTex, bGLFog, bShowFPS, bShowTime, bShowConsole;
-int bStopAll, bVegetPH, bRecalcThisPVS, bRipling, bSunRefl;
-int g_polygonMode;
-int anim_render_mode, anim_specular_on, anim_polygon_mode, anim_bump_factor;
-int test_int;
+RunSwitches g_switches;
 
 namespace {
 // The result text is shown in one message box; more than this is not worth showing.
 constexpr size_t kResultTextMax = 16384;
 
+// Apart from the state struct: both are constant-initialised, so they hold their start values
+// before any other module's start-up code can read them.
+RunSettings s_run;
+
 struct RunValuesState {
-    // The switches hold their start values before anything runs (ResetSwitches is their one list).
-    RunValuesState() { ResetSwitches(); }
     std::string resultText;
 };
 RunValuesState s_runValues;
 } // namespace
 
+const RunSettings& g_run = s_run;
+
+void SetRunSettings(const RunSettings& settings) {
+    s_run = settings;
+}
+
+RunSettings& EditRunSettings() {
+    return s_run;
+}
+
 bool IsWireframe() {
-    return g_polygonMode == kPolygonLine;
+    return g_switches.polygonMode == kPolygonLine;
 }
 
-void ApplyDialogSwitches(const DialogSwitches& values) {
-    bShowGround = values.showGround;
-    bSkyBox = values.skybox;
-    bSkyON = values.clouds;
-    bVeget = values.trees;
-    bAnimObj = values.animObj;
-    bShadows = values.shadows;
-    bLightTest = values.lightTest;
-    anim_render_mode = values.animRenderMode;
+void ApplyDialogSwitches(const RunSettings& s) {
+    g_switches.bShowGround = s.showGround;
+    g_switches.bSkyBox = s.skyBox;
+    g_switches.bSkyON = s.skyOn;
+    g_switches.bVeget = s.veget;
+    g_switches.bAnimObj = s.animObj;
+    g_switches.bShadows = s.shadows;
+    g_switches.bLightTest = s.lightTest;
+    g_switches.anim_render_mode = s.animRenderMode;
+    g_switches.flyMode = s.flyMode;
+    g_switches.precPVS = s.precPVS;
 }
 
+// The start values are the member initialisers of RunSwitches (its one list).
 void ResetSwitches() {
-    ApplyDialogSwitches(DialogSwitches{});
-    bDetailTex = 1;
-    bGLFog = 1;
-    bShowFPS = 1;
-    bShowTime = 0;
-    bShowConsole = 1;
-    bStopAll = 0;
-    bVegetPH = 0;
-    bRecalcThisPVS = 0;
-    bRipling = 1;
-    bSunRefl = 1;
-    g_polygonMode = kPolygonFill;
-    anim_specular_on = 1;
-    anim_polygon_mode = 0;
-    anim_bump_factor = 10;
-    test_int = 0;
+    g_switches = RunSwitches{};
 }
 
 void AppendResultText(const char* text) {

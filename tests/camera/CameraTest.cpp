@@ -17,7 +17,7 @@ constexpr float kGround = 10.0f;
 class CameraTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_run = RunSettings{};
+        EditRunSettings() = RunSettings{};
         g_waterLevel = 0;
         TestTerrain::Install([](float, float) { return kGround; });
         InitCamera(g_camera, false);

@@ -24,7 +24,7 @@ namespace {
 class StatisticsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_run = RunSettings{};
+        EditRunSettings() = RunSettings{};
         g_switches.bShowFPS = 0;
         g_frameClock.envClock = 100;
         ResetFrameStatistics();
@@ -39,8 +39,8 @@ class StatisticsTest : public ::testing::Test {
 
 TEST_F(StatisticsTest, ResultsFileLayout) {
     TempDir dir;
-    g_run.demoMode = 1;
-    g_run.benchCount = 100000;
+    EditRunSettings().demoMode = 1;
+    EditRunSettings().benchCount = 100000;
     // A window closes on the first frame more than 1000 ms after its start, counting that frame.
     Second(0, 40);
     Second(1000.5, 38);
@@ -59,10 +59,10 @@ TEST_F(StatisticsTest, ResultsFileLayout) {
 
 TEST_F(StatisticsTest, RunsWithoutAWholeMeasuredSecondKeepTheEarlierResults) {
     TempDir dir;
-    g_run.benchCount = 10;
+    EditRunSettings().benchCount = 10;
     const char* names[] = {"fps.txt", "fps_fly.txt", "fps_bump.txt", "fps_refl.txt", "fps_refr.txt", "fps.txt"};
     for (int mode = 0; mode <= 5; mode++) EXPECT_STREQ(BenchmarkResultsFileName(mode), names[mode]);
-    g_run.demoMode = 3;
+    EditRunSettings().demoMode = 3;
     dir.Write("fps_refl.txt", "37.50 Amber Reach Benchmark\r\n");
     // No statistics at all (failed start, frame capture), and a run shorter than the first
     // window (early Escape).
@@ -93,12 +93,12 @@ std::string JsonString(const std::string& json, const std::string& key) {
 
 TEST_F(StatisticsTest, JsonResultsMatchTheTextFileAndTheRunsSettings) {
     TempDir dir;
-    g_run.demoMode = 1;
-    g_run.benchCount = 100000;
-    g_run.renderMode = 1;
-    g_run.advancedMode = false;
-    g_run.skyBox = 0;
-    g_run.shadows = 0;
+    EditRunSettings().demoMode = 1;
+    EditRunSettings().benchCount = 100000;
+    EditRunSettings().renderMode = 1;
+    EditRunSettings().advancedMode = false;
+    EditRunSettings().skyBox = 0;
+    EditRunSettings().shadows = 0;
     g_windowWidth = 800, g_windowHeight = 600;
     Second(0, 40);
     Second(1000.5, 38);
@@ -177,8 +177,8 @@ TEST_F(StatisticsTest, NoFileWithoutBenchOrInTheInteractiveMode) {
         int demoMode, bench;
     } cases[] = {{1, 0}, {0, 100}};
     for (const Case& c : cases) {
-        g_run.demoMode = c.demoMode;
-        g_run.benchCount = c.bench;
+        EditRunSettings().demoMode = c.demoMode;
+        EditRunSettings().benchCount = c.bench;
         Second(0, 30);
         WriteBenchmarkResults();
         EXPECT_TRUE(dir.Read("fps_fly.txt").empty());
@@ -200,8 +200,8 @@ TEST_F(StatisticsTest, FrameTimesAreKeptForABenchmarkOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetFrameStatistics();
-        g_run.demoMode = c.demoMode;
-        g_run.benchCount = c.bench;
+        EditRunSettings().demoMode = c.demoMode;
+        EditRunSettings().benchCount = c.bench;
         Second(0, 30);
         EXPECT_EQ(FrameTimes().size(), c.kept);
     }

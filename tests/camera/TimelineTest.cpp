@@ -114,7 +114,7 @@ TEST(KeyPoints, PathLengthOfAStraightRun) {
 class CameraPathTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_run = RunSettings{};
+        EditRunSettings() = RunSettings{};
         g_switches.flyMode = true;
         TestTerrain::Install([](float, float) { return 0.0f; });
         InitCamera(g_camera, false);
@@ -196,7 +196,7 @@ TEST_F(CameraPathTest, EmptyTimeWindowPlaysTheWholeMovie) {
         TempDir dir;
         dir.Write("engine.ini", c.ini);
         ResetTimeline();
-        g_run.demoMode = c.demoMode;
+        EditRunSettings().demoMode = c.demoMode;
         EXPECT_FLOAT_EQ(TimeWindowStart(), c.start) << c.ini;
         EXPECT_FLOAT_EQ(TimeWindowStop(), c.stop) << c.ini;
         g_timelineClock = 300;
@@ -239,7 +239,7 @@ TEST_F(CameraPathTest, CapturedFramesKeepTheirStepWhileTheMusicRunsAhead) {
     TempDir dir;
     dir.Write("engine.ini", "m_play_demo=1\r\nm_time_start=0\r\nm_time_stop=3500\r\n");
     dir.Write("data/sound/music/halvor.cmf", WavBytes(Tone(440, 5.0f), 1, 44100));
-    g_run.music = 1;
+    EditRunSettings().music = 1;
     UseSoundLoopbackOutput(true);
     InitSound();
     PlayMusic("data\\sound\\music\\halvor.cmf", 2000);
@@ -258,7 +258,7 @@ TEST_F(CameraPathTest, CapturedFramesKeepTheirStepWhileTheMusicRunsAhead) {
     EXPECT_FLOAT_EQ(g_timelineClock, 3);
     ShutdownSound();
     UseSoundLoopbackOutput(false);
-    g_run.music = 0;
+    EditRunSettings().music = 0;
 }
 
 TEST(WaypointFiles, RoundTripAndBadFiles) {

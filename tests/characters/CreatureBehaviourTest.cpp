@@ -102,7 +102,7 @@ class Behaviour : public ::testing::Test {
     // Runs Think until its next decision frame (the timer wraps past 48 to 0).
     void ThinkToDecision(Creature& c) {
         c.decisionTimer = 48.5f;
-        Think(c);
+        Think(c, 1.0f);
         ASSERT_EQ(c.decisionTimer, 0.0f);
     }
     std::unique_ptr<Orb_AnimMesh> kinds_[3];
@@ -154,14 +154,14 @@ TEST_F(Behaviour, FleeingTurnsAwayHuntingTurnsTowardIdlingTurnsHomeSlowly) {
     h.anim.speed = 10;
     Put(1, kPrey, 530, 500);
     h.huntTimer = 5;
-    Think(h);
+    Think(h, 1.0f);
     const float towardPrey = h.heading;
     EXPECT_GT(towardPrey, 0) << "east lies at heading 90: the hunter turns up from 0";
 
     h.heading = 0;
     PlaceCreature(1, nullptr);
     Put(2, kEnemy, 520, 500);
-    Think(h);
+    Think(h, 1.0f);
     EXPECT_LT(h.heading, 0) << "away from the enemy in the east";
 
     // Home far to the east, nothing else around: the turn is a sixth of the hunt's.
@@ -169,7 +169,7 @@ TEST_F(Behaviour, FleeingTurnsAwayHuntingTurnsTowardIdlingTurnsHomeSlowly) {
     h.heading = 0;
     h.threat = {0, 0, 0};
     h.home = {530, 500, 0};
-    Think(h);
+    Think(h, 1.0f);
     EXPECT_NEAR(h.heading, towardPrey / 6, 1e-4f);
 }
 
@@ -190,10 +190,10 @@ TEST_F(Behaviour, TheLowerSlotWinsATieAndTheNearestWinsOtherwise) {
     Put(3, kPrey, 500, 520); // Chebyshev 20
     Put(1, kPrey, 520, 510); // Chebyshev 20, lower slot
     Put(9, kPrey, 485, 485); // Chebyshev 15
-    Think(h);
+    Think(h, 1.0f);
     EXPECT_EQ(h.target.x, 485);
     PlaceCreature(9, nullptr);
-    Think(h);
+    Think(h, 1.0f);
     EXPECT_EQ(h.target.x, 520) << "slot 1 before slot 3";
 }
 
@@ -201,8 +201,7 @@ TEST_F(Behaviour, StoppedTimeDecidesNothing) {
     Creature& h = Put(0, kHunter, 500, 500);
     Put(1, kPrey, 530, 500);
     h.huntTimer = 5;
-    g_frameClock.timeFactor = 0;
-    for (int i = 0; i < 100; ++i) Think(h);
+    for (int i = 0; i < 100; ++i) Think(h, 0.0f);
     EXPECT_EQ(h.decisionTimer, 47);
     EXPECT_STREQ(Playing(h, 0), "BreathLoop");
 }
@@ -211,10 +210,10 @@ TEST_F(Behaviour, TheHuntEndsWhenItsTimerRunsOut) {
     Creature& h = Put(0, kHunter, 500, 500);
     Put(1, kPrey, 470, 500); // west, at heading 270; home (where it stands) reads as heading 90
     h.huntTimer = 9.99f;
-    Think(h);
+    Think(h, 1.0f);
     EXPECT_EQ(h.huntTimer, -10);
     h.anim.speed = 10;
-    Think(h);
+    Think(h, 1.0f);
     EXPECT_GT(h.heading, 0) << "idling turns toward home, not toward the prey";
 }
 
@@ -245,7 +244,7 @@ TEST_F(Behaviour, SteepGroundAheadTurnsTheWalkerAway) {
     // Heading 180 walks toward +y; the cliff lies ahead on its right (east, +x).
     Creature& c = Put(0, kHunter, 503, 500, 180);
     c.anim.speed = 20;
-    Move(c);
+    Move(c, 1.0f);
     // Turning away from +x while walking +y means a growing heading.
     EXPECT_GT(c.steering, 0);
     EXPECT_GT(c.heading, 180);
@@ -258,14 +257,14 @@ TEST_F(Behaviour, ObstaclesAheadTurnTheWalkerAwayAndADeadEndTurnsSteadily) {
     BuildObstacleMap(grid, sizes, {{520, 520}}); // a building north-east
     Creature& c = Put(0, kHunter, 500, 508, 180);
     c.anim.speed = 20;
-    Move(c);
+    Move(c, 1.0f);
     EXPECT_GT(c.heading, 180) << "away from the building on the right";
 
     // Everything equal all around and worst straight ahead: the steady turn.
     ResetObstacleMap();
     Creature& d = Put(1, kHunter, 300, 300, 90);
     d.anim.speed = 10;
-    Move(d);
+    Move(d, 1.0f);
     EXPECT_EQ(d.steering, 0);
     EXPECT_NEAR(d.heading, 90 + 10 * 0.2f * 2, 1e-4f);
 }
@@ -276,8 +275,8 @@ TEST_F(Behaviour, FlyersAndSwimmersKeepTheirLevels) {
     kinds_[kEnemy]->lifeLevel = -1;
     Creature& flyer = Put(0, kPrey, 500, 500);
     Creature& swimmer = Put(1, kEnemy, 600, 600);
-    Move(flyer);
-    Move(swimmer);
+    Move(flyer, 1.0f);
+    Move(swimmer, 1.0f);
     EXPECT_FLOAT_EQ(flyer.z, 10 + 2 * 6 + 12);
     EXPECT_FLOAT_EQ(swimmer.z, 9);
 }
@@ -329,19 +328,19 @@ TEST_F(Behaviour, KeyPointsMoveTheCreatureAndStartTheirAnimations) {
     InsertWaypoint(c.waypoints, MakeWaypoint(200, 100, 50, 100, "ShowAggr"));
     InsertWaypoint(c.waypoints, MakeWaypoint(300, 100, 50, 200, "RunLoop"));
     g_timelineClock = 50;
-    UpdateCreature(c);
+    UpdateCreature(c, 1.0f);
     EXPECT_GT(c.x, 100);
     EXPECT_LT(c.x, 200);
     EXPECT_FLOAT_EQ(c.z, 0) << "a walker stands on the ground, not at the key's height";
     EXPECT_STREQ(Playing(c, 0), "WalkLoop");
     EXPECT_EQ(c.kind->lastSoundTime, -10) << "walking keys make no call";
     g_timelineClock = 150;
-    UpdateCreature(c);
+    UpdateCreature(c, 1.0f);
     EXPECT_STREQ(Playing(c, 1), "ShowAggr") << "an action plays on channel 1";
     EXPECT_GE(c.kind->lastSoundTime, 0) << "the threat display calls through the positional player";
     EXPECT_STREQ(Playing(c, 0), "WalkLoop");
     g_timelineClock = 250;
-    UpdateCreature(c);
+    UpdateCreature(c, 1.0f);
     EXPECT_STREQ(Playing(c, 0), "RunLoop");
     EXPECT_FLOAT_EQ(c.x, 300);
 }

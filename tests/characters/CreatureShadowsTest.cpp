@@ -35,10 +35,10 @@ class ShadowsTest : public GlFixture {
         ForceConsoleWindow(true);
         ForgetCreatureKinds();
         ResetCreatureSchedulers();
-        g_run.animObj = 1;
-        g_run.demoMode = 0;
-        g_run.editorMode = false;
-        g_run.advancedMode = true;
+        EditRunSettings().animObj = 1;
+        EditRunSettings().demoMode = 0;
+        EditRunSettings().editorMode = false;
+        EditRunSettings().advancedMode = true;
         g_switches.bAnimObj = 1;
         g_switches.bShadows = 1;
         g_switches.bShowGround = 0; // no obstacle map, no terrain

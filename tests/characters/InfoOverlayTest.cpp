@@ -70,7 +70,7 @@ class InfoFocus : public GlFixture {
         ForgetCreatureKinds();
         ResetInfoOverlay();
         g_switches.flyMode = false;
-        g_run.advancedMode = true;
+        EditRunSettings().advancedMode = true;
         g_switches.bAnimObj = 1;
         g_waterLevel = 0;
         dir_.Write("data/info.txt", "[If Spot over Dinosaur]\nPress space\n\n[T-Rex]\nA rex\n\n");

@@ -46,9 +46,9 @@ class RosterTest : public GlFixture {
         ForceConsoleWindow(true);
         ClearConsole();
         ForgetCreatureKinds();
-        g_run.animObj = 1;
-        g_run.demoMode = 0;
-        g_run.editorMode = false;
+        EditRunSettings().animObj = 1;
+        EditRunSettings().demoMode = 0;
+        EditRunSettings().editorMode = false;
         g_waterLevel = 10;
         InitOrbAnimationSubsystem(nullptr, false, false, nullptr, nullptr, nullptr);
     }
@@ -194,7 +194,7 @@ TEST_F(RosterTest, CameraPathsLoadWithoutCreaturesToo) {
     ASSERT_TRUE(SaveCameraPaths(0));
     for (int animals : {0, 1}) {
         CameraPositionPath(0).Clear();
-        g_run.animObj = animals;
+        EditRunSettings().animObj = animals;
         LoadCreatureKinds();
         EXPECT_EQ(CreatureCount(), 0);
         ASSERT_EQ(CameraPositionPath(0).Count(), 1) << "animals " << animals;
@@ -294,7 +294,7 @@ TEST(ObstacleMapFiles, LargeStaticObjectsAreObstaclesSmallOnesAreNot) {
     TempDir dir;
     ResetStaticCatalogue();
     ResetObstacleMap();
-    g_run.veget = 1;
+    EditRunSettings().veget = 1;
     dir.Write("data/static.dat", "// types\r\ndata\\models\\rock.qgf 5 0 0 0 0 0 0 0\r\n"
                                  "data\\models\\fern.qgf 2 0 0 0 0 0 0 0\r\n");
     // Element size 6, then a rock (type 1) at (300, 300) and a fern (type 2) at (600, 600).

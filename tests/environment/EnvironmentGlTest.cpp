@@ -303,8 +303,8 @@ TEST_F(EnvironmentGl, ReflectionDrawsTheBuildingsOnlyWhenAskedAndClipsThem) {
     };
     const RunSettings saved = g_run;
     const int savedGround = g_switches.bShowGround, savedSky = g_switches.bSkyBox;
-    g_run.advancedMode = true;
-    g_run.demoMode = 1;
+    EditRunSettings().advancedMode = true;
+    EditRunSettings().demoMode = 1;
     g_switches.bShowGround = 0; // no terrain in this test
     g_switches.bSkyBox = 0;
     SetReflectedFunctionalObjectsCallback(ProbeReflectedObjects);
@@ -322,7 +322,7 @@ TEST_F(EnvironmentGl, ReflectionDrawsTheBuildingsOnlyWhenAskedAndClipsThem) {
     }
     SetReflectedFunctionalObjectsCallback(nullptr);
     ResetWaterReflectionForTest();
-    g_run = saved;
+    EditRunSettings() = saved;
     g_switches.bShowGround = savedGround;
     g_switches.bSkyBox = savedSky;
 }

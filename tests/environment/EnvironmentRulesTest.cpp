@@ -57,11 +57,11 @@ TEST(WaterReflection, RunsInTheAdvancedModeOutsideTheShaderDemos) {
         bool runs;
     } cases[] = {{true, 0, true}, {true, 1, true}, {true, 2, false}, {true, 4, false}, {false, 0, false}};
     for (const auto& c : cases) {
-        g_run.advancedMode = c.advanced;
-        g_run.demoMode = c.demo;
+        EditRunSettings().advancedMode = c.advanced;
+        EditRunSettings().demoMode = c.demo;
         EXPECT_EQ(WaterReflectionRuns(), c.runs) << c.advanced << " " << c.demo;
     }
-    g_run = saved;
+    EditRunSettings() = saved;
 }
 
 TEST(WaterReflection, TextureSizeFitsTheWindowHeight) {

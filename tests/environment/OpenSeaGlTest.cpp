@@ -52,7 +52,7 @@ class OpenSea : public GlFixture {
     void TearDown() override {
         ResetShorelineForTest();
         terrain.Release();
-        g_run = saved_;
+        EditRunSettings() = saved_;
         ResetCapabilitiesForTest();
         ResetWaterReflectionForTest();
         GlFixture::TearDown();
@@ -109,8 +109,8 @@ TEST_F(OpenSea, SeaFillsTheViewBelowTheHorizon) {
     for (int mode : {0, 1}) {
         ResetCapabilitiesForTest();
         ASSERT_TRUE(CheckCapabilities(mode, true));
-        g_run.advancedMode = mode == 0;
-        g_run.demoMode = 1;
+        EditRunSettings().advancedMode = mode == 0;
+        EditRunSettings().demoMode = 1;
         for (const Case& v : views) {
             SCOPED_TRACE(std::string(v.what) + (mode == 0 ? ", advanced mode" : ", basic mode"));
             g_camera = Camera{};

@@ -19,7 +19,7 @@ class Keys : public ::testing::Test {
     void SetUp() override {
         ResetSwitches();
         StopExitFlight();
-        g_run = RunSettings{};
+        EditRunSettings() = RunSettings{};
         g_userControl = 1;
         g_musicWanted = true;
         ForceConsoleWindow(true);
@@ -28,7 +28,7 @@ class Keys : public ::testing::Test {
     }
     void TearDown() override {
         StopExitFlight();
-        g_run = RunSettings{};
+        EditRunSettings() = RunSettings{};
         DrainQuit();
         ForceConsoleWindow(false);
         ForgetDeveloperMode();
@@ -56,12 +56,15 @@ struct ToggleCase {
 };
 
 const ToggleCase kToggles[] = {
-    {'A', &g_switches.bAnimObj, true},    {'B', &g_switches.bSkyBox, true},        {'D', &g_switches.bDetailTex, true},
-    {'E', &g_switches.bShowTime, true},   {'F', &g_switches.bGLFog, true},         {'G', &g_switches.bShowGround, true},
-    {'H', &g_switches.bShadows, true},    {'I', &g_switches.bShowFPS, true},       {'L', &g_switches.bLightTest, true},
-    {'O', &g_switches.bStopAll, true},    {'S', &g_switches.bSkyON, true},         {'T', &g_switches.bVeget, true},
-    {'V', &g_switches.bVegetPH, true},    {'X', &g_switches.bRecalcThisPVS, true}, {'`', &g_switches.bShowConsole, true},
-    {'l', &g_switches.bLightTest, false}, {'r', &g_switches.bRipling, false},      {'t', &g_switches.bSunRefl, false},
+    {'A', &g_switches.bAnimObj, true},     {'B', &g_switches.bSkyBox, true},
+    {'D', &g_switches.bDetailTex, true},   {'E', &g_switches.bShowTime, true},
+    {'F', &g_switches.bGLFog, true},       {'G', &g_switches.bShowGround, true},
+    {'H', &g_switches.bShadows, true},     {'I', &g_switches.bShowFPS, true},
+    {'L', &g_switches.bLightTest, true},   {'O', &g_switches.bStopAll, true},
+    {'S', &g_switches.bSkyON, true},       {'T', &g_switches.bVeget, true},
+    {'V', &g_switches.bVegetPH, true},     {'X', &g_switches.bRecalcThisPVS, true},
+    {'`', &g_switches.bShowConsole, true}, {'l', &g_switches.bLightTest, false},
+    {'r', &g_switches.bRipling, false},    {'t', &g_switches.bSunRefl, false},
 };
 
 TEST_F(Keys, TogglesFollowTheirTables) {
@@ -107,9 +110,9 @@ TEST_F(Keys, KeyListNamesTheKeysOfEachMode) {
         EXPECT_TRUE(listed) << mode;
         EXPECT_TRUE(help || mode == kKeysDeveloper) << mode;
     }
-    g_run.editorMode = true;
+    EditRunSettings().editorMode = true;
     EXPECT_EQ(CurrentKeyListModes() & ~unsigned(kKeysDeveloper), unsigned(kKeysEditor));
-    g_run.editorMode = false;
+    EditRunSettings().editorMode = false;
     g_userControl = 0;
     EXPECT_EQ(CurrentKeyListModes() & ~unsigned(kKeysDeveloper), unsigned(kKeysFlyThrough));
 }

@@ -13,8 +13,8 @@ namespace {
 TEST(MusicFade, StartUpMusicFadesIn) {
     TempDir dir;
     dir.Write("data/sound/music/halvor.cmf", WavBytes(Tone(440, 3.0f), 1, 44100));
-    g_run = RunSettings{};
-    g_run.music = 1;
+    EditRunSettings() = RunSettings{};
+    EditRunSettings().music = 1;
     UseSoundLoopbackOutput(true);
     InitSound();
     SetMusicVolume(1);
@@ -33,7 +33,7 @@ TEST(MusicFade, StartUpMusicFadesIn) {
     EXPECT_NEAR(Render(0.1f).Rms() / full, 0.2f, 0.01f);
     ShutdownSound();
     UseSoundLoopbackOutput(false);
-    g_run.music = 0;
+    EditRunSettings().music = 0;
 }
 
 } // namespace

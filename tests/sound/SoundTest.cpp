@@ -40,10 +40,10 @@ class SoundTest : public ::testing::Test {
     }
     void Start(int snd, int music, int demoMode) {
         ShutdownSound();
-        g_run = RunSettings{};
-        g_run.demoMode = demoMode;
-        g_run.snd = snd;
-        g_run.music = music;
+        EditRunSettings() = RunSettings{};
+        EditRunSettings().demoMode = demoMode;
+        EditRunSettings().snd = snd;
+        EditRunSettings().music = music;
         // Facing +x: +y is on the left.
         g_camera = Camera{};
         g_camera.x = 100, g_camera.y = 100, g_camera.z = 20, g_camera.yaw = 90;

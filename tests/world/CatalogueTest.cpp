@@ -81,16 +81,16 @@ class CatalogueTest : public WorldGlTest {
         WorldGlTest::SetUp();
         saved_ = g_run;
         savedFunc_ = g_run.funcObj;
-        g_run.veget = 1;
-        g_run.funcObj = 1;
-        g_run.useLMaps = true;
-        g_run.shadows = 0;
+        EditRunSettings().veget = 1;
+        EditRunSettings().funcObj = 1;
+        EditRunSettings().useLMaps = true;
+        EditRunSettings().shadows = 0;
         WriteJpeg("data\\models\\wood.jpg", 120, 80, 40);
     }
     void TearDown() override {
         ResetStaticCatalogue();
-        g_run = saved_;
-        g_run.funcObj = savedFunc_;
+        EditRunSettings() = saved_;
+        EditRunSettings().funcObj = savedFunc_;
         WorldGlTest::TearDown();
     }
     // A box model of the given extents with one opaque textured material.
@@ -162,7 +162,7 @@ TEST_F(CatalogueTest, SlotRulesGroupsSizeZeroAndNamedSlots) {
     for (int i = 1; i <= 30; ++i)
         text += "data\\models\\b.qgf " + std::to_string(i == 12 ? 0 : i) + " 0 0 0 0 0 0 0\n";
     WriteFile("data\\static.dat", text);
-    g_run.veget = 0;
+    EditRunSettings().veget = 0;
     // A named slot leaves the counter where it was.
     ASSERT_TRUE(LoadStaticObjectType(28));
     EXPECT_NE(GetStaticObjectType(28), nullptr);

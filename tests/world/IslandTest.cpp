@@ -31,11 +31,11 @@ class IslandTest : public GlFixture {
         if (!island || !getcwd(previous_, sizeof previous_) || chdir(island) != 0) return;
         if (!FsExists("data\\static.dat") || !EnsureContext()) return;
         saved_ = g_run;
-        g_run.veget = 1;
-        g_run.funcObj = 1;
-        g_run.useLMaps = true;
-        g_run.usePVS = true;
-        g_run.shadows = 0;
+        EditRunSettings().veget = 1;
+        EditRunSettings().funcObj = 1;
+        EditRunSettings().useLMaps = true;
+        EditRunSettings().usePVS = true;
+        EditRunSettings().shadows = 0;
         g_switches.precPVS = false;
         ready_ = terrain.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, s_fog, 0.6666f, 16,
                                     0.25f, 512, 512, 100, 1024, 768, 0, Quiet, Quiet, nullptr, nullptr, 512,
@@ -46,7 +46,7 @@ class IslandTest : public GlFixture {
             g_switches.precPVS = false;
             ResetStaticCatalogue();
             terrain.Release();
-            g_run = saved_;
+            EditRunSettings() = saved_;
         }
         if (previous_[0] && chdir(previous_) != 0) perror("chdir");
     }
@@ -144,12 +144,12 @@ TEST_F(IslandTest, ObstacleMapKeepsTheBuildingsWithStaticObjectsOff) {
     ASSERT_NE(hut, nullptr);
     for (int veget : {1, 0}) {
         SCOPED_TRACE(veget);
-        g_run.veget = veget;
+        EditRunSettings().veget = veget;
         ResetObstacleMap();
         BuildObstacleMapOnce();
         EXPECT_GT(ObstacleMapCell(hut->x, hut->y), 50.0f);
     }
-    g_run.veget = 1;
+    EditRunSettings().veget = 1;
     ResetObstacleMap();
 }
 
@@ -172,13 +172,13 @@ TEST_F(IslandTest, IndoorsInHutAndCaveWithAndWithoutSets) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_run.usePVS = c.usePVS;
+        EditRunSettings().usePVS = c.usePVS;
         const IndoorView view =
             FindIndoorView(float(c.object->x) + c.dx, float(c.object->y) + c.dx * 0.6f, c.object->z + c.dz);
         EXPECT_EQ(view.indoors, c.indoors);
         EXPECT_EQ(view.visibility != nullptr, c.set);
     }
-    g_run.usePVS = true;
+    EditRunSettings().usePVS = true;
 }
 
 TEST_F(IslandTest, WalkingIntoAHutWallStopsAtTheWall) {

@@ -150,15 +150,15 @@ class StaticTypeTest : public WorldGlTest {
     void SetUp() override {
         WorldGlTest::SetUp();
         saved_ = g_run;
-        g_run.veget = 1;
-        g_run.useLMaps = true;
-        g_run.shadows = 0;
+        EditRunSettings().veget = 1;
+        EditRunSettings().useLMaps = true;
+        EditRunSettings().shadows = 0;
         WriteJpeg("data\\models\\wood.jpg", 120, 80, 40);
         WriteJpeg("data\\models\\leaf.jpg", 20, 180, 40);
         WriteJpeg("data\\models\\leaf_opa.jpg", 255, 255, 255);
     }
     void TearDown() override {
-        g_run = saved_;
+        EditRunSettings() = saved_;
         UseTerrainLibraryForCollision();
         WorldGlTest::TearDown();
     }

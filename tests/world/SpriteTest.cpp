@@ -52,9 +52,9 @@ class SpriteTest : public WorldGlTest {
     void SetUp() override {
         WorldGlTest::SetUp();
         saved_ = g_run;
-        g_run.veget = 1;
-        g_run.shadows = 0;
-        g_run.useLMaps = false;
+        EditRunSettings().veget = 1;
+        EditRunSettings().shadows = 0;
+        EditRunSettings().useLMaps = false;
         g_switches.bShadows = 0;
         g_switches.bDetailTex = 0;
         g_switches.bGLFog = 0;
@@ -85,7 +85,7 @@ class SpriteTest : public WorldGlTest {
         ResetRenderState();
         glDisableClientState(GL_VERTEX_ARRAY);
         ResetCapabilitiesForTest();
-        g_run = saved_;
+        EditRunSettings() = saved_;
         g_switches.bShadows = 1;
         g_switches.bDetailTex = 1;
         g_switches.bGLFog = 1;

@@ -43,9 +43,9 @@ class StaticDrawTest : public WorldGlTest {
     void SetUp() override {
         WorldGlTest::SetUp();
         saved_ = g_run;
-        g_run.veget = 1;
-        g_run.shadows = 0;
-        g_run.useLMaps = false;
+        EditRunSettings().veget = 1;
+        EditRunSettings().shadows = 0;
+        EditRunSettings().useLMaps = false;
         g_switches.bShadows = 0;
         g_windowWidth = kWidth;
         g_windowHeight = kHeight;
@@ -63,7 +63,7 @@ class StaticDrawTest : public WorldGlTest {
         DestroyVertexPipeline();
         ResetRenderState();
         glDisableClientState(GL_VERTEX_ARRAY);
-        g_run = saved_;
+        EditRunSettings() = saved_;
         g_switches.bShadows = 1;
         WorldGlTest::TearDown();
     }
