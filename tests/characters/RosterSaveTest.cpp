@@ -54,9 +54,9 @@ class RosterSaveTest : public GlFixture {
         ForceConsoleWindow(true);
         ClearConsole();
         ForgetCreatureKinds();
-        g_run.animObj = 1;
-        g_run.demoMode = 0;
-        g_run.editorMode = false;
+        EditRunSettings().animObj = 1;
+        EditRunSettings().demoMode = 0;
+        EditRunSettings().editorMode = false;
         InitOrbAnimationSubsystem(nullptr, false, false, nullptr, nullptr, nullptr);
         s_box.clear();
         s_flushes = 0;
