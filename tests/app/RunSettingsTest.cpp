@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameDriver.h"
 #include "app/MainWindow.h"
 #include "app/RunSettings.h"
 #include "app/SettingsDialog.h"
@@ -253,6 +254,54 @@ TEST(RunSettings, NoDialogWithoutSettingsFileWritesNothing) {
 
 namespace {
 // The dialog draws in both layouts without tripping the toolkit (offscreen window).
+// The switches whose start value the dialog gives, each with the setting it starts from.
+struct DialogSwitch {
+    const char* name;
+    int RunSettings::*setting;
+    int RunSwitches::*live;
+};
+const DialogSwitch kDialogSwitches[] = {
+    {"bShowGround", &RunSettings::showGround, &RunSwitches::bShowGround},
+    {"bSkyBox", &RunSettings::skyBox, &RunSwitches::bSkyBox},
+    {"bSkyON", &RunSettings::skyOn, &RunSwitches::bSkyON},
+    {"bVeget", &RunSettings::veget, &RunSwitches::bVeget},
+    {"bAnimObj", &RunSettings::animObj, &RunSwitches::bAnimObj},
+    {"bShadows", &RunSettings::shadows, &RunSwitches::bShadows},
+    {"bLightTest", &RunSettings::lightTest, &RunSwitches::bLightTest},
+    {"anim_render_mode", &RunSettings::animRenderMode, &RunSwitches::anim_render_mode},
+};
+
+// Confirming starts each such switch from its setting; the keys then move the switch only, and
+// a reset goes back to the settings' defaults.
+TEST(RunSettings, ConfirmedSettingsStartTheDialogSwitches) {
+    const RunSettings saved = g_run;
+    for (const DialogSwitch& d : kDialogSwitches) {
+        RunSettings s;
+        s.*d.setting = s.*d.setting == 1 ? 0 : 1;
+        PublishRunSettings(s);
+        EXPECT_EQ(g_switches.*d.live, s.*d.setting) << d.name;
+        g_switches.*d.live = 5;
+        EXPECT_EQ(g_run.*d.setting, s.*d.setting) << d.name;
+        ResetSwitches();
+        EXPECT_EQ(g_switches.*d.live, RunSettings{}.*d.setting) << d.name;
+    }
+    SetRunSettings(saved);
+}
+
+// The exit flight turns fly mode on for the rest of the run; the setting stays as confirmed.
+TEST(RunSettings, ExitFlightTurnsTheLiveFlyModeOn) {
+    const RunSettings saved = g_run;
+    PublishRunSettings(RunSettings{});
+    ASSERT_FALSE(g_switches.flyMode);
+    StartExitFlight(10, 20, 30);
+    EXPECT_TRUE(ExitFlightRunning());
+    EXPECT_TRUE(g_switches.flyMode);
+    EXPECT_FALSE(g_run.flyMode);
+    StopExitFlight();
+    ResetSwitches();
+    SetRunSettings(saved);
+}
+
 TEST(SettingsDialog, DrawsBothLayouts) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     EXPECT_TRUE(PreviewSettingsDialog(3, false));
