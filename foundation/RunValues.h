@@ -1,7 +1,8 @@
 #pragma once
-// The values every subsystem reads for the whole run, under their own names: the frame-time
-// factor and the clocks, the water level, the window size, the run settings, the run-time
-// switches and the result text. GL-free, so every layer can read them; app/ sets them.
+// The values every subsystem reads for the whole run, grouped by role: the frame clock (moves
+// every frame), the water level and the window size, the run settings (fixed once the dialog is
+// confirmed), the run-time switches (live, flipped by the keys) and the result text. GL-free,
+// so every layer can read them; app/ sets them.
 //
 // The high-resolution counter (GetSeconds, GetMilliseconds) is platform/window/SystemServices.h.
 
