@@ -69,8 +69,9 @@ View BuildMainView(const IndoorView& indoor) {
                       std::fabs(c.z - g_waterLevel) * 0.00390625f + 0.2f;
     if (indoors) nearPlane *= 0.25f;
     if (!g_switches.bShowGround) nearPlane /= 8.0f;
-    const ViewProjection projection = ComputeViewProjection(float(g_windowWidth) / float(g_windowHeight), c.z,
-                                                            g_waterLevel, g_frameClock.envClock, g_switches.bShowGround != 0);
+    const ViewProjection projection =
+        ComputeViewProjection(float(g_windowWidth) / float(g_windowHeight), c.z, g_waterLevel,
+                              g_frameClock.envClock, g_switches.bShowGround != 0);
     StepEyeDrop(g_crouch != 0);
     View view = MakePerspectiveView(c.x, c.y, c.z - g_eyeDrop, c.yaw, c.pitch, c.roll, c.forward, c.side,
                                     c.up, projection.fovY, projection.aspect, nearPlane, kFarPlane,
@@ -156,8 +157,9 @@ void FarSeaPass(const View& v) {
     DrawFarSea(v);
 }
 void TerrainPass(const View& v) {
-    g_frameClock.polygons += terrain.Render(v, g_switches.bDetailTex != 0, g_switches.bGLFog != 0, g_switches.bVeget || g_run.funcObj, 0,
-                                      v.indoorVisibility, g_frameClock.timeFactor);
+    g_frameClock.polygons +=
+        terrain.Render(v, g_switches.bDetailTex != 0, g_switches.bGLFog != 0,
+                       g_switches.bVeget || g_run.funcObj, 0, v.indoorVisibility, g_frameClock.timeFactor);
 }
 void Nothing(const View&) {}
 void CreaturesPass(const View& v) {

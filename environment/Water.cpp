@@ -424,7 +424,8 @@ void DrawMirroredWorld(const View& c) {
     // The library would call back with depth writes on; the objects follow without them instead.
     g_frameClock.polygons += CTerrainDLL::RenderForWaterReflections(mirrored, nullptr);
     glDepthMask(GL_FALSE);
-    if (g_switches.bVeget && s_water.mirroredObjects) terrain.RenderStaticObjects(mirrored, s_water.mirroredObjects);
+    if (g_switches.bVeget && s_water.mirroredObjects)
+        terrain.RenderStaticObjects(mirrored, s_water.mirroredObjects);
     glDepthMask(GL_TRUE);
     ResetRenderState();
     glPopMatrix();
@@ -443,7 +444,8 @@ void DrawWater(const View& c, bool staticCaustics, bool aboveWater) {
                 WaterSurfaceOpacity(c.z, W), staticCaustics, step);
     glDepthMask(GL_TRUE);
     if (g_run.advancedMode && aboveWater && c.z >= W && ReflectionAllowed()) DrawSurfaceReflection(c);
-    if (g_switches.bSunRefl && g_run.advancedMode && GLCaps.textureShader && aboveWater && CTerrainDLL::IsWaterVisible())
+    if (g_switches.bSunRefl && g_run.advancedMode && GLCaps.textureShader && aboveWater &&
+        CTerrainDLL::IsWaterVisible())
         DrawSunGlitter(c, W + (c.z - W) * 0.00390625f + 0.0025f);
     glDisable(GL_FOG);
 }

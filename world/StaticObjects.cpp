@@ -165,7 +165,8 @@ void DrawFarList(const View& view) {
     for (int i = 0; i < s_pass.farCount; ++i) {
         const FarEntry& e = s_pass.far[i];
         const StaticObjectType* type = GetStaticObjectType(*e.object);
-        if (type && AddSprite(view, *type, *e.object, e.distance, type->maxDistance)) g_frameClock.polygons += 2;
+        if (type && AddSprite(view, *type, *e.object, e.distance, type->maxDistance))
+            g_frameClock.polygons += 2;
     }
     FlushSprites();
     DrawBandSprites(view);
