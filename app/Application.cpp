@@ -139,8 +139,13 @@ WinId OpenMainWindow() {
     }
     int screenW = 0, screenH = 0;
     WinScreenSize(&screenW, &screenH);
-    return CreateMainWindow(kMainWindowTitle, (screenW - width) / 2, (screenH - height) / 2, width, height,
-                            false);
+    int x = (screenW - width) / 2, y = (screenH - height) / 2;
+    // Centred, but never with the title bar above the screen (a window larger than the desktop).
+    const WinRect area = WinWorkArea();
+    x += area.x;
+    y += area.y;
+    WinFitInWorkArea(area, width, height, &x, &y);
+    return CreateMainWindow(kMainWindowTitle, x, y, width, height, false);
 }
 
 // Without a window nothing can be shown: the reason goes to the log and to the failed start's

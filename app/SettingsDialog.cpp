@@ -106,7 +106,21 @@ void LeftPart(DialogState* d, const Columns& columns) {
     Group("Video settings");
     const char* resolutions[7];
     int count = ResolutionCount(d->longList);
-    for (int i = 0; i < count; ++i) resolutions[i] = ResolutionText(i);
+    // Sizes the desktop cannot show are marked: full screen needs a mode the display offers, a
+    // window the room of the work area.
+    static char marked[7][64];
+    WinDisplayMode desktop;
+    const bool known = WinGetDesktopMode(&desktop);
+    const WinRect area = WinWorkArea();
+    for (int i = 0; i < count; ++i) {
+        int w = 0, h = 0;
+        ResolutionSize(i, &w, &h);
+        const bool fits = !known || (v.m_full_screen ? w <= desktop.width && h <= desktop.height
+                                                     : w <= area.width && h + kWinTitleRoom <= area.height);
+        snprintf(marked[i], sizeof marked[i], "%s%s", ResolutionText(i),
+                 fits ? "" : "  (larger than this screen)");
+        resolutions[i] = marked[i];
+    }
     Combo("Resolution :", &v.m_nRes, resolutions, count, columns);
     Combo("Color depth :", &v.m_color_depth, kColorDepths, 2, columns);
     Combo("Z-buffer depth :", &v.m_z_depth, kZDepths, 2, columns);

@@ -42,11 +42,25 @@ void PlacementPath(const char* name, char* out, size_t size) {
     snprintf(out, size, "wpos\\%s", name);
 }
 
+// Moves a placement inside the work area, keeping its size: a file written on a larger desktop
+// (or edited) must not put the window where nobody can reach it.
+WindowPlacement FittedPlacement(const WindowPlacement& p, const WinRect& area) {
+    WindowPlacement q = p;
+    const int w = p.right - p.left, h = p.bottom - p.top;
+    int x = p.left, y = p.top;
+    WinFitInWorkArea(area, w, h, &x, &y);
+    q.left = x;
+    q.top = y;
+    q.right = x + w;
+    q.bottom = y + h;
+    return q;
+}
+
 void ApplyPlacementFile(WinId window, const char* name) {
     char path[64];
     PlacementPath(name, path, sizeof path);
     WindowPlacement p;
-    if (ReadPlacementFile(path, &p)) WinSetPlacement(window, p);
+    if (ReadPlacementFile(path, &p)) WinSetPlacement(window, FittedPlacement(p, WinWorkArea()));
 }
 
 void SavePlacementFile(WinId window, const char* name) {
@@ -79,15 +93,18 @@ void CreateToolWindows(WinId mainWindow) {
     if (s_tools.exist) return;
     int mx = 0, my = 0, mw = 0, mh = 0;
     WinGetWindowRect(mainWindow, &mx, &my, &mw, &mh);
+    const WinRect area = WinWorkArea();
     for (int i = 0; i < kToolWindowCount; ++i) {
         int x = mx + mw + 8, y = my + i * (kToolHeight + 30), w = kToolWidth, h = kToolHeight;
         if (i == kToolEnvironment) h = kEnvironmentHeight;
         if (i == kToolWaypoints) {
             x = mx;
             y = my + mh + 40;
-            w = kTimingWidth;
+            w = kTimingWidth < area.width ? kTimingWidth : area.width;
             h = kTimingHeight;
         }
+        // On a small desktop the windows overlap the main window rather than leave the screen.
+        WinFitInWorkArea(area, w, h, &x, &y);
         const WinId window = WinCreateWindow(kTools[i].title, x, y, w, h, false, false);
         s_tools.windows[i] = window;
         if (window && !UiCreateToolHost(window))

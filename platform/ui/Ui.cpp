@@ -271,8 +271,10 @@ int RunModalLoop(const char* title, int width, int height, UiDialogFrame frame, 
     format.colorBits = 32;
     format.depthBits = 16;
     WinRequestPixelFormat(format);
-    WinId window =
-        WinCreateWindow(title, (screenW - width) / 2, (screenH - height) / 2, width, height, false, false);
+    const WinRect area = WinWorkArea();
+    int x = area.x + (screenW - width) / 2, y = area.y + (screenH - height) / 2;
+    WinFitInWorkArea(area, width, height, &x, &y);
+    WinId window = WinCreateWindow(title, x, y, width, height, false, false);
     if (!window) return kUiNoWindow;
     if (!s_dialogIcon.path.empty()) WinSetWindowIcon(window, s_dialogIcon.path.c_str());
     if (!WinCreateGLContext(window) || !UiAttach(window)) {

@@ -33,6 +33,11 @@ struct ContextSlot {
     int hasSync = -1; // GL_ARB_sync present: -1 not asked yet
 };
 
+struct PendingMove {
+    WinId window;
+    int x, y;
+};
+
 struct WindowState {
     bool videoTried = false;
     bool videoOk = false;
@@ -56,6 +61,7 @@ struct WindowState {
     int cursorX = 0, cursorY = 0;
     WinId lastWindowId = 0; // SDL numbers windows upwards from 1
     std::string failure;    // why video could not start ("" while it could)
+    std::vector<PendingMove> pendingMoves; // positions of hidden windows, set again when shown
 };
 WindowState s_win;
 
@@ -359,6 +365,11 @@ void WinDestroyWindow(WinId window) {
     if (!w) return;
     WinReleaseGLContext(window);
     SDL_DestroyWindow(w);
+    for (auto it = s_win.pendingMoves.begin(); it != s_win.pendingMoves.end(); ++it)
+        if (it->window == window) {
+            s_win.pendingMoves.erase(it);
+            break;
+        }
     // Messages for a window that is gone would wait forever.
     for (auto it = s_win.queue.begin(); it != s_win.queue.end();)
         it = it->window == window ? s_win.queue.erase(it) : it + 1;
@@ -368,8 +379,36 @@ bool WinIsWindow(WinId window) {
     return FromId(window) != nullptr;
 }
 
+// A window manager frames a shown window a little later; until its frame is known, a position
+// set for the client area lands on the frame's corner. Waits a moment for it (not headless, and
+// not at all for a window manager that draws no frame: then it gives up after 0.3 s).
+static void WaitForFrame(SDL_Window* w) {
+    if (WinIsHeadless() || (SDL_GetWindowFlags(w) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS))) return;
+    for (int tries = 0; tries < 30; ++tries) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 && (top > 0 || left > 0)) return;
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+}
+
 void WinShowWindow(WinId window, bool show) {
-    if (SDL_Window* w = FromId(window)) show ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+    SDL_Window* w = FromId(window);
+    if (!w) return;
+    if (!show) {
+        SDL_HideWindow(w);
+        return;
+    }
+    SDL_ShowWindow(w);
+    // A position set while hidden was taken for the frame's corner by the window manager, which
+    // then put the client area below its title bar; now that the frame is known, move again.
+    for (auto it = s_win.pendingMoves.begin(); it != s_win.pendingMoves.end(); ++it) {
+        if (it->window != window) continue;
+        WaitForFrame(w);
+        SDL_SetWindowPosition(w, it->x, it->y);
+        s_win.pendingMoves.erase(it);
+        break;
+    }
 }
 
 void WinSetWindowTitle(WinId window, const char* title) {
@@ -434,8 +473,38 @@ void WinGetWindowRect(WinId window, int* x, int* y, int* width, int* height) {
 void WinSetWindowRect(WinId window, int x, int y, int width, int height) {
     SDL_Window* w = FromId(window);
     if (!w) return;
-    SDL_SetWindowPosition(w, x, y);
     if (width > 0 && height > 0) SDL_SetWindowSize(w, width, height);
+    WaitForFrame(w);
+    SDL_SetWindowPosition(w, x, y);
+    if (SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN) {
+        for (auto it = s_win.pendingMoves.begin(); it != s_win.pendingMoves.end(); ++it)
+            if (it->window == window) {
+                s_win.pendingMoves.erase(it);
+                break;
+            }
+        s_win.pendingMoves.push_back(PendingMove{window, x, y});
+    }
+}
+
+WinRect WinWorkArea() {
+    WinRect area;
+    SDL_Rect r;
+    if (WinInitVideo() && SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0) {
+        area.x = r.x;
+        area.y = r.y;
+        area.width = r.w;
+        area.height = r.h;
+    }
+    return area;
+}
+
+void WinFitInWorkArea(const WinRect& area, int w, int h, int* x, int* y) {
+    // The frame's border stays on screen too.
+    const int right = area.x + area.width - kWinFrameRoom, bottom = area.y + area.height - kWinFrameRoom;
+    if (*x + w > right) *x = right - w;
+    if (*y + h > bottom) *y = bottom - h;
+    if (*x < area.x) *x = area.x;
+    if (*y < area.y + kWinTitleRoom) *y = area.y + kWinTitleRoom;
 }
 
 void WinFrameMetrics(int* captionHeight, int* frameWidth) {

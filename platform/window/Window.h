@@ -70,11 +70,24 @@ WinId WinFindWindow(const char* title);
 WinId WinNewestWindow();
 void WinGetClientSize(WinId window, int* width, int* height);
 void WinGetWindowRect(WinId window, int* x, int* y, int* width, int* height);
+// Positions are client positions. A hidden window is moved again when it is shown, once the
+// window manager has framed it, so a stored position comes back exactly (no title-bar drift).
 void WinSetWindowRect(WinId window, int x, int y, int width, int height);
 // Frame sizes around the client area (caption height, one frame width); 0 for pop-up windows.
 void WinFrameMetrics(int* captionHeight, int* frameWidth);
 // The usable desktop area (full-screen client width and height).
 void WinScreenSize(int* width, int* height);
+// The usable desktop area with its origin (the desktop less panels and docks).
+struct WinRect {
+    int x = 0, y = 0, width = 640, height = 480;
+};
+WinRect WinWorkArea();
+// Room kept above a window's client area for the title bar the window manager adds.
+constexpr int kWinTitleRoom = 32;
+constexpr int kWinFrameRoom = 4; // and for its border on the right and at the bottom
+// Where a client area of w x h wanted at (x, y) stays inside the work area, title bar included:
+// moved in from the edges it crosses; a window larger than the area keeps its top left corner in.
+void WinFitInWorkArea(const WinRect& area, int w, int h, int* x, int* y);
 
 // Pixel-format request and what the context really got.
 struct WinPixelFormat {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/window/Placement.h"
+#include "platform/window/Window.h"
 #include "support/TempDir.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -210,6 +212,48 @@ TEST(EndToEndEditor, ShutdownWritesPlacements) {
     EXPECT_EQ(Wait(pid), 0) << dir.Read("stderr.txt");
     for (const char* name : {"edit_dlg", "anim_dlg", "eff_dlg", "env_dlg", "wpt_dlg", "main_wnd"})
         EXPECT_EQ(dir.Read(std::string("wpos/") + name).size(), 44u) << name;
+}
+
+// Placements come back exactly on the next start (three restarts, no creeping), and one written
+// for a larger desktop (x = 5000) is moved onto the screen.
+TEST(EndToEndEditor, PlacementsRoundTripAndStayOnScreen) {
+    TempDir dir;
+    WriteLevel(dir, true, "debug_mode=oryx");
+    dir.Write("engine.ini", Replaced(dir.Read("engine.ini"), "m_editor_mode=0", "m_editor_mode=1"));
+    auto run = [&] {
+        unlink("demo.log"); // the last run's line must not answer for this one
+        pid_t pid = Start({"nodialog"});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForLog(dir, pid, "Entering mainloop . . .")) << dir.Read("stderr.txt");
+        kill(pid, SIGINT);
+        EXPECT_EQ(Wait(pid), 0) << dir.Read("stderr.txt");
+    };
+    const char* names[] = {"edit_dlg", "anim_dlg", "eff_dlg", "env_dlg", "wpt_dlg", "main_wnd"};
+    run();
+    std::vector<std::string> first;
+    for (const char* name : names) first.push_back(dir.Read(std::string("wpos/") + name));
+    for (int restart = 0; restart < 3; ++restart) {
+        run();
+        for (size_t i = 0; i < first.size(); ++i)
+            EXPECT_EQ(dir.Read(std::string("wpos/") + names[i]), first[i])
+                << names[i] << " after restart " << restart;
+    }
+
+    WindowPlacement far;
+    ASSERT_TRUE(ReadPlacementFile("wpos/edit_dlg", &far));
+    const int w = far.right - far.left, h = far.bottom - far.top;
+    far.left = 5000;
+    far.right = 5000 + w;
+    ASSERT_TRUE(WritePlacementFile("wpos/edit_dlg", far));
+    run();
+    WindowPlacement back;
+    ASSERT_TRUE(ReadPlacementFile("wpos/edit_dlg", &back));
+    const WinRect area = WinWorkArea();
+    EXPECT_EQ(back.right - back.left, w);
+    EXPECT_EQ(back.bottom - back.top, h);
+    EXPECT_GE(back.left, area.x);
+    EXPECT_LE(back.right, area.x + area.width);
+    EXPECT_EQ(back.top, far.top); // only moved as far as it had to
 }
 
 } // namespace
