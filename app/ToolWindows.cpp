@@ -94,6 +94,12 @@ void CreateToolWindows(WinId mainWindow) {
     int mx = 0, my = 0, mw = 0, mh = 0;
     WinGetWindowRect(mainWindow, &mx, &my, &mw, &mh);
     const WinRect area = WinWorkArea();
+    // Where the column of tools does not fit beside the centred main window, the main window
+    // moves to the left edge, so the tools cover as little of it as they must.
+    if (mx + mw + 8 + kToolWidth > area.x + area.width - kWinFrameRoom && mx > area.x) {
+        mx = area.x;
+        WinSetWindowRect(mainWindow, mx, my, mw, mh);
+    }
     for (int i = 0; i < kToolWindowCount; ++i) {
         int x = mx + mw + 8, y = my + i * (kToolHeight + 30), w = kToolWidth, h = kToolHeight;
         if (i == kToolEnvironment) h = kEnvironmentHeight;
