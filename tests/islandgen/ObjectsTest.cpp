@@ -117,16 +117,19 @@ struct ModelBudget {
     int lights;
 };
 const ModelBudget kModels[] = {
-    {"data\\models\\palm.qgf", 150, 320, 0},        {"data\\models\\palm_lean.qgf", 150, 320, 0},
-    {"data\\models\\palm_tall.qgf", 150, 320, 0},   {"data\\models\\treefern.qgf", 60, 220, 0},
+    {"data\\models\\palm.qgf", 150, 320, 0},        {"data\\models\\palm_lean_e.qgf", 150, 320, 0},
+    {"data\\models\\palm_lean_n.qgf", 150, 320, 0}, {"data\\models\\palm_lean_w.qgf", 150, 320, 0},
+    {"data\\models\\palm_lean_s.qgf", 150, 320, 0},
+    {"data\\models\\palm_tall.qgf", 150, 320, 0},   {"data\\models\\treefern.qgf", 60, 280, 0},
     {"data\\models\\broadleaf.qgf", 100, 350, 0},   {"data\\models\\broadleaf_wide.qgf", 100, 350, 0},
     {"data\\models\\conifer.qgf", 100, 350, 0},     {"data\\models\\bush.qgf", 16, 150, 0},
     {"data\\models\\shrub.qgf", 12, 150, 0},        {"data\\models\\reeds.qgf", 8, 80, 0},
     {"data\\models\\rock.qgf", 30, 150, 0},         {"data\\models\\boulder.qgf", 40, 150, 0},
     {"data\\models\\rock_flat.qgf", 30, 150, 0},    {"data\\models\\hut.qgf", 200, 1500, 2},
     {"data\\models\\hut_stilts.qgf", 200, 1500, 1}, {"data\\models\\cave.qgf", 200, 1500, 3},
-    {"data\\models\\station.qgf", 200, 1500, 2},    {"data\\models\\crater_lava.qgf", 16, 300, 0},
+    {"data\\models\\station.qgf", 200, 1500, 2},    {"data\\models\\crater_lava.qgf", 100, 400, 1},
     {"data\\models\\stream.qgf", 16, 600, 0},       {"data\\models\\torch.qgf", 20, 150, 0},
+    {"data\\models\\lava_flow.qgf", 40, 600, 3},
     {"data\\models\\grass\\g1.qgf", 8, 16, 0},      {"data\\models\\grass\\g2.qgf", 8, 16, 0},
     {"data\\models\\grass\\g3.qgf", 8, 16, 0},      {"data\\models\\grass\\g4.qgf", 8, 16, 0},
 };

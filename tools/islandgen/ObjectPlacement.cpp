@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tools/islandgen/ImageKit.h"
 
@@ -19,9 +20,37 @@ struct Field {
     std::vector<uint8_t> blocked; // no vegetation here: clearings, paths, objects' room
     std::vector<uint8_t> taken;   // a grid point holding an object
     std::vector<PlacedInstance> out;
+    CoverMarks marks;
 
     explicit Field(const IslandShape& ground)
-        : g(ground), blocked(size_t(kSize) * kSize, 0), taken(size_t(kSize) * kSize, 0) {}
+        : g(ground), blocked(size_t(kSize) * kSize, 0), taken(size_t(kSize) * kSize, 0) {
+        marks.forest.assign(size_t(kSize) * kSize, 0);
+        marks.path.assign(size_t(kSize) * kSize, 0);
+    }
+    // Raises a soft disc of the mark to `amount` at its middle.
+    static void Splat(std::vector<uint8_t>& mark, float cx, float cy, float r, float amount) {
+        for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; y++)
+            for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; x++) {
+                if (x < 0 || y < 0 || x >= kSize || y >= kSize) continue;
+                float d = std::hypot(float(x) - cx, float(y) - cy) / r;
+                if (d >= 1) continue;
+                float v = amount * std::min(1.0f, 2.2f * (1 - d));
+                uint8_t& m = mark[size_t(y) * kSize + x];
+                m = std::max(m, uint8_t(std::lround(255 * Clamp01(v))));
+            }
+    }
+    // A trodden path: wobbling a little, kept clear of vegetation.
+    void Path(float x0, float y0, float x1, float y1, uint32_t seed) {
+        float len = std::hypot(x1 - x0, y1 - y0);
+        if (len < 1) return;
+        float nx = -(y1 - y0) / len, ny = (x1 - x0) / len;
+        for (float t = 0; t <= len; t += 0.7f) {
+            float wobble = 3.5f * TileNoise(t / 25.0f, float(seed % 61), 64, seed) * std::sin(3.14159265f * t / len);
+            float x = x0 + (x1 - x0) * t / len + nx * wobble, y = y0 + (y1 - y0) * t / len + ny * wobble;
+            Splat(marks.path, x, y, 1.9f, 1.0f);
+            Block(x, y, 2.5f);
+        }
+    }
     float E(int x, int y) const {
         return g.At(std::clamp(x, 0, kSize - 1), std::clamp(y, 0, kSize - 1)) - kIslandWaterLevel;
     }
@@ -129,6 +158,7 @@ std::vector<Vector2i> PlaceFunctional(Field& f, const FunctionalSlots& fs, const
     torch(Vector3{float(c.mouthX) + 4.5f, float(c.mouthY) - 1.5f, 0});
     // The path from the walk's start up to the cave.
     f.BlockLine(walkX, walkY, float(c.mouthX), float(c.mouthY) - 3, 3.0f);
+    f.Path(walkX, walkY, float(c.mouthX), float(c.mouthY) - 3, 7);
     sites.push_back({cx, cy});
 
     // The stream and its pool, and the lava lake.
@@ -137,6 +167,11 @@ std::vector<Vector2i> PlaceFunctional(Field& f, const FunctionalSlots& fs, const
     f.Put(st.centreX, st.centreY, fs.stream.slot, st.minZ - f.g.At(st.centreX, st.centreY));
     const FlatSite& lava = fs.lavaSite;
     if (lava.radius > 0) f.Put(lava.x, lava.y, fs.lava.slot, lava.z - f.g.At(lava.x, lava.y));
+    const StreamSite& flow = fs.flowSite;
+    if (fs.lavaFlow.slot > 0 && !flow.path.empty()) {
+        for (const Vector3& p : flow.path) f.Block(p.x, p.y, 4.0f);
+        f.Put(flow.centreX, flow.centreY, fs.lavaFlow.slot, flow.minZ - f.g.At(flow.centreX, flow.centreY));
+    }
 
     // The route's low stretches stay free of tall things, so the camera never flies through a
     // crown.
@@ -197,6 +232,18 @@ std::vector<Vector2i> PlaceFunctional(Field& f, const FunctionalSlots& fs, const
         torch(world(fs.station, hx, hy, -4.4f, -5.0f));
         sites.push_back({hx, hy});
     }
+    // Trodden paths from the walk's start to the huts and the station, and on between them.
+    std::vector<Vector2i> stops = {{int(walkX), int(walkY)}};
+    for (size_t i = 1; i < sites.size(); i++) stops.push_back(sites[i]);
+    for (size_t i = 1; i < stops.size(); i++) {
+        // Each stop joins the nearest one before it.
+        size_t from = 0;
+        for (size_t j = 1; j < i; j++)
+            if (std::hypot(float(stops[j].x - stops[i].x), float(stops[j].y - stops[i].y)) <
+                std::hypot(float(stops[from].x - stops[i].x), float(stops[from].y - stops[i].y)))
+                from = j;
+        f.Path(float(stops[from].x), float(stops[from].y), float(stops[i].x), float(stops[i].y), uint32_t(i * 977));
+    }
     return sites;
 }
 
@@ -244,6 +291,17 @@ Lagoon FindLagoon(const Field& f) {
     return l;
 }
 
+// Groves and meadows: inside a grove the trees stand close, along its edge the undergrowth
+// (bushes, ferns) gathers, and the open meadows between keep only the odd bush.
+struct Groves {
+    float inside, edge;
+};
+Groves GrovesAt(int x, int y, uint32_t seed, float scale, float walkBoost) {
+    float g = Grove(x, y, seed, scale) + (walkBoost - 1) * 0.15f;
+    float inside = SmoothStep(0.5f, 0.62f, g);
+    return {inside, SmoothStep(0.36f, 0.5f, g) * (1 - inside)};
+}
+
 Chances ChancesAt(const Field& f, int x, int y, float slope, uint32_t seed, bool nearWater, bool lagoon,
                   float walkBoost) {
     Chances c;
@@ -252,35 +310,51 @@ Chances ChancesAt(const Field& f, int x, int y, float slope, uint32_t seed, bool
     const int palm = int(ModelKind::Palm), fern = int(ModelKind::TreeFern), broad = int(ModelKind::BroadLeaf);
     const int conifer = int(ModelKind::Conifer), bush = int(ModelKind::Bush), reeds = int(ModelKind::Reeds);
     const int rock = int(ModelKind::Rock);
-    float grove = Grove(x, y, seed, 48) * walkBoost, wood = Grove(x, y, seed + 5, 64) * walkBoost;
+    Groves palms = GrovesAt(x, y, seed, 40, walkBoost), wood = GrovesAt(x, y, seed + 5, 64, walkBoost);
     if (slope > 0.55f) {
         p[rock] = 0.03f;
     } else if (lagoon && e < 16.0f) {
         // The lagoon's shore and the top of its bank: a dense ring of palms, a few broad-leaf
         // trees, reeds at the water's edge.
-        p[palm] = 0.25f * (0.5f + 0.5f * grove);
-        p[broad] = 0.03f;
-        p[bush] = 0.02f;
+        p[palm] = 0.05f + 0.1f * palms.inside;
+        p[broad] = 0.02f * wood.inside;
+        p[bush] = 0.03f * palms.edge;
         if (e < 2.8f) p[reeds] = 0.35f;
     } else if (e < 4.5f) {
-        p[palm] = 0.09f * grove * grove + 0.006f;
-        p[bush] = 0.006f;
+        p[palm] = 0.1f * palms.inside + 0.002f;
+        p[bush] = 0.04f * palms.edge;
         if (nearWater && e < 2.8f) p[reeds] = 0.25f * Grove(x, y, seed + 9, 24);
     } else if (e < 28) {
-        p[broad] = 0.06f * wood * wood + 0.003f;
-        p[palm] = (e < 12 ? 0.02f : 0.005f) * grove * grove;
-        p[fern] = 0.015f * wood;
-        p[bush] = 0.02f * (0.3f + wood);
+        p[broad] = 0.13f * wood.inside + 0.001f;
+        p[palm] = (e < 12 ? 0.05f : 0.01f) * palms.inside * (1 - wood.inside);
+        p[fern] = 0.035f * wood.edge + 0.008f * wood.inside;
+        p[bush] = 0.06f * wood.edge + 0.02f * palms.edge + 0.002f;
         p[rock] = 0.003f;
     } else if (e < 58) {
-        p[conifer] = 0.08f * wood;
-        p[fern] = e < 40 ? 0.015f * wood : 0.0f;
-        p[bush] = 0.008f;
+        p[conifer] = 0.14f * wood.inside + 0.004f;
+        p[fern] = e < 40 ? 0.05f * wood.edge : 0.0f;
+        p[bush] = 0.004f + 0.03f * wood.edge;
         p[rock] = 0.008f;
     } else {
         p[rock] = 0.006f;
     }
     return c;
+}
+
+// The bearing (degrees) towards the nearest open water within 40 units, or -1 when none.
+float SeawardBearing(const Field& f, int x, int y) {
+    for (int r = 4; r <= 40; r += 4)
+        for (int k = 0; k < 16; k++) {
+            float a = 6.2831853f * float(k) / 16;
+            if (f.E(x + int(std::lround(std::cos(a) * r)), y + int(std::lround(std::sin(a) * r))) < -0.3f)
+                return 22.5f * float(k);
+        }
+    return -1;
+}
+
+float BearingGap(float a, float b) {
+    float d = std::fmod(std::fabs(a - b), 360.0f);
+    return std::min(d, 360.0f - d);
 }
 
 // Room kept round a placed plant or rock, scaled by its size.
@@ -289,9 +363,9 @@ float Room(ModelKind k) {
     case ModelKind::Palm:
         return 3.0f;
     case ModelKind::BroadLeaf:
-        return 5.0f;
+        return 4.6f;
     case ModelKind::Conifer:
-        return 3.5f;
+        return 3.4f;
     case ModelKind::TreeFern:
         return 2.5f;
     case ModelKind::Bush:
@@ -332,13 +406,24 @@ void PlaceVegetation(Field& f, const std::vector<SlotRule>& rules, float walkX, 
             }
             if (kind < 0) continue;
             // One of the kind's slots (its models and sizes), steep enough ground permitting.
+            // Palms by the water lean out over it; elsewhere they and every other tree stand
+            // upright.
+            float seaward = kind == int(ModelKind::Palm) && e < 6 ? SeawardBearing(f, x, y) : -1.0f;
+            bool lean = seaward >= 0 && HashUnit(x, y, 5, seed) < 0.75f;
             std::vector<const SlotRule*> fit;
-            for (const SlotRule& s : rules)
-                if (int(s.kind) == kind && slope <= s.maxSlope) fit.push_back(&s);
+            for (const SlotRule& s : rules) {
+                if (int(s.kind) != kind || slope > s.maxSlope) continue;
+                if (lean ? s.leanDeg < 0 || BearingGap(s.leanDeg, seaward) > 46 : s.leanDeg >= 0) continue;
+                fit.push_back(&s);
+            }
             if (fit.empty()) continue;
             const SlotRule& rule = *fit[size_t(HashUnit(x, y, 4, seed) * fit.size()) % fit.size()];
             f.Put(x, y, rule.slot, -rule.sink);
             f.Block(float(x), float(y), Room(ModelKind(kind)));
+            // Leaf litter under the crowns of the woods.
+            const ModelKind k = ModelKind(kind);
+            if (k == ModelKind::BroadLeaf || k == ModelKind::Conifer || k == ModelKind::TreeFern)
+                Field::Splat(f.marks.forest, float(x), float(y), k == ModelKind::TreeFern ? 3.0f : 6.5f, 0.9f);
         }
 }
 
@@ -346,9 +431,10 @@ void PlaceVegetation(Field& f, const std::vector<SlotRule>& rules, float walkX, 
 
 std::vector<PlacedInstance> PlaceObjects(const IslandShape& ground, const std::vector<SlotRule>& vegetation,
                                          const FunctionalSlots& functional, const std::vector<Vector3>& route,
-                                         float walkStartX, float walkStartY, uint32_t seed) {
+                                         float walkStartX, float walkStartY, uint32_t seed, CoverMarks* marks) {
     Field f(ground);
     PlaceFunctional(f, functional, route, walkStartX, walkStartY);
     PlaceVegetation(f, vegetation, walkStartX, walkStartY, seed * 2654435761u + 12345u);
+    if (marks) *marks = std::move(f.marks);
     return f.out;
 }

@@ -8,6 +8,7 @@
 #include "foundation/Math.h"
 #include "tools/islandgen/ObjectModels.h"
 #include "tools/islandgen/ObjectSites.h"
+#include "tools/islandgen/TerrainCover.h"
 #include "tools/islandgen/TerrainShape.h"
 
 // One catalogue slot as placement sees it.
@@ -16,6 +17,7 @@ struct SlotRule {
     ModelKind kind; // vegetation kind (unused for functional slots)
     float maxSlope; // steepest ground it stands on (GroundSlope)
     float sink;     // how far below the ground its lowest point reaches, world units
+    float leanDeg = -1; // bearing a leaning model leans towards, degrees; -1 upright
 };
 
 struct PlacedInstance {
@@ -32,16 +34,19 @@ struct FunctionalType {
 
 // The functional objects' types and the sites of the site-fitted ones.
 struct FunctionalSlots {
-    FunctionalType hut, stiltHut, cave, station, lava, stream, torch;
+    FunctionalType hut, stiltHut, cave, station, lava, stream, torch, lavaFlow;
     CaveSite caveSite;     // the cave model's z = 0 is the entrance floor
     FlatSite lavaSite;     // the lava model's z = 0 is the lava surface
     StreamSite streamSite; // the stream model holds world heights
+    StreamSite flowSite;   // so does the live lava flow's
 };
 
 // The ground's steepness at a grid point: the largest height step to a neighbour (rise per unit).
 float GroundSlope(const IslandShape& ground, int x, int y);
 
 // Places everything; `route` is the fly-through's path, `walkStart` the walk mode's start.
+// `marks` (optional) gets the groves' leaf litter and the paths for the land cover.
 std::vector<PlacedInstance> PlaceObjects(const IslandShape& ground, const std::vector<SlotRule>& vegetation,
                                          const FunctionalSlots& functional, const std::vector<Vector3>& route,
-                                         float walkStartX, float walkStartY, uint32_t seed);
+                                         float walkStartX, float walkStartY, uint32_t seed,
+                                         CoverMarks* marks = nullptr);

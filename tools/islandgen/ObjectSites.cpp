@@ -238,21 +238,24 @@ FlatSite FindLavaSite(const IslandShape& s) {
     for (int y = 0; y < s.size; y += 2)
         for (int x = 0; x < s.size; x += 2)
             if (s.At(x, y) > top) top = s.At(x, y), sx = x, sy = y;
-    // The crater floor: the point near the summit lying deepest below the ring round it.
+    // The crater floor: the lowest ground near the summit and the level patch round it. The
+    // lake fills it a little above the floor and reaches in under the inner wall, so its
+    // edge never shows.
+    const int reach = 60;
+    float lo = 1e9f;
+    for (int y = sy - reach; y <= sy + reach; y++)
+        for (int x = sx - reach; x <= sx + reach; x++)
+            if (std::hypot(float(x - sx), float(y - sy)) <= reach) lo = std::min(lo, H(s, x, y));
+    double mx = 0, my = 0;
+    int count = 0;
+    for (int y = sy - reach; y <= sy + reach; y++)
+        for (int x = sx - reach; x <= sx + reach; x++)
+            if (std::hypot(float(x - sx), float(y - sy)) <= reach && H(s, x, y) < lo + 0.8f) mx += x, my += y, count++;
     FlatSite f{sx, sy, top, 0};
-    float deepest = -1e9f;
-    for (int y = sy - 36; y <= sy + 36; y++)
-        for (int x = sx - 36; x <= sx + 36; x++) {
-            if (std::hypot(float(x - sx), float(y - sy)) > 36) continue;
-            float ring = 1e9f;
-            for (int k = 0; k < 16; k++) {
-                float a = 2 * kPi * k / 16;
-                ring = std::min(ring, GroundAt(s, x + std::cos(a) * 8, y + std::sin(a) * 8));
-            }
-            if (ring - H(s, x, y) > deepest) deepest = ring - H(s, x, y), f.x = x, f.y = y;
-        }
-    f.z = H(s, f.x, f.y);
-    f.radius = 8;
+    if (count == 0 || top - lo < 4) return f; // no crater: no lake
+    f.x = int(std::lround(mx / count)), f.y = int(std::lround(my / count));
+    f.z = lo + 0.5f;
+    f.radius = std::sqrt(float(count) / kPi) + 3.0f;
     return f;
 }
 
@@ -275,24 +278,23 @@ template <typename Build> QgfOutModel CentredOnGrid(Build build, int* cx, int* c
 } // namespace
 
 QgfOutModel MakeLava(const IslandShape& s, FlatSite& site) {
-    // A lava field lying on the crater floor, ragged at its edge.
-    const float cx0 = float(site.x), cy0 = float(site.y);
+    // A molten lake filling the crater floor: a level sheet, bright from its own light, with
+    // fire spurting from a few vents.
+    (void)s;
+    const float cx0 = float(site.x), cy0 = float(site.y), level = site.z, radius = site.radius;
     const uint32_t edgeSeed = uint32_t(site.x * 31 + site.y);
     auto build = [&](float dx, float dy, float ox, float oy) {
         ModelMaker mk;
-        int lava = mk.Material("crater_lava.jpg");
+        int lava = mk.Material("crater_lava.jpg"), flame = mk.Material("flame_anim0.jpg");
         KitMesh& m = mk.Part(0);
-        const int n = 16, rings = 4;
-        auto at = [&](float x, float y) {
-            x += dx, y += dy;
-            return V(x - ox, y - oy, GroundAt(s, x, y) + 0.12f);
-        };
+        const int n = 28, rings = 5;
+        auto at = [&](float x, float y) { return V(x + dx - ox, y + dy - oy, level); };
         int centre = m.Vertex(at(cx0, cy0), V(0, 0, 1), cx0 / 6.0f, cy0 / 6.0f);
         std::vector<std::vector<int>> ring(rings + 1);
         for (int r = 1; r <= rings; r++)
             for (int k = 0; k <= n; k++) {
                 float a = 2 * kPi * float(k % n) / n;
-                float edge = site.radius * (0.75f + 0.35f * HashUnit(k % n, 0, 0, edgeSeed));
+                float edge = radius * (0.92f + 0.12f * HashUnit(k % n, 0, 0, edgeSeed));
                 float rr = edge * float(r) / rings;
                 float x = cx0 + std::cos(a) * rr, y = cy0 + std::sin(a) * rr;
                 ring[r].push_back(m.Vertex(at(x, y), V(0, 0, 1), x / 6.0f, y / 6.0f));
@@ -302,28 +304,71 @@ QgfOutModel MakeLava(const IslandShape& s, FlatSite& site) {
             for (int r = 1; r < rings; r++)
                 m.Quad(ring[r][k], ring[r + 1][k], ring[r + 1][k + 1], ring[r][k + 1], lava);
         }
+        // Fire fountains over the hottest vents.
+        for (int i = 0; i < 3; i++) {
+            float a = 2.1f * float(i) + 0.7f, rr = radius * (0.15f + 0.22f * float(i));
+            KitMesh fire;
+            float h = 2.2f + 0.8f * float(i % 2);
+            Lathe(fire, {{0.9f, 0}, {1.0f, 0.2f * h}, {0.6f, 0.55f * h}, {0.2f, 0.85f * h}, {0, h}}, 6, flame, 1, 0.4f);
+            Place(m, fire, TurnedFrame(at(cx0 + std::cos(a) * rr, cy0 + std::sin(a) * rr) - V(0, 0, 0.2f), 30.0f * i));
+        }
+        // The lake lights itself and the fountains: the vertex light that the program works
+        // out from the model's lights makes it glow whatever the sun does.
+        Vector3 c = at(cx0, cy0);
+        mk.qgf.lights.push_back({c.x, c.y, c.z + 1.8f, 255, 170, 80, radius * 1.2f, radius * 2.2f});
         return mk.Finish();
     };
-    return CentredOnGrid(build, &site.x, &site.y, &site.z);
+    float minZ = 0;
+    QgfOutModel model = CentredOnGrid(build, &site.x, &site.y, &minZ);
+    site.z = minZ;
+    return model;
 }
 
-StreamSite FindStreamSite(const IslandShape& s, const CaveSite& cave) {
-    // The spring sits up the flank beside the cave; the water follows the steepest way down.
+QgfOutModel MakeLavaFlow(const IslandShape& s, StreamSite& site) {
+    // The live flow: a glowing ribbon down the middle of its tongue, narrowing as it cools.
+    std::vector<Vector3> path;
+    for (const GridPoint2& p : s.lavaFlow) path.push_back(V(p.x, p.y, GroundAt(s, p.x, p.y)));
+    auto build = [&](float dx, float dy, float ox, float oy) {
+        ModelMaker mk;
+        int lava = mk.Material("crater_lava.jpg");
+        KitMesh& m = mk.Part(0);
+        const size_t n = path.size();
+        int prev[2] = {-1, -1};
+        float v = 0;
+        for (size_t i = 0; i < n; i++) {
+            Vector3 p = path[i] + V(dx, dy, 0);
+            Vector3 d = path[std::min(i + 1, n - 1)] - path[i > 0 ? i - 1 : 0];
+            float t = float(i) / float(std::max<size_t>(1, n - 1));
+            float half = 2.4f - 1.4f * t + 0.3f * std::sin(float(i) * 0.7f);
+            Vector3 side = Normalized(V(d.y, -d.x, 0)) * half;
+            if (i > 0) v += Length(path[i] - path[i - 1]) / 6.0f;
+            Vector3 l = p - side, r = p + side;
+            l.z = GroundAt(s, l.x, l.y) + 0.2f;
+            r.z = GroundAt(s, r.x, r.y) + 0.2f;
+            Vector3 o = V(ox, oy, 0);
+            int cur[2] = {m.Vertex(l - o, V(0, 0, 1), v, 0), m.Vertex(r - o, V(0, 0, 1), v, 0.6f)};
+            // u grows downhill, so the crust drifts down the flank.
+            if (i > 0) m.Quad(prev[1], cur[1], cur[0], prev[0], lava);
+            prev[0] = cur[0], prev[1] = cur[1];
+        }
+        for (int k = 0; k < 3 && n > 0; k++) {
+            Vector3 p = path[n * size_t(k) / 3 + n / 6] + V(dx - ox, dy - oy, 3.0f);
+            mk.qgf.lights.push_back({p.x, p.y, p.z, 255, 150, 70, 6.0f, 14.0f});
+        }
+        return mk.Finish();
+    };
+    QgfOutModel model = CentredOnGrid(build, &site.centreX, &site.centreY, &site.minZ);
+    site.path = path;
+    return model;
+}
+
+StreamSite FindStreamSite(const IslandShape& s) {
+    // The water runs down the valley the landform cut for it, from the spring to the sea.
     StreamSite site;
-    float x = float(cave.mouthX - 45), y = float(cave.mouthY + 25);
-    for (int step = 0; step < 140; step++) {
-        float z = GroundAt(s, x, y);
-        site.path.push_back(V(x, y, z));
-        if (z - kIslandWaterLevel < 3.0f) break;
-        float gx = GroundAt(s, x + 1, y) - GroundAt(s, x - 1, y),
-              gy = GroundAt(s, x, y + 1) - GroundAt(s, x, y - 1);
-        float g = std::hypot(gx, gy);
-        if (g < 1e-4f) break;
-        // Downhill, with a pull south so the stream does not stall in a hollow.
-        float dx = -gx / g, dy = -gy / g - 0.35f;
-        float len = std::hypot(dx, dy);
-        x += 1.5f * dx / len;
-        y += 1.5f * dy / len;
+    for (const GridPoint2& p : s.stream) {
+        float z = GroundAt(s, p.x, p.y);
+        site.path.push_back(V(p.x, p.y, z));
+        if (z < kIslandWaterLevel - 0.4f) break;
     }
     return site;
 }

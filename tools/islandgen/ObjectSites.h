@@ -41,10 +41,11 @@ struct FlatSite {
     float z = 0;      // world height of the model's lowest point
     float radius = 0;
 };
-// The lava field: the crater floor's deepest point (the summit on an island without a crater).
+// The lava lake: the crater floor's middle, the lake's level (world height) and a radius that
+// reaches under the inner wall; radius 0 on an island without a crater.
 FlatSite FindLavaSite(const IslandShape& shape);
-// The lava lying on the ground round the site; moves the site's x, y to the model's centre and
-// sets z to its lowest point (world height).
+// The level lake with its fire fountains and light; moves the site's x, y to the model's
+// centre and sets z to its lowest point (world height).
 QgfOutModel MakeLava(const IslandShape& shape, FlatSite& site);
 
 // The stream: world points from its spring down to its pool, and the model built along them
@@ -54,10 +55,14 @@ struct StreamSite {
     int centreX = 0, centreY = 0;
     float minZ = 0;
 };
-StreamSite FindStreamSite(const IslandShape& shape, const CaveSite& cave);
+StreamSite FindStreamSite(const IslandShape& shape);
 // Builds the stream and moves its path so that the model's centre is the grid point
 // (centreX, centreY); sets those and minZ.
 QgfOutModel MakeStream(const IslandShape& shape, StreamSite& site);
+
+// The live lava flow down the landform's flow line, as a site like the stream's (world heights,
+// centred on the grid point it sets).
+QgfOutModel MakeLavaFlow(const IslandShape& shape, StreamSite& site);
 
 // Bilinear ground height, as the terrain library interpolates it.
 float GroundAt(const IslandShape& shape, float x, float y);

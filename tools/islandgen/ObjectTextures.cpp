@@ -277,13 +277,14 @@ Image Metal(uint32_t s) {
     });
 }
 
-// Glowing cracks between dark crust plates; scrolls along u.
+// Molten rock: bright orange-yellow melt between thin, dark-red crust plates; scrolls along u.
 Image Lava(uint32_t s) {
     return Paint(128, 128, [&](float u, float v) {
         float plates = std::fabs(UvNoise(u, v, 6, 6, s)) + 0.5f * std::fabs(UvNoise(u, v, 12, 12, s + 1));
-        float glow = 1 - SmoothStep(0.02f, 0.25f, plates);
-        Rgb crust = Scale({0.22f, 0.09f, 0.05f}, 0.8f + 0.4f * UvFbm(u, v, 16, 16, 2, s + 2));
-        return Mix(crust, Mix({1.0f, 0.35f, 0.05f}, {1.0f, 0.85f, 0.35f}, glow * glow), glow);
+        float glow = 1 - SmoothStep(0.04f, 0.42f, plates);
+        Rgb crust = Scale({0.34f, 0.08f, 0.03f}, 0.7f + 0.5f * UvFbm(u, v, 16, 16, 2, s + 2));
+        Rgb melt = Mix({1.0f, 0.42f, 0.05f}, {1.0f, 0.92f, 0.45f}, glow * glow);
+        return Mix(crust, melt, SmoothStep(0.0f, 0.6f, glow));
     });
 }
 

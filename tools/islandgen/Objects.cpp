@@ -27,26 +27,31 @@ struct Entry {
 };
 
 // Scaled variants per vegetation model: consecutive entries of one model at these fractions
-// of its natural size, with the steepest ground each may stand on.
+// of its natural size (a zero ends the list), with the steepest ground each may stand on and,
+// for the leaning palms, the bearing they lean towards.
 struct Variants {
     const char* file;
     float scales[2];
     float maxSlope;
+    float leanDeg = -1;
 };
 const Variants kVariants[] = {
     {"data\\models\\palm.qgf", {1.0f, 0.8f}, 0.45f},
-    {"data\\models\\palm_lean.qgf", {1.0f, 0.85f}, 0.45f},
     {"data\\models\\palm_tall.qgf", {1.0f, 0.85f}, 0.4f},
+    {"data\\models\\palm_lean_e.qgf", {1.0f, 0}, 0.45f, 0},
+    {"data\\models\\palm_lean_n.qgf", {1.0f, 0}, 0.45f, 90},
+    {"data\\models\\palm_lean_w.qgf", {1.0f, 0}, 0.45f, 180},
+    {"data\\models\\palm_lean_s.qgf", {1.0f, 0}, 0.45f, 270},
     {"data\\models\\treefern.qgf", {1.0f, 0.75f}, 0.55f},
     {"data\\models\\broadleaf.qgf", {1.0f, 0.8f}, 0.45f},
     {"data\\models\\broadleaf_wide.qgf", {1.0f, 0.8f}, 0.4f},
     {"data\\models\\conifer.qgf", {1.0f, 0.75f}, 0.55f},
     {"data\\models\\bush.qgf", {1.0f, 0.75f}, 0.6f},
     {"data\\models\\shrub.qgf", {1.0f, 0.75f}, 0.6f},
-    {"data\\models\\reeds.qgf", {1.0f, 0.8f}, 0.3f},
+    {"data\\models\\reeds.qgf", {1.0f, 0}, 0.3f},
     {"data\\models\\rock.qgf", {1.0f, 0.65f}, 2.0f},
     {"data\\models\\boulder.qgf", {1.0f, 0.7f}, 2.0f},
-    {"data\\models\\rock_flat.qgf", {1.0f, 0.7f}, 1.0f},
+    {"data\\models\\rock_flat.qgf", {1.0f, 0}, 1.0f},
 };
 
 bool WriteModel(const std::string& outDir, const std::string& file, const QgfOutModel& model) {
@@ -100,8 +105,9 @@ bool GenerateObjects(const std::string& outDir, uint32_t seed) {
         for (const Variants& var : kVariants) {
             if (v.file != var.file) continue;
             for (float k : var.scales) {
+                if (k <= 0) break;
                 entries.push_back({v.file, b.Extent() * k, false});
-                rules.push_back({int(entries.size()), v.kind, var.maxSlope, -b.lo[2] * k});
+                rules.push_back({int(entries.size()), v.kind, var.maxSlope, -b.lo[2] * k, var.leanDeg});
             }
         }
     }
@@ -110,7 +116,7 @@ bool GenerateObjects(const std::string& outDir, uint32_t seed) {
     FunctionalSlots fs;
     fs.caveSite = cave;
     fs.lavaSite = FindLavaSite(ground);
-    fs.streamSite = FindStreamSite(ground, cave);
+    fs.streamSite = FindStreamSite(ground);
     struct Made {
         const char* file;
         QgfOutModel model;
@@ -125,6 +131,7 @@ bool GenerateObjects(const std::string& outDir, uint32_t seed) {
         {"data\\models\\crater_lava.qgf", MakeLava(ground, fs.lavaSite), false, &fs.lava},
         {"data\\models\\stream.qgf", MakeStream(ground, fs.streamSite), false, &fs.stream},
         {"data\\models\\torch.qgf", MakeTorch(seed), false, &fs.torch},
+        {"data\\models\\lava_flow.qgf", MakeLavaFlow(ground, fs.flowSite), false, &fs.lavaFlow},
     };
     for (Made& m : made) {
         ok = ok && WriteModel(outDir, m.file, m.model);
@@ -140,8 +147,11 @@ bool GenerateObjects(const std::string& outDir, uint32_t seed) {
     }
     if (!ok) return false;
 
+    CoverMarks marks;
     std::vector<PlacedInstance> placed =
-        PlaceObjects(ground, rules, fs, FlyThroughRoute(seed, 2.0f), kWalkStartX, kWalkStartY, seed);
+        PlaceObjects(ground, rules, fs, FlyThroughRoute(seed, 2.0f), kWalkStartX, kWalkStartY, seed, &marks);
+    // The land cover again, now with leaf litter under the groves and the trodden paths.
+    if (!WriteCoverFiles(outDir, ground, seed, marks)) return false;
     PlacementFile grid;
     for (const PlacedInstance& p : placed)
         grid.objects.push_back({uint16_t(p.x), uint16_t(p.y), uint8_t(p.type), p.dz});

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "external/terrain/TerrainFiles.h"
 #include "tools/islandgen/DialogPicture.h"
@@ -61,7 +62,24 @@ IslandShape IslandGround(uint32_t seed, IslandShape* uncarved, CaveSite* cave) {
     if (uncarved) *uncarved = shape;
     if (cave) *cave = site;
     CarveCave(shape, site);
-    return FromHeightGrid(ToHeightGrid(shape));
+    IslandShape stored = FromHeightGrid(ToHeightGrid(shape));
+    stored.flow = std::move(shape.flow);
+    stored.stream = std::move(shape.stream);
+    stored.lavaFlow = std::move(shape.lavaFlow);
+    return stored;
+}
+
+bool WriteCoverFiles(const std::string& outDir, const IslandShape& shape, uint32_t seed, const CoverMarks& marks) {
+    std::string data = DataFolder(outDir);
+    std::string cover = data + "/" + kCoverFileName;
+    const CoverImage coverImage = MakeCoverImage(shape, seed, marks);
+    if (!Report(WriteCoverFile(cover.c_str(), coverImage), cover)) return false;
+
+    std::string picture = data + "/dialog.jpg";
+    if (!Report(WriteDialogPicture(picture, shape, coverImage), picture)) return false;
+
+    std::string preview = data + "/map_preview.jpg";
+    return Report(WriteMapPreview(preview.c_str(), shape, coverImage), preview);
 }
 
 bool GenerateTerrain(const std::string& outDir, uint32_t seed) {
@@ -72,15 +90,7 @@ bool GenerateTerrain(const std::string& outDir, uint32_t seed) {
     std::string heights = data + "/" + kHeightFileName;
     if (!Report(WriteHeightFile(heights.c_str(), grid), heights)) return false;
 
-    std::string cover = data + "/" + kCoverFileName;
-    const CoverImage coverImage = MakeCoverImage(shape, seed);
-    if (!Report(WriteCoverFile(cover.c_str(), coverImage), cover)) return false;
-
-    std::string picture = data + "/dialog.jpg";
-    if (!Report(WriteDialogPicture(picture, shape, coverImage), picture)) return false;
-
-    std::string preview = data + "/map_preview.jpg";
-    if (!Report(WriteMapPreview(preview.c_str(), shape, seed), preview)) return false;
+    if (!WriteCoverFiles(outDir, shape, seed, CoverMarks())) return false;
 
     // The static world fills these later; the terrain starts with no objects and no holes.
     std::string placement = data + "/" + kPlacementFileName;

@@ -5,12 +5,18 @@
 #include <string>
 
 #include "tools/islandgen/ObjectSites.h"
+#include "tools/islandgen/TerrainCover.h"
 #include "tools/islandgen/TerrainShape.h"
 
 // Writes the terrain files into the data folder under outDir (an existing "data" folder is
 // reused whatever its case, otherwise "data" is created). Deterministic for a seed. False, with
 // a line on stderr, when a file could not be written.
 bool GenerateTerrain(const std::string& outDir, uint32_t seed);
+
+// The land cover "data\cover.ctc" with what the static world marks on it, and the pictures
+// drawn from it (the settings dialog's and the map preview). The terrain writes it bare; the
+// objects write it again with their groves and paths.
+bool WriteCoverFiles(const std::string& outDir, const IslandShape& shape, uint32_t seed, const CoverMarks& marks);
 
 // The ground as the program sees it: the landform with the cave's trench carved in, rounded to
 // the stored heights. `uncarved` (optional) gets the landform before carving; `cave` the site.

@@ -70,17 +70,45 @@ VegetationModel Palm(const char* file, uint32_t seed, float height, float lean, 
     return {file, ModelKind::Palm, mk.Finish()};
 }
 
+// Tree-fern frond: long and slender, widest a third of the way out.
+float FernShape(float t) {
+    return std::max(0.05f, std::sin(kPi * std::min(1.0f, 0.1f + 0.95f * t)) * (1.0f - 0.45f * t));
+}
+
+// A tree fern: a thick, shaggy, slightly crooked trunk under a flat umbrella of long arching
+// fronds, a skirt of dead fronds hanging round the top of the trunk and young fronds
+// unrolling in the middle. From afar it reads as a parasol, not a palm's starburst.
 VegetationModel TreeFern(const char* file, uint32_t seed) {
     ModelMaker mk;
     int bark = mk.Material("barkdark.jpg"), leaf = mk.Material("fern.jpg");
     KitMesh& m = mk.Part(0);
     Rng rng(seed);
-    Vector3 top = CurvedTrunk(m, bark, 3.2f, 0.3f, 40, 0.22f, 0.17f, 3, 5, 0.5f);
-    for (int i = 0; i < 9; i++) {
-        float heading = 40.0f * i + rng.Range(-8, 8);
-        LeafCard(m, top, Heading(heading, rng.Range(0.2f, 0.7f)), rng.Range(2.2f, 2.7f), 1.1f,
-                 rng.Range(0.5f, 0.8f), 0.2f, 3, UvRect{}, leaf, FrondShape);
+    const float height = 4.0f;
+    std::vector<Vector3> path;
+    std::vector<float> radii;
+    for (int i = 0; i <= 4; i++) {
+        float t = float(i) / 4;
+        path.push_back(V(0.25f * std::sin(t * 2.2f), 0.12f * t * t, -0.5f + (height + 0.5f) * t));
+        radii.push_back(0.3f - 0.06f * t + (i % 2 ? 0.04f : 0.0f)); // knobbly with old frond bases
     }
+    Branch(m, path, radii, 6, bark, 1, 0.35f);
+    const Vector3 top = path.back();
+    // The umbrella: fronds spreading nearly level, their tips arching down.
+    const int fronds = 11;
+    for (int i = 0; i < fronds; i++) {
+        float heading = 360.0f * float(i) / float(fronds) + rng.Range(-9, 9);
+        LeafCard(m, top, Heading(heading, rng.Range(0.12f, 0.32f)), rng.Range(3.0f, 3.6f), 1.05f,
+                 rng.Range(0.45f, 0.6f), 0.15f, 3, UvRect{}, leaf, FernShape);
+    }
+    // The skirt of old fronds hanging down the trunk.
+    for (int i = 0; i < 5; i++) {
+        float heading = 72.0f * float(i) + rng.Range(-15, 15);
+        LeafCard(m, top - V(0, 0, 0.25f), Heading(heading, -2.2f), rng.Range(1.3f, 1.7f), 0.7f, 0.05f, 0.1f, 2,
+                 UvRect{}, leaf, FernShape);
+    }
+    // Young fronds standing up in the middle.
+    for (int i = 0; i < 3; i++)
+        LeafCard(m, top, Heading(120.0f * i + 30, 2.5f), 1.1f, 0.45f, -0.15f, 0.1f, 2, UvRect{}, leaf, FernShape);
     return {file, ModelKind::TreeFern, mk.Finish()};
 }
 
@@ -220,8 +248,11 @@ std::vector<VegetationModel> MakeVegetationModels(uint32_t seed) {
     uint32_t s = seed * 747796405u + 2891336453u;
     std::vector<VegetationModel> out;
     out.push_back(Palm("data\\models\\palm.qgf", s + 1, 8.6f, 1.6f, 0, 11));
-    out.push_back(Palm("data\\models\\palm_lean.qgf", s + 2, 7.8f, 3.2f, 250, 10));
     out.push_back(Palm("data\\models\\palm_tall.qgf", s + 3, 10.5f, 1.2f, 110, 12));
+    // Shore palms lean out over the water: one model per quarter, chosen by placement.
+    const char* leaning[] = {"data\\models\\palm_lean_e.qgf", "data\\models\\palm_lean_n.qgf",
+                             "data\\models\\palm_lean_w.qgf", "data\\models\\palm_lean_s.qgf"};
+    for (int i = 0; i < 4; i++) out.push_back(Palm(leaning[i], s + 2 + 20 * uint32_t(i), 7.8f, 3.4f, 90.0f * i, 10));
     out.push_back(TreeFern("data\\models\\treefern.qgf", s + 4));
     out.push_back(BroadLeaf("data\\models\\broadleaf.qgf", s + 5, 9.5f, 5.5f, 4));
     out.push_back(BroadLeaf("data\\models\\broadleaf_wide.qgf", s + 6, 8.0f, 6.5f, 5));
