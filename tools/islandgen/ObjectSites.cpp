@@ -278,18 +278,18 @@ template <typename Build> QgfOutModel CentredOnGrid(Build build, int* cx, int* c
 } // namespace
 
 QgfOutModel MakeLava(const IslandShape& s, FlatSite& site) {
-    // A molten lake filling the crater floor: a level sheet, bright from its own light, with
-    // fire spurting from a few vents.
+    // A molten lake filling the crater floor: a level sheet, bright from its own light.
     (void)s;
     const float cx0 = float(site.x), cy0 = float(site.y), level = site.z, radius = site.radius;
     const uint32_t edgeSeed = uint32_t(site.x * 31 + site.y);
     auto build = [&](float dx, float dy, float ox, float oy) {
         ModelMaker mk;
-        int lava = mk.Material("crater_lava.jpg"), flame = mk.Material("flame_anim0.jpg");
+        int lava = mk.Material("crater_lava.jpg");
         KitMesh& m = mk.Part(0);
         const int n = 28, rings = 5;
-        auto at = [&](float x, float y) { return V(x + dx - ox, y + dy - oy, level); };
-        int centre = m.Vertex(at(cx0, cy0), V(0, 0, 1), cx0 / 6.0f, cy0 / 6.0f);
+        // The melt wells up a little in the middle.
+        auto at = [&](float x, float y, float rise) { return V(x + dx - ox, y + dy - oy, level + rise); };
+        int centre = m.Vertex(at(cx0, cy0, 0.4f), V(0, 0, 1), cx0 / 6.0f, cy0 / 6.0f);
         std::vector<std::vector<int>> ring(rings + 1);
         for (int r = 1; r <= rings; r++)
             for (int k = 0; k <= n; k++) {
@@ -297,25 +297,18 @@ QgfOutModel MakeLava(const IslandShape& s, FlatSite& site) {
                 float edge = radius * (0.92f + 0.12f * HashUnit(k % n, 0, 0, edgeSeed));
                 float rr = edge * float(r) / rings;
                 float x = cx0 + std::cos(a) * rr, y = cy0 + std::sin(a) * rr;
-                ring[r].push_back(m.Vertex(at(x, y), V(0, 0, 1), x / 6.0f, y / 6.0f));
+                float f = float(r) / rings;
+                ring[r].push_back(m.Vertex(at(x, y, 0.4f * (1 - f * f)), V(0, 0, 1), x / 6.0f, y / 6.0f));
             }
         for (int k = 0; k < n; k++) {
             m.Tri(centre, ring[1][k], ring[1][k + 1], lava);
             for (int r = 1; r < rings; r++)
                 m.Quad(ring[r][k], ring[r + 1][k], ring[r + 1][k + 1], ring[r][k + 1], lava);
         }
-        // Fire fountains over the hottest vents.
-        for (int i = 0; i < 3; i++) {
-            float a = 2.1f * float(i) + 0.7f, rr = radius * (0.15f + 0.22f * float(i));
-            KitMesh fire;
-            float h = 2.2f + 0.8f * float(i % 2);
-            Lathe(fire, {{0.9f, 0}, {1.0f, 0.2f * h}, {0.6f, 0.55f * h}, {0.2f, 0.85f * h}, {0, h}}, 6, flame, 1, 0.4f);
-            Place(m, fire, TurnedFrame(at(cx0 + std::cos(a) * rr, cy0 + std::sin(a) * rr) - V(0, 0, 0.2f), 30.0f * i));
-        }
         // The lake lights itself and the fountains: the vertex light that the program works
         // out from the model's lights makes it glow whatever the sun does.
-        Vector3 c = at(cx0, cy0);
-        mk.qgf.lights.push_back({c.x, c.y, c.z + 1.8f, 255, 170, 80, radius * 1.2f, radius * 2.2f});
+        Vector3 c = at(cx0, cy0, 0.2f);
+        mk.qgf.lights.push_back({c.x, c.y, c.z, 255, 170, 80, radius * 1.2f, radius * 2.2f});
         return mk.Finish();
     };
     float minZ = 0;

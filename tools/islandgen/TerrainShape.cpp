@@ -80,8 +80,9 @@ struct CoastFeature {
 // northern and western headlands, sandy bays between them, a broad beach in the south and a
 // rocky point to the south-east.
 const CoastFeature kCoast[] = {
-    {112, 9, 0.10f, 1.0f},   {142, 12, -0.125f, 0.0f}, {188, 10, 0.09f, 1.0f}, {222, 11, -0.10f, 0.0f},
-    {268, 18, -0.05f, 0.0f}, {300, 15, 0.08f, 0.3f},   {80, 8, 0.04f, 0.6f},
+    {112, 9, 0.13f, 1.0f},   {142, 12, -0.15f, 0.0f}, {188, 10, 0.12f, 1.0f},  {222, 11, -0.13f, 0.0f},
+    {268, 18, -0.05f, 0.0f}, {300, 15, 0.08f, 0.3f},  {80, 8, 0.06f, 0.6f},    {160, 5, -0.08f, 0.2f},
+    {340, 7, -0.1f, 0.2f},   {96, 5, -0.07f, 0.3f},   {205, 4, -0.06f, 0.5f},
 };
 
 float Gauss(float d) { return std::exp(-d * d); }
@@ -91,7 +92,7 @@ struct Layout {
     float radius;        // mean coast radius
     float lagoonX, lagoonY, lagoonR;
     float channelAngle;  // bearing of the gap in the sand bar, from the lagoon centre
-    float jitter[8];     // small per-seed turns of the coast's features, radians
+    float jitter[16];     // small per-seed turns of the coast's features, radians
 };
 
 Layout MakeLayout(uint32_t seed, int size) {
@@ -105,7 +106,7 @@ Layout MakeLayout(uint32_t seed, int size) {
     l.lagoonX = l.cx + std::cos(bearing) * 0.8f * l.radius;
     l.lagoonY = l.cy + std::sin(bearing) * 0.8f * l.radius;
     l.channelAngle = bearing;
-    for (int i = 0; i < 8; i++) l.jitter[i] = 0.06f * Lattice(5, i, seed);
+    for (int i = 0; i < 16; i++) l.jitter[i] = 0.06f * Lattice(5, i, seed);
     return l;
 }
 
@@ -114,7 +115,7 @@ float CoastBend(const Layout& l, float bearing, float* cliff) {
     float bend = 1, steep = 0;
     int i = 0;
     for (const CoastFeature& f : kCoast) {
-        float d = BearingDelta(bearing, f.bearing * kPi / 180 + l.jitter[i++ % 8]) / (f.width * kPi / 180);
+        float d = BearingDelta(bearing, f.bearing * kPi / 180 + l.jitter[i++ % 16]) / (f.width * kPi / 180);
         float w = Gauss(d);
         bend += f.amount * w;
         steep = std::max(steep, f.cliff * Gauss(d * 0.8f));
@@ -179,8 +180,8 @@ Point HeightAt(const Layout& l, uint32_t seed, int size, float x, float y) {
     // The coast: headlands and bays, bent further by noise into coves.
     float features = CoastBend(l, bearing, &cliff);
     float sandy = Clamp01((1 - features) / 0.04f);
-    float bend = features + 0.07f * Fbm(wx / 230, wy / 230, seed + 11u, 3) +
-                 0.025f * Fbm(wx / 50, wy / 50, seed + 13u, 2);
+    float bend = features + 0.1f * Fbm(wx / 230, wy / 230, seed + 11u, 3) +
+                 0.06f * Fbm(wx / 70, wy / 70, seed + 13u, 2) + 0.02f * Fbm(wx / 22, wy / 22, seed + 15u, 2);
     // Round near the summit, following the coast further out.
     float tc = r / l.radius, tb = r / (l.radius * bend);
     float t = tc + (tb - tc) * Step(0.2f, 0.6f, tc);
@@ -195,7 +196,7 @@ Point HeightAt(const Layout& l, uint32_t seed, int size, float x, float y) {
         e += cliff * (9 + 5 * Fbm(wx / 70, wy / 70, seed + 17u, 2)) * Step(0.0f, 0.03f, shore);
         e += (1 - cliff) * (1 - sandy) * 2.2f * Step(0.0f, 0.12f, shore);
         // Rough where high and steep, smooth on beaches, grassland and the crater floor.
-        float rough = Clamp01((e - 4) / 30) * Step(0.085f, 0.12f, tc);
+        float rough = Clamp01((e - 4) / 30) * Step(0.085f, 0.12f, tc) * (0.35f + 0.65f * Step(0.12f, 0.2f, tc));
         e += (1.2f + 5 * rough) * Fbm(wx / 48, wy / 48, seed + 23u, 5) * Clamp01(e / 3);
         e += 9 * rough * (Ridged(wx / 90, wy / 90, seed + 31u, 4) - 0.45f);
         // Gullies down the cone between rounded ridges, some deep, some fading out.
