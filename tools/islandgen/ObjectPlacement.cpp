@@ -223,10 +223,14 @@ std::vector<Vector2i> PlaceFunctional(Field& f, const FunctionalSlots& fs, const
         torch(world(fs.stiltHut, hx, hy, 1.6f, -8.4f));
         sites.push_back({hx, hy});
     }
-    // The research station, right beside the route.
+    // The research station, right beside the route along the south coast, within reach of the
+    // walk's start.
     if (FindSite(
             f, fs.station, 0.25f, 2.0f, 2.0f, 25.0f, sites, 60.0f,
-            [&](int x, int y) { return nearRoute(x, y, 20); }, &hx, &hy)) {
+            [&](int x, int y) {
+                return nearRoute(x, y, 20) + 0.05f * std::max(0.0f, std::hypot(x - walkX, y - walkY) - 150.0f);
+            },
+            &hx, &hy)) {
         f.Put(hx, hy, fs.station.slot, fs.station.bounds.lo[2]);
         f.Block(float(hx), float(hy), 14);
         torch(world(fs.station, hx, hy, -4.4f, -5.0f));

@@ -233,29 +233,17 @@ QgfOutModel MakeCave(const IslandShape& orig, const CaveSite& site, uint32_t see
 }
 
 FlatSite FindLavaSite(const IslandShape& s) {
-    int sx = 0, sy = 0;
-    float top = -1e9f;
-    for (int y = 0; y < s.size; y += 2)
-        for (int x = 0; x < s.size; x += 2)
-            if (s.At(x, y) > top) top = s.At(x, y), sx = x, sy = y;
-    // The crater floor: the lowest ground near the summit and the level patch round it. The
-    // lake fills it a little above the floor and reaches in under the inner wall, so its
-    // edge never shows.
-    const int reach = 60;
+    // The lake fills the crater's level floor a little above it and reaches in under the
+    // inner wall, so its edge never shows.
+    FlatSite f{int(std::lround(s.crater.x)), int(std::lround(s.crater.y)), 0, 0};
+    if (s.craterFloor <= 0) return f; // no crater: no lake
+    const int reach = int(std::ceil(s.craterFloor));
     float lo = 1e9f;
-    for (int y = sy - reach; y <= sy + reach; y++)
-        for (int x = sx - reach; x <= sx + reach; x++)
-            if (std::hypot(float(x - sx), float(y - sy)) <= reach) lo = std::min(lo, H(s, x, y));
-    double mx = 0, my = 0;
-    int count = 0;
-    for (int y = sy - reach; y <= sy + reach; y++)
-        for (int x = sx - reach; x <= sx + reach; x++)
-            if (std::hypot(float(x - sx), float(y - sy)) <= reach && H(s, x, y) < lo + 0.8f) mx += x, my += y, count++;
-    FlatSite f{sx, sy, top, 0};
-    if (count == 0 || top - lo < 4) return f; // no crater: no lake
-    f.x = int(std::lround(mx / count)), f.y = int(std::lround(my / count));
+    for (int y = f.y - reach; y <= f.y + reach; y++)
+        for (int x = f.x - reach; x <= f.x + reach; x++)
+            if (std::hypot(float(x - f.x), float(y - f.y)) <= s.craterFloor) lo = std::min(lo, H(s, x, y));
     f.z = lo + 0.5f;
-    f.radius = std::sqrt(float(count) / kPi) + 3.0f;
+    f.radius = s.craterFloor + 3.0f;
     return f;
 }
 
@@ -289,7 +277,7 @@ QgfOutModel MakeLava(const IslandShape& s, FlatSite& site) {
         const int n = 28, rings = 5;
         // The melt wells up a little in the middle.
         auto at = [&](float x, float y, float rise) { return V(x + dx - ox, y + dy - oy, level + rise); };
-        int centre = m.Vertex(at(cx0, cy0, 0.4f), V(0, 0, 1), cx0 / 6.0f, cy0 / 6.0f);
+        int centre = m.Vertex(at(cx0, cy0, 0.4f), V(0, 0, 1), cx0 / 14.0f, cy0 / 14.0f);
         std::vector<std::vector<int>> ring(rings + 1);
         for (int r = 1; r <= rings; r++)
             for (int k = 0; k <= n; k++) {
@@ -298,7 +286,7 @@ QgfOutModel MakeLava(const IslandShape& s, FlatSite& site) {
                 float rr = edge * float(r) / rings;
                 float x = cx0 + std::cos(a) * rr, y = cy0 + std::sin(a) * rr;
                 float f = float(r) / rings;
-                ring[r].push_back(m.Vertex(at(x, y, 0.4f * (1 - f * f)), V(0, 0, 1), x / 6.0f, y / 6.0f));
+                ring[r].push_back(m.Vertex(at(x, y, 0.4f * (1 - f * f)), V(0, 0, 1), x / 14.0f, y / 14.0f));
             }
         for (int k = 0; k < n; k++) {
             m.Tri(centre, ring[1][k], ring[1][k + 1], lava);
@@ -334,12 +322,12 @@ QgfOutModel MakeLavaFlow(const IslandShape& s, StreamSite& site) {
             float t = float(i) / float(std::max<size_t>(1, n - 1));
             float half = 2.4f - 1.4f * t + 0.3f * std::sin(float(i) * 0.7f);
             Vector3 side = Normalized(V(d.y, -d.x, 0)) * half;
-            if (i > 0) v += Length(path[i] - path[i - 1]) / 6.0f;
+            if (i > 0) v += Length(path[i] - path[i - 1]) / 12.0f;
             Vector3 l = p - side, r = p + side;
             l.z = GroundAt(s, l.x, l.y) + 0.2f;
             r.z = GroundAt(s, r.x, r.y) + 0.2f;
             Vector3 o = V(ox, oy, 0);
-            int cur[2] = {m.Vertex(l - o, V(0, 0, 1), v, 0), m.Vertex(r - o, V(0, 0, 1), v, 0.6f)};
+            int cur[2] = {m.Vertex(l - o, V(0, 0, 1), v, 0), m.Vertex(r - o, V(0, 0, 1), v, 0.35f)};
             // u grows downhill, so the crust drifts down the flank.
             if (i > 0) m.Quad(prev[1], cur[1], cur[0], prev[0], lava);
             prev[0] = cur[0], prev[1] = cur[1];

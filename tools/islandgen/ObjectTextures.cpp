@@ -277,14 +277,36 @@ Image Metal(uint32_t s) {
     });
 }
 
-// Molten rock: bright orange-yellow melt between thin, dark-red crust plates; scrolls along u.
+// Distance to the nearest and second-nearest of a tiling set of cell points (period cells).
+void LavaCells(float x, float y, int period, uint32_t seed, float* d1, float* d2) {
+    const int cx = int(std::floor(x)), cy = int(std::floor(y));
+    *d1 = *d2 = 9;
+    for (int j = -1; j <= 1; j++)
+        for (int i = -1; i <= 1; i++) {
+            int gx = cx + i, gy = cy + j;
+            int wx = ((gx % period) + period) % period, wy = ((gy % period) + period) % period;
+            float px = float(gx) + 0.15f + 0.7f * HashUnit(wx, wy, 1, seed);
+            float py = float(gy) + 0.15f + 0.7f * HashUnit(wx, wy, 2, seed);
+            float d = std::hypot(px - x, py - y);
+            if (d < *d1)
+                *d2 = *d1, *d1 = d;
+            else if (d < *d2)
+                *d2 = d;
+        }
+}
+
+// Molten rock: dark crust plates floating on the melt, glowing yellow along the cracks between
+// them and orange where the crust has broken up; scrolls along u.
 Image Lava(uint32_t s) {
-    return Paint(128, 128, [&](float u, float v) {
-        float plates = std::fabs(UvNoise(u, v, 6, 6, s)) + 0.5f * std::fabs(UvNoise(u, v, 12, 12, s + 1));
-        float glow = 1 - SmoothStep(0.04f, 0.42f, plates);
-        Rgb crust = Scale({0.34f, 0.08f, 0.03f}, 0.7f + 0.5f * UvFbm(u, v, 16, 16, 2, s + 2));
-        Rgb melt = Mix({1.0f, 0.42f, 0.05f}, {1.0f, 0.92f, 0.45f}, glow * glow);
-        return Mix(crust, melt, SmoothStep(0.0f, 0.6f, glow));
+    return Paint(256, 256, [&](float u, float v) {
+        float d1, d2;
+        LavaCells(u * 6, v * 6, 6, s, &d1, &d2);
+        float crack = 1 - SmoothStep(0.0f, 0.14f + 0.06f * UvNoise(u, v, 8, 8, s + 3), d2 - d1);
+        float broken = SmoothStep(0.1f, 0.45f, UvFbm(u, v, 4, 4, 3, s + 4));
+        float heat = std::max(crack, broken * (0.55f + 0.45f * SmoothStep(0.2f, 0.6f, d1)));
+        Rgb crust = Scale({0.16f, 0.06f, 0.04f}, 0.7f + 0.6f * UvFbm(u, v, 24, 24, 2, s + 2));
+        Rgb melt = Mix({0.95f, 0.30f, 0.04f}, {1.0f, 0.88f, 0.40f}, crack * crack);
+        return Mix(crust, melt, SmoothStep(0.05f, 0.7f, heat));
     });
 }
 

@@ -88,58 +88,78 @@ std::string StaticListBytes(const std::vector<PlacedInstance>& placed) {
     return out;
 }
 
-} // namespace
-
-bool GenerateObjects(const std::string& outDir, uint32_t seed) {
-    IslandShape uncarved;
+// Everything the group works out before it writes: the ground, the models and their slots,
+// the placement and what it marks on the land cover.
+struct Made {
+    const char* file;
+    QgfOutModel model;
+    bool lightmapped;
+    FunctionalType FunctionalSlots::*type;
+};
+struct ObjectWorld {
+    IslandShape uncarved, ground;
     CaveSite cave;
-    IslandShape ground = IslandGround(seed, &uncarved, &cave);
-
+    std::vector<VegetationModel> vegetation;
+    std::vector<Made> made;
     std::vector<Entry> entries;
     std::vector<SlotRule> rules;
-    bool ok = WriteObjectTextures(outDir, seed);
-    std::vector<VegetationModel> vegetation = MakeVegetationModels(seed);
-    for (const VegetationModel& v : vegetation) {
-        ok = ok && WriteModel(outDir, v.file, v.qgf);
+    FunctionalSlots fs;
+    std::vector<PlacedInstance> placed;
+    CoverMarks marks;
+};
+
+ObjectWorld PlanObjects(uint32_t seed) {
+    ObjectWorld w;
+    w.ground = IslandGround(seed, &w.uncarved, &w.cave);
+    w.vegetation = MakeVegetationModels(seed);
+    for (const VegetationModel& v : w.vegetation) {
         Bounds3 b = ModelBounds(v.qgf);
         for (const Variants& var : kVariants) {
             if (v.file != var.file) continue;
             for (float k : var.scales) {
                 if (k <= 0) break;
-                entries.push_back({v.file, b.Extent() * k, false});
-                rules.push_back({int(entries.size()), v.kind, var.maxSlope, -b.lo[2] * k, var.leanDeg});
+                w.entries.push_back({v.file, b.Extent() * k, false});
+                w.rules.push_back({int(w.entries.size()), v.kind, var.maxSlope, -b.lo[2] * k, var.leanDeg});
             }
         }
     }
-    while (entries.size() < size_t(kVegetationSlots)) entries.push_back({"-unused", 1.0f, false});
+    while (w.entries.size() < size_t(kVegetationSlots)) w.entries.push_back({"-unused", 1.0f, false});
 
-    FunctionalSlots fs;
-    fs.caveSite = cave;
-    fs.lavaSite = FindLavaSite(ground);
-    fs.streamSite = FindStreamSite(ground);
-    struct Made {
-        const char* file;
-        QgfOutModel model;
-        bool lightmapped;
-        FunctionalType* type;
-    };
-    std::vector<Made> made = {
-        {"data\\models\\hut.qgf", MakeHut(seed), true, &fs.hut},
-        {"data\\models\\hut_stilts.qgf", MakeStiltHut(seed), true, &fs.stiltHut},
-        {"data\\models\\cave.qgf", MakeCave(uncarved, cave, seed), true, &fs.cave},
-        {"data\\models\\station.qgf", MakeStation(seed), true, &fs.station},
-        {"data\\models\\crater_lava.qgf", MakeLava(ground, fs.lavaSite), false, &fs.lava},
-        {"data\\models\\stream.qgf", MakeStream(ground, fs.streamSite), false, &fs.stream},
-        {"data\\models\\torch.qgf", MakeTorch(seed), false, &fs.torch},
-        {"data\\models\\lava_flow.qgf", MakeLavaFlow(ground, fs.flowSite), false, &fs.lavaFlow},
-    };
-    for (Made& m : made) {
-        ok = ok && WriteModel(outDir, m.file, m.model);
+    FunctionalSlots& fs = w.fs;
+    fs.caveSite = w.cave;
+    fs.lavaSite = FindLavaSite(w.ground);
+    fs.streamSite = FindStreamSite(w.ground);
+    w.made.push_back({"data\\models\\hut.qgf", MakeHut(seed), true, &FunctionalSlots::hut});
+    w.made.push_back({"data\\models\\hut_stilts.qgf", MakeStiltHut(seed), true, &FunctionalSlots::stiltHut});
+    w.made.push_back({"data\\models\\cave.qgf", MakeCave(w.uncarved, w.cave, seed), true, &FunctionalSlots::cave});
+    w.made.push_back({"data\\models\\station.qgf", MakeStation(seed), true, &FunctionalSlots::station});
+    w.made.push_back({"data\\models\\crater_lava.qgf", MakeLava(w.ground, fs.lavaSite), false, &FunctionalSlots::lava});
+    w.made.push_back({"data\\models\\stream.qgf", MakeStream(w.ground, fs.streamSite), false, &FunctionalSlots::stream});
+    w.made.push_back({"data\\models\\torch.qgf", MakeTorch(seed), false, &FunctionalSlots::torch});
+    w.made.push_back({"data\\models\\lava_flow.qgf", MakeLavaFlow(w.ground, fs.flowSite), false, &FunctionalSlots::lavaFlow});
+    for (Made& m : w.made) {
         Bounds3 b = ModelBounds(m.model);
-        entries.push_back({m.file, b.Extent(), m.lightmapped});
-        m.type->slot = int(entries.size());
-        m.type->bounds = b;
+        w.entries.push_back({m.file, b.Extent(), m.lightmapped});
+        (fs.*m.type).slot = int(w.entries.size());
+        (fs.*m.type).bounds = b;
     }
+    w.placed = PlaceObjects(w.ground, w.rules, fs, FlyThroughRoute(seed, 2.0f), kWalkStartX, kWalkStartY, seed,
+                            &w.marks);
+    return w;
+}
+
+} // namespace
+
+std::vector<CoverMaterial> IslandCoverMaterials(uint32_t seed) {
+    ObjectWorld w = PlanObjects(seed);
+    return ClassifyCover(w.ground, seed, w.marks);
+}
+
+bool GenerateObjects(const std::string& outDir, uint32_t seed) {
+    const ObjectWorld w = PlanObjects(seed);
+    bool ok = WriteObjectTextures(outDir, seed);
+    for (const VegetationModel& v : w.vegetation) ok = ok && WriteModel(outDir, v.file, v.qgf);
+    for (const Made& m : w.made) ok = ok && WriteModel(outDir, m.file, m.model);
     for (int i = 1; i <= 4 && ok; i++) {
         char name[64];
         std::snprintf(name, sizeof name, "data\\models\\grass\\g%d.qgf", i);
@@ -147,22 +167,19 @@ bool GenerateObjects(const std::string& outDir, uint32_t seed) {
     }
     if (!ok) return false;
 
-    CoverMarks marks;
-    std::vector<PlacedInstance> placed =
-        PlaceObjects(ground, rules, fs, FlyThroughRoute(seed, 2.0f), kWalkStartX, kWalkStartY, seed, &marks);
     // The land cover again, now with leaf litter under the groves and the trodden paths.
-    if (!WriteCoverFiles(outDir, ground, seed, marks)) return false;
+    if (!WriteCoverFiles(outDir, w.ground, seed, w.marks)) return false;
     PlacementFile grid;
-    for (const PlacedInstance& p : placed)
+    for (const PlacedInstance& p : w.placed)
         grid.objects.push_back({uint16_t(p.x), uint16_t(p.y), uint8_t(p.type), p.dz});
     // The cave's cells are holes, so the walk's collision meets the cave floor, not the ground.
     for (int dy = kCaveCarveFrom; dy <= kCaveCarveTo; dy++)
         for (int dx = -kCaveCarveHalf; dx <= kCaveCarveHalf; dx++)
             if (CaveCarves(dx, dy))
-                grid.holes.push_back(uint32_t(cave.mouthY + dy) * kTerrainSize + uint32_t(cave.mouthX + dx));
+                grid.holes.push_back(uint32_t(w.cave.mouthY + dy) * kTerrainSize + uint32_t(w.cave.mouthX + dx));
 
-    ok = WriteIslandFile(outDir, "data\\static.dat", CatalogueText(entries));
+    ok = WriteIslandFile(outDir, "data\\static.dat", CatalogueText(w.entries));
     std::string gridPath = IslandPath(outDir, "data\\statobj.grd");
     ok = ok && !gridPath.empty() && WritePlacementFile(gridPath.c_str(), grid);
-    return ok && WriteIslandFile(outDir, "data\\static.lst", StaticListBytes(placed));
+    return ok && WriteIslandFile(outDir, "data\\static.lst", StaticListBytes(w.placed));
 }

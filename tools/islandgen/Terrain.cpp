@@ -66,6 +66,8 @@ IslandShape IslandGround(uint32_t seed, IslandShape* uncarved, CaveSite* cave) {
     stored.flow = std::move(shape.flow);
     stored.stream = std::move(shape.stream);
     stored.lavaFlow = std::move(shape.lavaFlow);
+    stored.crater = shape.crater;
+    stored.craterFloor = shape.craterFloor;
     return stored;
 }
 

@@ -157,8 +157,9 @@ float FlowCover(const Layout& l, float r, float b, uint32_t seed, float wx, floa
 // Height above the water of the bare cone at relative radius t (1 at the coast): a crater
 // with a flat floor inside a rim.
 float ConeProfile(float t) {
-    float cone = 78 * std::exp(-(t / 0.3f) * (t / 0.3f));
-    float shield = 24 * std::pow(std::max(0.0f, 1 - t), 1.3f);
+    float outer = std::max(t, 0.05f); // level inside the floor
+    float cone = 78 * std::exp(-(outer / 0.3f) * (outer / 0.3f));
+    float shield = 24 * std::pow(std::max(0.0f, 1 - outer), 1.3f);
     float crater = 23 * (1 - Step(0.05f, 0.095f, t));
     float rim = 4 * Gauss((t - 0.1f) / 0.03f);
     return cone + shield - crater + rim;
@@ -181,7 +182,7 @@ Point HeightAt(const Layout& l, uint32_t seed, int size, float x, float y) {
     float features = CoastBend(l, bearing, &cliff);
     float sandy = Clamp01((1 - features) / 0.04f);
     float bend = features + 0.1f * Fbm(wx / 230, wy / 230, seed + 11u, 3) +
-                 0.06f * Fbm(wx / 70, wy / 70, seed + 13u, 2) + 0.02f * Fbm(wx / 22, wy / 22, seed + 15u, 2);
+                 0.08f * Fbm(wx / 70, wy / 70, seed + 13u, 2) + 0.035f * Fbm(wx / 22, wy / 22, seed + 15u, 2);
     // Round near the summit, following the coast further out.
     float tc = r / l.radius, tb = r / (l.radius * bend);
     float t = tc + (tb - tc) * Step(0.2f, 0.6f, tc);
@@ -193,11 +194,13 @@ Point HeightAt(const Layout& l, uint32_t seed, int size, float x, float y) {
         // Cliffs stand up within a few metres of the water; the other shores rise more gently
         // than the sandy bays.
         float shore = 1 - t;
-        e += cliff * (9 + 5 * Fbm(wx / 70, wy / 70, seed + 17u, 2)) * Step(0.0f, 0.03f, shore);
-        e += (1 - cliff) * (1 - sandy) * 2.2f * Step(0.0f, 0.12f, shore);
+        float band = 1 - Step(0.1f, 0.3f, shore); // the coastal strip only, fading inland
+        e += cliff * (9 + 5 * Fbm(wx / 70, wy / 70, seed + 17u, 2)) * Step(0.0f, 0.03f, shore) * band;
+        e += (1 - cliff) * (1 - sandy) * 2.2f * Step(0.0f, 0.12f, shore) * band;
         // Rough where high and steep, smooth on beaches, grassland and the crater floor.
+        float outside = Step(0.06f, 0.1f, tc);
         float rough = Clamp01((e - 4) / 30) * Step(0.085f, 0.12f, tc) * (0.35f + 0.65f * Step(0.12f, 0.2f, tc));
-        e += (1.2f + 5 * rough) * Fbm(wx / 48, wy / 48, seed + 23u, 5) * Clamp01(e / 3);
+        e += (1.2f + 5 * rough) * Fbm(wx / 48, wy / 48, seed + 23u, 5) * Clamp01(e / 3) * outside;
         e += 9 * rough * (Ridged(wx / 90, wy / 90, seed + 31u, 4) - 0.45f);
         // Gullies down the cone between rounded ridges, some deep, some fading out.
         float phase = 9 * bearing + 4.0f * Fbm(wx / 140, wy / 140, seed + 61u, 3) + tc * 9;
@@ -325,6 +328,8 @@ IslandShape MakeIslandShape(uint32_t seed, int size) {
             shape.height[size_t(y) * size + x] = p.z;
             shape.flow[size_t(y) * size + x] = uint8_t(std::lround(p.flow * 255));
         }
+    shape.crater = {l.cx, l.cy};
+    shape.craterFloor = 0.05f * l.radius;
     shape.stream = StreamLine(l, shape);
     // The live flow runs down the middle of the south-eastern tongue from a vent under the rim.
     const float s = float(size) / 1024.0f;
