@@ -83,10 +83,9 @@ Rgb MaterialColour(CoverMaterial m, const Site& s, uint32_t seed) {
         Rgb lush{0.22f, 0.45f, 0.12f}, dry{0.55f, 0.56f, 0.25f};
         float dryness = std::clamp(0.45f + b * 0.8f + Step(15, 45, s.e) * 0.25f - s.moist * 0.7f, 0.0f, 1.0f);
         Rgb c = Scale(Mix(lush, dry, dryness), 1 + g * 0.14f);
-        // Flowers: scattered specks of yellow and white.
+        // Flowers: a faint yellow tinge scattered over the lusher patches.
         uint32_t h = Mash(s.x, s.y, seed + 9);
-        if ((h & 63) == 0 && b > 0) c = Mix(c, Rgb{0.95f, 0.86f, 0.30f}, 0.7f);
-        else if ((h & 127) == 1) c = Mix(c, Rgb{0.92f, 0.92f, 0.85f}, 0.6f);
+        if ((h & 127) == 0 && b > 0.1f) c = Mix(c, Rgb{0.80f, 0.75f, 0.25f}, 0.45f);
         return c;
     }
     case CoverMaterial::ForestFloor:
