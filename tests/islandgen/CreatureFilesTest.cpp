@@ -2,6 +2,7 @@
 // property files, rosters and waypoints; planted feet, closing loops, paths on the island.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -161,8 +162,8 @@ TEST_F(CreatureFiles, KindsAreNamedInEngineIniAndReadBackWhole) {
 
         ASSERT_EQ(k.model.geoms.size(), 1u);
         const SkinGeometry& g = k.model.geoms[0];
-        EXPECT_GE(g.FaceCount(), 600);
-        EXPECT_LE(g.FaceCount(), 1500); // software renderer: all creatures in view ~5000
+        EXPECT_GE(g.FaceCount(), 1000);
+        EXPECT_LE(g.FaceCount(), 3000); // software renderer: a few creatures in view at once
         ASSERT_EQ(k.model.textures.size(), 1u);
         EXPECT_TRUE(fs::exists(fs::path("data/anim") / k.model.textures[0]));
         EXPECT_TRUE(fs::exists(fs::path("data/anim") / (std::string(KindInfo(w.kind).stem) + "_bump.jpg")));
@@ -342,6 +343,59 @@ TEST_F(CreatureFiles, RostersAndPathsKeepTheCreaturesOnTheIslandAndInView) {
             EXPECT_EQ(kinds[kRex], roster.count); // the shader demos load only the T-Rex
             EXPECT_GE(roster.count, 2);
         }
+    }
+}
+
+// The area a body covers seen along one axis, from its bind pose: triangles rasterised on a
+// 5 cm grid.
+float SilhouetteArea(const SkinnedMesh& m, int across, int upAxis) {
+    const float cell = 0.05f;
+    float lo[3] = {1e9f, 1e9f, 1e9f};
+    auto coord = [](const Vector3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+    for (const Vector3& p : m.positions)
+        for (int a = 0; a < 3; a++) lo[a] = std::min(lo[a], coord(p, a));
+    const int n = 480;
+    std::vector<uint8_t> grid(size_t(n) * n, 0);
+    for (size_t f = 0; f + 2 < m.faces.size(); f += 3) {
+        float x[3], y[3];
+        for (int k = 0; k < 3; k++) {
+            const Vector3& p = m.positions[size_t(m.faces[f + size_t(k)])];
+            x[k] = (coord(p, across) - lo[across]) / cell;
+            y[k] = (coord(p, upAxis) - lo[upAxis]) / cell;
+        }
+        const int x0 = std::max(0, int(std::min({x[0], x[1], x[2]}))), x1 = std::min(n - 1, int(std::max({x[0], x[1], x[2]})) + 1);
+        const int y0 = std::max(0, int(std::min({y[0], y[1], y[2]}))), y1 = std::min(n - 1, int(std::max({y[0], y[1], y[2]})) + 1);
+        for (int j = y0; j <= y1; j++)
+            for (int i = x0; i <= x1; i++) {
+                const float px = float(i) + 0.5f, py = float(j) + 0.5f;
+                float d[3];
+                for (int k = 0; k < 3; k++) {
+                    const int l = (k + 1) % 3;
+                    d[k] = (x[l] - x[k]) * (py - y[k]) - (y[l] - y[k]) * (px - x[k]);
+                }
+                if ((d[0] >= 0 && d[1] >= 0 && d[2] >= 0) || (d[0] <= 0 && d[1] <= 0 && d[2] <= 0))
+                    grid[size_t(j) * n + size_t(i)] = 1;
+            }
+    }
+    long count = 0;
+    for (uint8_t c : grid) count += c;
+    return float(count) * cell * cell;
+}
+
+TEST(CreatureBodies, BodiesAreFullFromTheFrontNotTubesSeenEndOn) {
+    // Seen from the front (across x, up z) a body shows a good share of what it shows from the
+    // side (along y): a deep chest and belly between the legs, not a thin tube.
+    struct Bound {
+        CreatureKind kind;
+        float frontOverSide;
+    };
+    const Bound kBounds[] = {{kRex, 0.38f}, {kBrachiosaur, 0.45f}, {kFlyer, 0.6f}, {kSwimmer, 0.4f}, {kRaptor, 0.38f}};
+    for (const Bound& b : kBounds) {
+        const CreatureBody body = BuildCreatureBody(b.kind);
+        const float front = SilhouetteArea(body.mesh, 0, 2), side = SilhouetteArea(body.mesh, 1, 2);
+        EXPECT_GT(front / side, b.frontOverSide) << KindInfo(b.kind).title;
+        EXPECT_GE(body.mesh.TriangleCount(), 1000) << KindInfo(b.kind).title;
+        EXPECT_LE(body.mesh.TriangleCount(), 3000) << KindInfo(b.kind).title;
     }
 }
 

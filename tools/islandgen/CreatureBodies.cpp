@@ -10,6 +10,7 @@ namespace {
 struct AxisSpec {
     float y, z, side, up;
     const char* bone;
+    float belly = 0, ridge = 0; // the section's deeper underside and dorsal crest (TubeStation)
 };
 
 // One limb on the creature's left; the right one mirrors it. Up to five joints, the last the tip.
@@ -23,13 +24,14 @@ struct LimbSpec {
 
 // Texture layout: the body axis uses the left half, limbs and jaw the right half, eyes the top.
 constexpr float kBodyV = 0.9f;
+constexpr float kTeethV0 = 0.905f, kTeethV1 = 0.925f;
 constexpr float kEyeV0 = 0.93f;
 
 int BoneOf(const CreatureBody& b, const char* name) {
     return b.rig.Find(name);
 }
 
-void BuildAxis(CreatureBody& b, const std::vector<AxisSpec>& axis, int sides = 10) {
+void BuildAxis(CreatureBody& b, const std::vector<AxisSpec>& axis, int sides = 10, int steps = 2) {
     int p = 0;
     while (std::strcmp(axis[size_t(p)].bone ? axis[size_t(p)].bone : "", "pelvis") != 0) p++;
     auto at = [&](int i) { return Vector3{0, axis[size_t(i)].y, axis[size_t(i)].z}; };
@@ -57,10 +59,10 @@ void BuildAxis(CreatureBody& b, const std::vector<AxisSpec>& axis, int sides = 1
     }
     Tube t;
     t.sides = sides;
-    t.steps = 2;
+    t.steps = steps;
     t.u0 = 0, t.u1 = 0.5f, t.v0 = 0, t.v1 = kBodyV;
     for (size_t i = 0; i < axis.size(); i++)
-        t.stations.push_back({at(int(i)), axis[i].side, axis[i].up, owner[i]});
+        t.stations.push_back({at(int(i)), axis[i].side, axis[i].up, owner[i], axis[i].belly, axis[i].ridge});
     AddTube(b.mesh, t);
 }
 
@@ -113,13 +115,14 @@ void AddJaw(CreatureBody& b, Vector3 hinge, Vector3 chin, float side, float up) 
     b.jaw = b.rig.AddBone("jaw", b.head, hinge);
     Tube t;
     t.rootBone = b.head;
-    t.sides = 8;
+    t.sides = 10;
     t.steps = 2;
     t.u0 = 0.5f, t.u1 = 1.0f, t.v0 = 0.5f, t.v1 = kBodyV;
+    // A broad U under the snout, rounded below.
     const Vector3 mid = hinge + (chin - hinge) * 0.55f;
-    t.stations = {{hinge, side, up, b.jaw},
-                  {mid, side * 0.8f, up * 0.8f, b.jaw},
-                  {chin, side * 0.3f, up * 0.4f, b.jaw}};
+    t.stations = {{hinge, side, up, b.jaw, 0.3f},
+                  {mid, side * 0.85f, up * 0.85f, b.jaw, 0.3f},
+                  {chin, side * 0.45f, up * 0.5f, b.jaw, 0.2f}};
     AddTube(b.mesh, t);
 }
 
@@ -142,6 +145,28 @@ void AddEyes(CreatureBody& b, Vector3 left, float radius) {
     }
 }
 
+// A row of teeth down each side of the upper jaw, from `back` to `front` (left side; the right
+// mirrors it): small cones on the head bone pointing down, in the ivory band of the hide.
+void AddTeeth(CreatureBody& b, Vector3 back, Vector3 front, int count, float length) {
+    for (float side : {1.0f, -1.0f})
+        for (int i = 0; i < count; i++) {
+            const float t = (float(i) + 0.5f) / float(count);
+            const Vector3 base{(back.x + (front.x - back.x) * t) * side, back.y + (front.y - back.y) * t,
+                               back.z + (front.z - back.z) * t};
+            // The front teeth are the longest.
+            const float l = length * (0.7f + 0.5f * t);
+            Tube tooth;
+            tooth.rootBone = b.head;
+            tooth.sideHint = {0, 1, 0};
+            tooth.sides = 3;
+            tooth.steps = 1;
+            tooth.u0 = 0.5f, tooth.u1 = 1.0f, tooth.v0 = kTeethV0, tooth.v1 = kTeethV1;
+            tooth.stations = {{base + Vector3{0, 0, l * 0.3f}, l * 0.28f, l * 0.28f, b.head},
+                              {base - Vector3{0, 0, l}, l * 0.03f, l * 0.03f, b.head}};
+            AddTube(b.mesh, tooth);
+        }
+}
+
 void CollectAxisBones(CreatureBody& b) {
     for (size_t i = 0; i < b.rig.Bones().size(); i++) {
         const std::string& n = b.rig.Bones()[i].name;
@@ -158,32 +183,38 @@ CreatureBody Theropod(CreatureKind kind, float k, bool longArms) {
     CreatureBody b;
     b.kind = kind;
     auto s = [k](float v) { return v * k; };
+    // Tail tapering from broad hips, a deep chest and belly, a crest along the back, skin
+    // folds where the neck leaves the shoulders, a heavy head.
     BuildAxis(b,
               {{s(7.0f), s(3.2f), s(0.08f), s(0.08f), nullptr},
-               {s(5.5f), s(3.45f), s(0.26f), s(0.3f), "tail3"},
-               {s(3.8f), s(3.75f), s(0.45f), s(0.52f), "tail2"},
-               {s(2.2f), s(3.95f), s(0.66f), s(0.78f), "tail1"},
-               {s(0.8f), s(4.1f), s(0.85f), s(1.0f), nullptr},
-               {0, s(4.2f), s(0.95f), s(1.12f), "pelvis"},
-               {s(-1.3f), s(4.1f), s(1.0f), s(1.25f), "spine"},
-               {s(-2.5f), s(4.0f), s(0.85f), s(1.05f), "chest"},
-               {s(-3.3f), s(4.4f), s(0.55f), s(0.68f), "neck"},
-               {s(-3.9f), s(4.9f), s(0.5f), s(0.62f), nullptr},
-               {s(-4.3f), s(5.1f), s(0.68f), s(0.8f), "head"},
-               {s(-5.1f), s(5.05f), s(0.58f), s(0.58f), nullptr},
-               {s(-5.8f), s(4.9f), s(0.36f), s(0.36f), nullptr},
-               {s(-6.2f), s(4.85f), s(0.12f), s(0.14f), nullptr}},
-              k < 0.5f ? 8 : 10); // the small hunter is small on screen and comes in pairs
+               {s(5.5f), s(3.45f), s(0.28f), s(0.3f), "tail3", 0.1f, 0.2f},
+               {s(3.8f), s(3.75f), s(0.5f), s(0.52f), "tail2", 0.15f, 0.15f},
+               {s(2.2f), s(3.95f), s(0.76f), s(0.78f), "tail1", 0.2f, 0.12f},
+               {s(0.8f), s(4.1f), s(1.08f), s(1.0f), nullptr, 0.25f, 0.1f},
+               {0, s(4.2f), s(1.25f), s(1.12f), "pelvis", 0.3f, 0.1f},
+               {s(-1.3f), s(4.1f), s(1.35f), s(1.25f), "spine", 0.4f, 0.08f},
+               {s(-2.5f), s(4.0f), s(1.18f), s(1.08f), "chest", 0.35f, 0.08f},
+               {s(-2.95f), s(4.2f), s(0.8f), s(0.86f), nullptr, 0.25f, 0.05f},
+               {s(-3.15f), s(4.35f), s(0.72f), s(0.76f), nullptr, 0.15f, 0.05f},
+               {s(-3.35f), s(4.45f), s(0.66f), s(0.7f), "neck", 0.1f, 0.05f},
+               {s(-3.9f), s(4.9f), s(0.58f), s(0.62f), nullptr, 0.05f, 0.0f},
+               {s(-4.3f), s(5.1f), s(0.72f), s(0.8f), "head", 0.1f, 0.0f},
+               {s(-5.1f), s(5.05f), s(0.6f), s(0.58f), nullptr},
+               {s(-5.8f), s(4.9f), s(0.4f), s(0.38f), nullptr},
+               {s(-6.2f), s(4.85f), s(0.14f), s(0.15f), nullptr}},
+              k < 0.5f ? 10 : 14, 2);
     CollectAxisBones(b);
-    AddJaw(b, {0, s(-4.4f), s(4.6f)}, {0, s(-6.0f), s(4.45f)}, s(0.5f), s(0.26f));
-    AddEyes(b, {s(0.5f), s(-4.7f), s(5.5f)}, s(0.13f));
+    // The lower jaw hinges inside the skull and closes under the snout.
+    AddJaw(b, {0, s(-4.2f), s(4.75f)}, {0, s(-6.05f), s(4.62f)}, s(0.6f), s(0.24f));
+    AddEyes(b, {s(0.52f), s(-4.7f), s(5.5f)}, s(0.13f));
+    AddTeeth(b, {s(0.5f), s(-4.75f), s(4.58f)}, {s(0.2f), s(-6.0f), s(4.66f)}, 9, s(0.2f));
     const LimbSpec leg{{"thigh", "shin", "foot", "toe"},
                        4,
-                       {{s(0.75f), s(0.1f), s(4.0f)},
-                        {s(0.78f), s(-0.5f), s(2.3f)},
-                        {s(0.8f), s(0.5f), s(0.9f)},
-                        {s(0.8f), s(-0.3f), s(0.15f)},
-                        {s(0.8f), s(-1.1f), s(0.1f)}},
+                       {{s(0.88f), s(0.1f), s(4.0f)},
+                        {s(0.9f), s(-0.5f), s(2.3f)},
+                        {s(0.9f), s(0.5f), s(0.9f)},
+                        {s(0.9f), s(-0.3f), s(0.15f)},
+                        {s(0.9f), s(-1.1f), s(0.1f)}},
                        {s(0.62f), s(0.4f), s(0.22f), s(0.24f), s(0.1f)},
                        {s(0.9f), s(0.46f), s(0.22f), s(0.13f), s(0.07f)},
                        {1, 0, 0}};
@@ -207,22 +238,27 @@ CreatureBody Theropod(CreatureKind kind, float k, bool longArms) {
 CreatureBody Brachiosaur() {
     CreatureBody b;
     b.kind = kBrachiosaur;
-    BuildAxis(b, {{11.0f, 3.4f, 0.08f, 0.08f, nullptr},
-                  {8.5f, 4.1f, 0.3f, 0.33f, "tail3"},
-                  {5.5f, 5.0f, 0.6f, 0.66f, "tail2"},
-                  {2.8f, 5.8f, 1.0f, 1.1f, "tail1"},
-                  {0, 6.3f, 1.5f, 1.6f, "pelvis"},
-                  {-2.5f, 6.9f, 1.75f, 2.0f, "spine"},
-                  {-4.8f, 7.4f, 1.55f, 1.85f, "chest"},
-                  {-6.3f, 8.8f, 0.8f, 0.85f, "neck1"},
-                  {-7.2f, 10.7f, 0.55f, 0.55f, "neck2"},
-                  {-7.8f, 12.6f, 0.42f, 0.42f, "neck3"},
-                  {-8.2f, 14.1f, 0.42f, 0.44f, "head"},
-                  {-8.9f, 14.3f, 0.33f, 0.28f, nullptr},
-                  {-9.5f, 14.1f, 0.14f, 0.12f, nullptr}});
+    // A barrel of a body rising to high shoulders, a deep belly, folds at the neck's root.
+    BuildAxis(b,
+              {{11.0f, 3.4f, 0.08f, 0.08f, nullptr},
+               {8.5f, 4.1f, 0.32f, 0.33f, "tail3", 0.1f, 0.1f},
+               {5.5f, 5.0f, 0.66f, 0.66f, "tail2", 0.15f, 0.1f},
+               {2.8f, 5.8f, 1.15f, 1.1f, "tail1", 0.2f, 0.08f},
+               {0, 6.3f, 1.75f, 1.6f, "pelvis", 0.3f, 0.06f},
+               {-2.5f, 6.9f, 2.0f, 2.0f, "spine", 0.4f, 0.05f},
+               {-4.8f, 7.4f, 1.8f, 1.85f, "chest", 0.35f, 0.05f},
+               {-5.7f, 8.1f, 1.15f, 1.2f, nullptr, 0.25f, 0.0f},
+               {-6.3f, 8.8f, 0.86f, 0.88f, "neck1", 0.15f, 0.0f},
+               {-7.2f, 10.7f, 0.58f, 0.56f, "neck2"},
+               {-7.8f, 12.6f, 0.44f, 0.43f, "neck3"},
+               {-8.2f, 14.1f, 0.44f, 0.45f, "head"},
+               {-8.9f, 14.3f, 0.35f, 0.29f, nullptr},
+               {-9.5f, 14.1f, 0.15f, 0.13f, nullptr}},
+              14, 2);
     CollectAxisBones(b);
-    AddJaw(b, {0, -8.3f, 13.85f}, {0, -9.3f, 13.85f}, 0.3f, 0.12f);
-    AddEyes(b, {0.36f, -8.35f, 14.35f}, 0.09f);
+    AddJaw(b, {0, -8.2f, 13.95f}, {0, -9.35f, 13.92f}, 0.32f, 0.12f);
+    AddEyes(b, {0.38f, -8.35f, 14.35f}, 0.09f);
+    AddTeeth(b, {0.28f, -8.7f, 13.92f}, {0.12f, -9.4f, 13.95f}, 6, 0.08f);
     const LimbSpec hind{{"thigh", "shin", "foot", "toe"},
                         4,
                         {{1.1f, 0.2f, 5.6f},
@@ -260,7 +296,8 @@ CreatureBody Flyer() {
                   {-0.9f, 0.25f, 0.12f, 0.12f, "neck"},
                   {-1.25f, 0.38f, 0.15f, 0.2f, "head"},
                   {-1.7f, 0.34f, 0.1f, 0.1f, nullptr},
-                  {-2.3f, 0.3f, 0.03f, 0.03f, nullptr}});
+                  {-2.3f, 0.3f, 0.03f, 0.03f, nullptr}},
+              16, 2);
     CollectAxisBones(b);
     AddJaw(b, {0, -1.3f, 0.22f}, {0, -2.2f, 0.26f}, 0.07f, 0.05f);
     AddEyes(b, {0.12f, -1.32f, 0.46f}, 0.05f);
@@ -297,19 +334,21 @@ CreatureBody Swimmer() {
     b.kind = kSwimmer;
     b.lifeLevel = -1;
     BuildAxis(b, {{4.0f, 0.0f, 0.05f, 0.05f, nullptr},
-                  {2.6f, 0.0f, 0.35f, 0.3f, "tail1"},
-                  {1.2f, 0.0f, 0.9f, 0.7f, "pelvis"},
-                  {0.0f, 0.05f, 1.1f, 0.85f, "spine"},
-                  {-1.3f, 0.1f, 0.95f, 0.75f, "chest"},
+                  {2.6f, 0.0f, 0.35f, 0.3f, "tail1", 0.1f},
+                  {1.2f, 0.0f, 0.9f, 0.7f, "pelvis", 0.15f},
+                  {0.0f, 0.05f, 1.1f, 0.85f, "spine", 0.2f},
+                  {-1.3f, 0.1f, 0.95f, 0.75f, "chest", 0.15f},
                   {-2.5f, 0.45f, 0.4f, 0.4f, "neck1"},
                   {-3.5f, 1.2f, 0.3f, 0.3f, "neck2"},
                   {-4.2f, 2.0f, 0.25f, 0.25f, "neck3"},
                   {-4.75f, 2.45f, 0.26f, 0.26f, "head"},
                   {-5.25f, 2.45f, 0.18f, 0.16f, nullptr},
-                  {-5.7f, 2.38f, 0.06f, 0.06f, nullptr}});
+                  {-5.7f, 2.38f, 0.06f, 0.06f, nullptr}},
+              12, 2);
     CollectAxisBones(b);
-    AddJaw(b, {0, -4.8f, 2.27f}, {0, -5.6f, 2.28f}, 0.15f, 0.07f);
+    AddJaw(b, {0, -4.75f, 2.32f}, {0, -5.62f, 2.3f}, 0.17f, 0.07f);
     AddEyes(b, {0.2f, -4.9f, 2.6f}, 0.06f);
+    AddTeeth(b, {0.15f, -5.0f, 2.3f}, {0.05f, -5.65f, 2.33f}, 7, 0.06f);
     const LimbSpec fore{{"flipper", "flipper2"},
                         2,
                         {{0.8f, -1.3f, -0.25f}, {1.9f, -1.0f, -0.4f}, {3.0f, -0.35f, -0.45f}},

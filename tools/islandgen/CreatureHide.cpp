@@ -18,7 +18,7 @@ struct HideLook {
 HideLook Look(CreatureKind kind) {
     switch (kind) {
     case kRex:
-        return {{0.33f, 0.27f, 0.16f}, {0.78f, 0.70f, 0.52f}, {0.13f, 0.10f, 0.07f}, 9, 0.2f, 48};
+        return {{0.30f, 0.25f, 0.16f}, {0.62f, 0.57f, 0.45f}, {0.12f, 0.10f, 0.07f}, 9, 0.2f, 48};
     case kBrachiosaur:
         return {{0.40f, 0.43f, 0.33f}, {0.72f, 0.70f, 0.58f}, {0.25f, 0.27f, 0.20f}, 0, 0.6f, 56};
     case kFlyer:
@@ -62,6 +62,12 @@ CreatureHide MakeCreatureHide(CreatureKind kind, uint32_t seed) {
             Cells(u * float(cells), v * float(cells), cells, s, &d1, &d2);
             const float edge = SmoothStep(0.0f, 0.12f, d2 - d1); // 0 on the seams between scales
             const float grain = TileFbm(u * 8, v * 8, 8, 3, 0.5f, s + 5u);
+            if (v >= 0.9f && v < kEyeV) {
+                // The teeth: ivory, yellowing towards the root.
+                PutRgb(hide.colour, x, y, Mix({0.62f, 0.55f, 0.40f}, {0.93f, 0.90f, 0.80f}, (v - 0.9f) / 0.03f));
+                hide.height.At(x, y) = 0.6f;
+                continue;
+            }
             if (v >= kEyeV) {
                 // Amber eye with a dark slit across the middle.
                 const float slit = SmoothStep(0.012f, 0.006f, std::fabs(v - (kEyeV + 1) * 0.5f));

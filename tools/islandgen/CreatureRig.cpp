@@ -71,7 +71,7 @@ Weights SegmentWeights(const Tube& tube, size_t seg, float t) {
 
 struct RingSample {
     Vector3 centre, tangent;
-    float side, up;
+    float side, up, belly, ridge;
     Weights weights;
     float v;
 };
@@ -97,6 +97,8 @@ std::vector<RingSample> SampleTube(const Tube& tube) {
             r.tangent = Normalized(b - a);
             r.side = std::max(0.005f, SmoothMix(st[seg].side, st[seg + 1].side, t));
             r.up = std::max(0.005f, SmoothMix(st[seg].up, st[seg + 1].up, t));
+            r.belly = SmoothMix(st[seg].belly, st[seg + 1].belly, t);
+            r.ridge = SmoothMix(st[seg].ridge, st[seg + 1].ridge, t);
             r.weights = SegmentWeights(tube, seg, t);
             const float along = float(int(seg) * tube.steps + k) / float(total);
             r.v = tube.v0 + (tube.v1 - tube.v0) * along;
@@ -153,11 +155,25 @@ void AddTube(SkinnedMesh& mesh, const Tube& tube) {
         side = Normalized(side);
         const Vector3 up = Cross(r.tangent, side);
         first.push_back(int(mesh.positions.size()));
+        // The section's outline at angle phi (0 on top): an ellipse, deepened below and crested
+        // above where the stations ask for it.
+        auto outline = [&](float phi) {
+            const float s = std::sin(phi), c = std::cos(phi);
+            const float crest = c > 0 ? 1 + r.ridge * std::pow(c, 16.0f) : 1 - r.belly * c;
+            return r.centre + side * (r.side * s) + up * (r.up * c * crest);
+        };
         for (int j = 0; j <= sides; j++) {
             const float phi = 2 * kPi * float(j) / float(sides);
-            const float s = std::sin(phi), c = std::cos(phi);
-            const Vector3 p = r.centre + side * (r.side * s) + up * (r.up * c);
-            const Vector3 n = side * (s / r.side) + up * (c / r.up);
+            const Vector3 p = outline(phi);
+            Vector3 n;
+            if (r.belly == 0 && r.ridge == 0) {
+                n = side * (std::sin(phi) / r.side) + up * (std::cos(phi) / r.up);
+            } else {
+                // Across the outline and along the tube, turned outwards.
+                const Vector3 around = outline(phi + 0.01f) - outline(phi - 0.01f);
+                n = Cross(around, r.tangent);
+                if (Dot(n, p - r.centre) < 0) n = n * -1.0f;
+            }
             AddVertex(mesh, p, n, tube.u0 + (tube.u1 - tube.u0) * float(j) / float(sides), r.v, r.weights);
         }
     }

@@ -25,6 +25,9 @@ struct TubeStation {
     Vector3 at;
     float side, up;
     int bone;
+    // The cross-section's shape beyond the ellipse: the lower half deepened by `belly` x up
+    // (a hanging belly, a deep chest), a crest along the top `ridge` x up high.
+    float belly = 0, ridge = 0;
 };
 
 struct Tube {

@@ -320,22 +320,22 @@ Chances ChancesAt(const Field& f, int x, int y, float slope, uint32_t seed, bool
     } else if (lagoon && e < 16.0f) {
         // The lagoon's shore and the top of its bank: a dense ring of palms, a few broad-leaf
         // trees, reeds at the water's edge.
-        p[palm] = 0.05f + 0.1f * palms.inside;
+        p[palm] = 0.04f + 0.07f * palms.inside;
         p[broad] = 0.02f * wood.inside;
         p[bush] = 0.03f * palms.edge;
         if (e < 2.8f) p[reeds] = 0.35f;
     } else if (e < 4.5f) {
-        p[palm] = 0.1f * palms.inside + 0.002f;
+        p[palm] = 0.07f * palms.inside + 0.002f;
         p[bush] = 0.04f * palms.edge;
         if (nearWater && e < 2.8f) p[reeds] = 0.25f * Grove(x, y, seed + 9, 24);
     } else if (e < 28) {
-        p[broad] = 0.13f * wood.inside + 0.001f;
+        p[broad] = 0.09f * wood.inside + 0.001f;
         p[palm] = (e < 12 ? 0.05f : 0.01f) * palms.inside * (1 - wood.inside);
-        p[fern] = 0.035f * wood.edge + 0.008f * wood.inside;
-        p[bush] = 0.06f * wood.edge + 0.02f * palms.edge + 0.002f;
+        p[fern] = 0.025f * wood.edge + 0.005f * wood.inside;
+        p[bush] = 0.04f * wood.edge + 0.015f * palms.edge + 0.002f;
         p[rock] = 0.003f;
     } else if (e < 58) {
-        p[conifer] = 0.14f * wood.inside + 0.004f;
+        p[conifer] = 0.1f * wood.inside + 0.004f;
         p[fern] = e < 40 ? 0.05f * wood.edge : 0.0f;
         p[bush] = 0.004f + 0.03f * wood.edge;
         p[rock] = 0.008f;

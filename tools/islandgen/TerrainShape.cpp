@@ -180,7 +180,6 @@ Point HeightAt(const Layout& l, uint32_t seed, int size, float x, float y) {
     float cliff = 0;
     // The coast: headlands and bays, bent further by noise into coves.
     float features = CoastBend(l, bearing, &cliff);
-    float sandy = Clamp01((1 - features) / 0.04f);
     float bend = features + 0.1f * Fbm(wx / 230, wy / 230, seed + 11u, 3) +
                  0.08f * Fbm(wx / 70, wy / 70, seed + 13u, 2) + 0.035f * Fbm(wx / 22, wy / 22, seed + 15u, 2);
     // Round near the summit, following the coast further out.
@@ -191,12 +190,10 @@ Point HeightAt(const Layout& l, uint32_t seed, int size, float x, float y) {
     float z;
     if (t < 1) {
         float e = ConeProfile(t) - ConeProfile(1.0f) * t;
-        // Cliffs stand up within a few metres of the water; the other shores rise more gently
-        // than the sandy bays.
+        // Cliffs stand up within a few metres of the water.
         float shore = 1 - t;
         float band = 1 - Step(0.1f, 0.3f, shore); // the coastal strip only, fading inland
         e += cliff * (9 + 5 * Fbm(wx / 70, wy / 70, seed + 17u, 2)) * Step(0.0f, 0.03f, shore) * band;
-        e += (1 - cliff) * (1 - sandy) * 2.2f * Step(0.0f, 0.12f, shore) * band;
         // Rough where high and steep, smooth on beaches, grassland and the crater floor.
         float outside = Step(0.06f, 0.1f, tc);
         float rough = Clamp01((e - 4) / 30) * Step(0.085f, 0.12f, tc) * (0.35f + 0.65f * Step(0.12f, 0.2f, tc));
@@ -207,10 +204,13 @@ Point HeightAt(const Layout& l, uint32_t seed, int size, float x, float y) {
         float gully = std::pow(std::fabs(std::sin(phase)), 0.6f);
         float zone = Step(0.1f, 0.16f, tc) * (1 - Step(0.4f, 0.7f, tc));
         float depthNoise = Clamp01(0.55f + 1.3f * Fbm(wx / 90, wy / 90, seed + 63u, 2));
-        e += 7 * zone * depthNoise * (gully - 0.66f);
+        e += 4 * zone * depthNoise * (gully - 0.66f);
         // Old flows stand a little proud of the slope they covered.
         flow = FlowCover(l, r, bearing, seed, wx, wy) * Step(0.0f, 0.05f, shore);
-        e += 1.8f * Step(0.0f, 0.5f, flow);
+        e += 1.6f * Step(0.0f, 1.0f, flow);
+        // A bank behind the beaches: the ground climbs quickly out of the low coastal band,
+        // so the beach and the meadow above it meet in a short rise.
+        e += 2.5f * Step(1.8f, 4.5f, e);
         z = W + std::max(e, 0.15f * (1 - t) * 10);
     } else {
         // Shelf under the water, then the sea bed.
@@ -239,7 +239,7 @@ Point HeightAt(const Layout& l, uint32_t seed, int size, float x, float y) {
         float gap = Step(0.1f, 0.22f, std::fabs(across));
         float reef = Gauss((lr - 1.7f) / 0.12f) * gap;
         float flat = Step(1.2f, 1.5f, lr) * (1 - Step(1.6f, 1.75f, lr)) * gap;
-        float top = W - 0.55f + 0.7f * Fbm(wx / 9, wy / 9, seed + 57u, 3);
+        float top = W - 0.55f + 0.6f * Fbm(wx / 24, wy / 24, seed + 57u, 2);
         z = std::max(z, (W - 2.2f) + (top - (W - 2.2f)) * reef);
         z = std::max(z, z + ((W - 2.4f + 0.4f * Fbm(wx / 15, wy / 15, seed + 59u, 2)) - z) * flat);
     }
