@@ -128,8 +128,9 @@ const ModelBudget kModels[] = {
     {"data\\models\\rock_flat.qgf", 30, 150, 0},    {"data\\models\\hut.qgf", 200, 1500, 2},
     {"data\\models\\hut_stilts.qgf", 200, 1500, 1}, {"data\\models\\cave.qgf", 200, 1500, 3},
     {"data\\models\\station.qgf", 200, 1500, 2},    {"data\\models\\crater_lava.qgf", 100, 400, 1},
-    {"data\\models\\stream.qgf", 16, 600, 0},       {"data\\models\\torch.qgf", 20, 150, 0},
-    {"data\\models\\lava_flow.qgf", 40, 600, 3},
+    {"data\\models\\stream1.qgf", 16, 600, 0},       {"data\\models\\torch.qgf", 20, 150, 0},
+    {"data\\models\\stream2.qgf", 16, 600, 0},
+    {"data\\models\\lava_flow1.qgf", 16, 600, 1},
     {"data\\models\\grass\\g1.qgf", 8, 16, 0},      {"data\\models\\grass\\g2.qgf", 8, 16, 0},
     {"data\\models\\grass\\g3.qgf", 8, 16, 0},      {"data\\models\\grass\\g4.qgf", 8, 16, 0},
 };
@@ -261,7 +262,9 @@ TEST_F(ObjectFiles, PlacementStandsOnDryGroundNoSteeperThanEachKindAllows) {
         ASSERT_FALSE(entries_[o.type].Disabled());
         float ground = ground_.At(o.x, o.y);
         std::string name = Name(o.type);
-        EXPECT_GE(ground, kWater + 1.0f) << name << " at " << o.x << ", " << o.y;
+        // The stream runs into the sea: its last stretches lie in its mouth, at the water's edge.
+        const float dry = name.find("stream") != std::string::npos ? kWater - 1.0f : kWater + 1.0f;
+        EXPECT_GE(ground, dry) << name << " at " << o.x << ", " << o.y;
         for (const Limit& l : kLimits)
             if (name.find(l.part) != std::string::npos) {
                 EXPECT_LE(ground_.Slope(o.x, o.y), l.maxSlope) << name;

@@ -161,17 +161,13 @@ std::vector<Vector2i> PlaceFunctional(Field& f, const FunctionalSlots& fs, const
     f.Path(walkX, walkY, float(c.mouthX), float(c.mouthY) - 3, 7);
     sites.push_back({cx, cy});
 
-    // The stream and its pool, and the lava lake.
+    // The stream and the lava flow, and the lava lake.
     for (const Vector3& p : fs.streamSite.path) f.Block(p.x, p.y, 3.0f);
-    const StreamSite& st = fs.streamSite;
-    f.Put(st.centreX, st.centreY, fs.stream.slot, st.minZ - f.g.At(st.centreX, st.centreY));
+    for (const Vector3& p : fs.flowSite.path) f.Block(p.x, p.y, 4.0f);
+    for (const FunctionalSlots::Stretch& st : fs.stretches)
+        f.Put(st.x, st.y, st.type.slot, st.minZ - f.g.At(st.x, st.y));
     const FlatSite& lava = fs.lavaSite;
     if (lava.radius > 0) f.Put(lava.x, lava.y, fs.lava.slot, lava.z - f.g.At(lava.x, lava.y));
-    const StreamSite& flow = fs.flowSite;
-    if (fs.lavaFlow.slot > 0 && !flow.path.empty()) {
-        for (const Vector3& p : flow.path) f.Block(p.x, p.y, 4.0f);
-        f.Put(flow.centreX, flow.centreY, fs.lavaFlow.slot, flow.minZ - f.g.At(flow.centreX, flow.centreY));
-    }
 
     // The route's low stretches stay free of tall things, so the camera never flies through a
     // crown.

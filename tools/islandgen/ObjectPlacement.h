@@ -34,11 +34,18 @@ struct FunctionalType {
 
 // The functional objects' types and the sites of the site-fitted ones.
 struct FunctionalSlots {
-    FunctionalType hut, stiltHut, cave, station, lava, stream, torch, lavaFlow;
+    FunctionalType hut, stiltHut, cave, station, lava, torch;
     CaveSite caveSite;     // the cave model's z = 0 is the entrance floor
     FlatSite lavaSite;     // the lava model's z = 0 is the lava surface
-    StreamSite streamSite; // the stream model holds world heights
-    StreamSite flowSite;   // so does the live lava flow's
+    StreamSite streamSite; // kept clear of vegetation
+    StreamSite flowSite;   // the live lava flow's line, kept clear too
+    // The stretches of the stream and the lava flow: each its type and place.
+    struct Stretch {
+        FunctionalType type;
+        int x = 0, y = 0;
+        float minZ = 0;
+    };
+    std::vector<Stretch> stretches;
 };
 
 // The ground's steepness at a grid point: the largest height step to a neighbour (rise per unit).

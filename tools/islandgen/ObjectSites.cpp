@@ -305,44 +305,6 @@ QgfOutModel MakeLava(const IslandShape& s, FlatSite& site) {
     return model;
 }
 
-QgfOutModel MakeLavaFlow(const IslandShape& s, StreamSite& site) {
-    // The live flow: a glowing ribbon down the middle of its tongue, narrowing as it cools.
-    std::vector<Vector3> path;
-    for (const GridPoint2& p : s.lavaFlow) path.push_back(V(p.x, p.y, GroundAt(s, p.x, p.y)));
-    auto build = [&](float dx, float dy, float ox, float oy) {
-        ModelMaker mk;
-        int lava = mk.Material("crater_lava.jpg");
-        KitMesh& m = mk.Part(0);
-        const size_t n = path.size();
-        int prev[2] = {-1, -1};
-        float v = 0;
-        for (size_t i = 0; i < n; i++) {
-            Vector3 p = path[i] + V(dx, dy, 0);
-            Vector3 d = path[std::min(i + 1, n - 1)] - path[i > 0 ? i - 1 : 0];
-            float t = float(i) / float(std::max<size_t>(1, n - 1));
-            float half = 2.4f - 1.4f * t + 0.3f * std::sin(float(i) * 0.7f);
-            Vector3 side = Normalized(V(d.y, -d.x, 0)) * half;
-            if (i > 0) v += Length(path[i] - path[i - 1]) / 12.0f;
-            Vector3 l = p - side, r = p + side;
-            l.z = GroundAt(s, l.x, l.y) + 0.2f;
-            r.z = GroundAt(s, r.x, r.y) + 0.2f;
-            Vector3 o = V(ox, oy, 0);
-            int cur[2] = {m.Vertex(l - o, V(0, 0, 1), v, 0), m.Vertex(r - o, V(0, 0, 1), v, 0.35f)};
-            // u grows downhill, so the crust drifts down the flank.
-            if (i > 0) m.Quad(prev[1], cur[1], cur[0], prev[0], lava);
-            prev[0] = cur[0], prev[1] = cur[1];
-        }
-        for (int k = 0; k < 3 && n > 0; k++) {
-            Vector3 p = path[n * size_t(k) / 3 + n / 6] + V(dx - ox, dy - oy, 3.0f);
-            mk.qgf.lights.push_back({p.x, p.y, p.z, 255, 150, 70, 6.0f, 14.0f});
-        }
-        return mk.Finish();
-    };
-    QgfOutModel model = CentredOnGrid(build, &site.centreX, &site.centreY, &site.minZ);
-    site.path = path;
-    return model;
-}
-
 StreamSite FindStreamSite(const IslandShape& s) {
     // The water runs down the valley the landform cut for it, from the spring to the sea.
     StreamSite site;
@@ -356,53 +318,132 @@ StreamSite FindStreamSite(const IslandShape& s) {
 
 namespace {
 
-QgfOutModel StreamModel(const IslandShape& s, const StreamSite& site) {
-    ModelMaker mk;
-    int fall = mk.Material("fall_uvanim.jpg"), pool = mk.Material("pool_water.jpg");
-    KitMesh& m = mk.Part(0);
-    const float half = 1.1f, above = 0.18f;
+// A ribbon laid on the ground along path[i0 .. i1] (world points), `half` wide to each side at
+// point i, `above` over the ground; u across (0 ... uAcross), v along from v0 (one unit per
+// `vPerUnit`), written relative to (ox, oy).
+void Ribbon(KitMesh& m, const IslandShape& s, const std::vector<Vector3>& path, size_t i0, size_t i1, float ox,
+            float oy, float above, const std::function<float(size_t)>& half, float v0, float vPerUnit,
+            float uAcross, bool vAlong, int material) {
+    const size_t n = path.size();
     int prev[2] = {-1, -1};
-    float v = 0;
-    const size_t n = site.path.size();
-    for (size_t i = 0; i < n; i++) {
-        Vector3 p = site.path[i];
-        Vector3 d = site.path[std::min(i + 1, n - 1)] - site.path[i > 0 ? i - 1 : 0];
-        Vector3 side = Normalized(V(d.y, -d.x, 0)) * half; // to the right looking downstream
-        if (i > 0) v += Length(site.path[i] - site.path[i - 1]) / 3.0f;
-        Vector3 l = p - side, r = p + side;
+    float v = v0;
+    for (size_t i = i0; i <= i1; i++) {
+        Vector3 d = path[std::min(i + 1, n - 1)] - path[i > 0 ? i - 1 : 0];
+        Vector3 side = Normalized(V(d.y, -d.x, 0)) * half(i); // to the right looking downhill
+        if (i > i0) v += Length(path[i] - path[i - 1]) / vPerUnit;
+        Vector3 l = path[i] - side, r = path[i] + side;
         l.z = GroundAt(s, l.x, l.y) + above;
         r.z = GroundAt(s, r.x, r.y) + above;
-        Vector3 cx = V(float(site.centreX), float(site.centreY), 0);
-        int cur[2] = {m.Vertex(l - cx, V(0, 0, 1), 0, v), m.Vertex(r - cx, V(0, 0, 1), 1, v)};
-        // v grows downstream, so the scrolling texture flows down.
-        if (i > 0) m.Quad(prev[1], cur[1], cur[0], prev[0], fall);
+        Vector3 o = V(ox, oy, 0);
+        int cur[2];
+        if (vAlong)
+            cur[0] = m.Vertex(l - o, V(0, 0, 1), 0, v), cur[1] = m.Vertex(r - o, V(0, 0, 1), uAcross, v);
+        else
+            cur[0] = m.Vertex(l - o, V(0, 0, 1), v, 0), cur[1] = m.Vertex(r - o, V(0, 0, 1), v, uAcross);
+        if (i > i0) m.Quad(prev[1], cur[1], cur[0], prev[0], material);
         prev[0] = cur[0], prev[1] = cur[1];
     }
-    // The pool where the water comes to rest.
-    Vector3 end = site.path.back() - V(float(site.centreX), float(site.centreY), 0);
-    float zPool = GroundAt(s, site.path.back().x, site.path.back().y) + 0.25f;
-    int c = m.Vertex(V(end.x, end.y, zPool), V(0, 0, 1), 0.5f, 0.5f);
-    std::vector<int> rim;
-    for (int k = 0; k <= 12; k++) {
-        float a = 2 * kPi * k / 12;
-        rim.push_back(m.Vertex(V(end.x + 2.4f * std::cos(a), end.y + 2.4f * std::sin(a), zPool), V(0, 0, 1),
-                               0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)));
+}
+
+// The program centres a model on its grid point. A stretch must stay where it is to meet its
+// neighbours, so instead of moving it a speck buried under the ground stretches its box until
+// the box's middle is a grid point; returns that point.
+void CentreBoxOnGrid(KitMesh& m, const IslandShape& s, int material, int* cx, int* cy) {
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (const auto& v : m.vertices) {
+        const float c[3] = {v.p.x, v.p.y, v.p.z};
+        for (int a = 0; a < 3; a++) lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
     }
-    for (int k = 0; k < 12; k++) m.Tri(c, rim[k], rim[k + 1], pool);
-    return mk.Finish();
+    // Model coordinates are world ones here; the speck goes beyond the high corner.
+    const float gx = std::ceil(0.5f * (lo[0] + hi[0])), gy = std::ceil(0.5f * (lo[1] + hi[1]));
+    const float x = 2 * gx - lo[0], y = 2 * gy - lo[1];
+    const float z = std::max(lo[2] + 0.01f, GroundAt(s, x, y) - 0.5f);
+    const int a = m.Vertex(V(x, y, z), V(0, 0, 1), 0, 0), b = m.Vertex(V(x - 0.05f, y, z), V(0, 0, 1), 0, 0),
+              c = m.Vertex(V(x, y - 0.05f, z), V(0, 0, 1), 0, 0);
+    m.Tri(a, b, c, material);
+    *cx = int(gx), *cy = int(gy);
+}
+
+// Cuts a long site model into stretches of about `length` units, each its own model in world
+// coordinates relative to its grid point.
+template <typename Build>
+std::vector<SitePiece> Stretches(const IslandShape& s, const std::vector<Vector3>& path, float length, Build build) {
+    std::vector<SitePiece> out;
+    if (path.size() < 2) return out;
+    size_t i0 = 0;
+    float v0 = 0;
+    while (i0 + 1 < path.size()) {
+        size_t i1 = i0;
+        float run = 0;
+        while (i1 + 1 < path.size() && run < length) run += Length(path[i1 + 1] - path[i1]), i1++;
+        // Built twice: in world units to find its grid point, then relative to it.
+        ModelMaker probe;
+        int material = build(probe, i0, i1, 0.0f, 0.0f, v0);
+        SitePiece piece;
+        CentreBoxOnGrid(probe.Part(0), s, material, &piece.x, &piece.y);
+        ModelMaker mk;
+        material = build(mk, i0, i1, float(piece.x), float(piece.y), v0);
+        KitMesh& m = mk.Part(0);
+        const auto& speck = probe.Part(0).vertices;
+        int c[3];
+        for (int k = 0; k < 3; k++) {
+            Vector3 p = speck[speck.size() - 3 + size_t(k)].p - V(float(piece.x), float(piece.y), 0);
+            c[k] = m.Vertex(p, V(0, 0, 1), 0, 0);
+        }
+        m.Tri(c[0], c[1], c[2], material);
+        piece.model = mk.Finish();
+        piece.minZ = ModelBounds(piece.model).lo[2];
+        out.push_back(std::move(piece));
+        v0 += run;
+        i0 = i1;
+    }
+    return out;
 }
 
 } // namespace
 
-QgfOutModel MakeStream(const IslandShape& s, StreamSite& site) {
-    std::vector<Vector3> path = site.path;
-    auto build = [&](float dx, float dy, float ox, float oy) {
-        site.path = path;
-        for (Vector3& p : site.path) p.x += dx, p.y += dy;
-        site.centreX = int(ox), site.centreY = int(oy);
-        return StreamModel(s, site);
+std::vector<SitePiece> MakeStream(const IslandShape& s, const StreamSite& site) {
+    // The water scrolls down a ribbon in the valley floor; a pool where the spring rises.
+    const std::vector<Vector3>& path = site.path;
+    return Stretches(s, path, 24.0f, [&](ModelMaker& mk, size_t i0, size_t i1, float ox, float oy, float v0) {
+        int fall = mk.Material("fall_uvanim.jpg");
+        KitMesh& m = mk.Part(0);
+        Ribbon(m, s, path, i0, i1, ox, oy, 0.18f, [](size_t) { return 1.1f; }, v0 / 3.0f, 3.0f, 1.0f, true, fall);
+        if (i0 == 0) {
+            int pool = mk.Material("pool_water.jpg");
+            Vector3 c = path.front() - V(ox, oy, 0);
+            float z = GroundAt(s, path.front().x, path.front().y) + 0.22f;
+            int centre = m.Vertex(V(c.x, c.y, z), V(0, 0, 1), 0.5f, 0.5f);
+            std::vector<int> rim;
+            for (int k = 0; k <= 12; k++) {
+                float a = 2 * kPi * k / 12;
+                rim.push_back(m.Vertex(V(c.x + 1.8f * std::cos(a), c.y + 1.8f * std::sin(a), z), V(0, 0, 1),
+                                       0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)));
+            }
+            for (int k = 0; k < 12; k++) m.Tri(centre, rim[k], rim[k + 1], pool);
+        }
+        return fall;
+    });
+}
+
+std::vector<SitePiece> MakeLavaFlow(const IslandShape& s, StreamSite& site) {
+    // The live flow: a glowing ribbon down the middle of its tongue, narrowing as it cools, with a
+    // light over each stretch.
+    site.path.clear();
+    for (const GridPoint2& p : s.lavaFlow) site.path.push_back(V(p.x, p.y, GroundAt(s, p.x, p.y)));
+    const std::vector<Vector3>& path = site.path;
+    const size_t n = path.size();
+    auto half = [n](size_t i) {
+        float t = float(i) / float(std::max<size_t>(1, n - 1));
+        return 2.4f - 1.4f * t + 0.3f * std::sin(float(i) * 0.7f);
     };
-    int cx = 0, cy = 0;
-    QgfOutModel model = CentredOnGrid(build, &cx, &cy, &site.minZ);
-    return model;
+    return Stretches(s, path, 24.0f, [&](ModelMaker& mk, size_t i0, size_t i1, float ox, float oy, float v0) {
+        int lava = mk.Material("crater_lava.jpg");
+        Ribbon(mk.Part(0), s, path, i0, i1, ox, oy, 0.2f, half, v0 / 12.0f, 12.0f, 0.35f, false, lava);
+        // Over the stretch's middle, between its ends' heights (so inside its box).
+        Vector3 p = path[(i0 + i1) / 2] - V(ox, oy, 0);
+        p.z = 0.5f * (path[i0].z + path[i1].z) + 0.2f;
+        mk.qgf.lights.push_back({p.x, p.y, p.z, 255, 150, 70, 6.0f, 14.0f});
+        return lava;
+    });
 }

@@ -48,21 +48,24 @@ FlatSite FindLavaSite(const IslandShape& shape);
 // centre and sets z to its lowest point (world height).
 QgfOutModel MakeLava(const IslandShape& shape, FlatSite& site);
 
-// The stream: world points from its spring down to its pool, and the model built along them
-// (coordinates relative to `centreX`, `centreY`, world heights).
+// The stream: world points from its spring down the valley into the sea.
 struct StreamSite {
     std::vector<Vector3> path;
-    int centreX = 0, centreY = 0;
-    float minZ = 0;
 };
 StreamSite FindStreamSite(const IslandShape& shape);
-// Builds the stream and moves its path so that the model's centre is the grid point
-// (centreX, centreY); sets those and minZ.
-QgfOutModel MakeStream(const IslandShape& shape, StreamSite& site);
 
-// The live lava flow down the landform's flow line, as a site like the stream's (world heights,
-// centred on the grid point it sets).
-QgfOutModel MakeLavaFlow(const IslandShape& shape, StreamSite& site);
+// One stretch of a long site model. The effects keep out of the boxes round functional
+// objects, so the stream and the lava flow are cut into stretches with small boxes; each is
+// its own model, relative to its grid point (x, y), its lowest point at world height minZ.
+struct SitePiece {
+    QgfOutModel model;
+    int x = 0, y = 0;
+    float minZ = 0;
+};
+// The stream's stretches: the water scrolling down the valley floor, a pool at the spring.
+std::vector<SitePiece> MakeStream(const IslandShape& shape, const StreamSite& site);
+// The live lava flow's stretches down the landform's flow line; sets the site's path.
+std::vector<SitePiece> MakeLavaFlow(const IslandShape& shape, StreamSite& site);
 
 // Bilinear ground height, as the terrain library interpolates it.
 float GroundAt(const IslandShape& shape, float x, float y);

@@ -101,6 +101,8 @@ struct ObjectWorld {
     CaveSite cave;
     std::vector<VegetationModel> vegetation;
     std::vector<Made> made;
+    std::vector<std::string> stretchFiles; // the stream's and the lava flow's stretches
+    std::vector<QgfOutModel> stretchModels;
     std::vector<Entry> entries;
     std::vector<SlotRule> rules;
     FunctionalSlots fs;
@@ -134,15 +136,30 @@ ObjectWorld PlanObjects(uint32_t seed) {
     w.made.push_back({"data\\models\\cave.qgf", MakeCave(w.uncarved, w.cave, seed), true, &FunctionalSlots::cave});
     w.made.push_back({"data\\models\\station.qgf", MakeStation(seed), true, &FunctionalSlots::station});
     w.made.push_back({"data\\models\\crater_lava.qgf", MakeLava(w.ground, fs.lavaSite), false, &FunctionalSlots::lava});
-    w.made.push_back({"data\\models\\stream.qgf", MakeStream(w.ground, fs.streamSite), false, &FunctionalSlots::stream});
     w.made.push_back({"data\\models\\torch.qgf", MakeTorch(seed), false, &FunctionalSlots::torch});
-    w.made.push_back({"data\\models\\lava_flow.qgf", MakeLavaFlow(w.ground, fs.flowSite), false, &FunctionalSlots::lavaFlow});
     for (Made& m : w.made) {
         Bounds3 b = ModelBounds(m.model);
         w.entries.push_back({m.file, b.Extent(), m.lightmapped});
         (fs.*m.type).slot = int(w.entries.size());
         (fs.*m.type).bounds = b;
     }
+    // The stretches of the stream and the lava flow, one catalogue slot each.
+    struct Long {
+        const char* stem;
+        std::vector<SitePiece> pieces;
+    };
+    Long longs[] = {{"stream", MakeStream(w.ground, fs.streamSite)}, {"lava_flow", MakeLavaFlow(w.ground, fs.flowSite)}};
+    for (Long& l : longs)
+        for (size_t i = 0; i < l.pieces.size() && w.entries.size() < size_t(kMaxStaticType); i++) {
+            char file[64];
+            std::snprintf(file, sizeof file, "data\\models\\%s%d.qgf", l.stem, int(i + 1));
+            SitePiece& p = l.pieces[i];
+            Bounds3 b = ModelBounds(p.model);
+            w.entries.push_back({file, b.Extent(), false});
+            w.stretchFiles.push_back(file);
+            fs.stretches.push_back({{int(w.entries.size()), b}, p.x, p.y, p.minZ});
+            w.stretchModels.push_back(std::move(p.model));
+        }
     w.placed = PlaceObjects(w.ground, w.rules, fs, FlyThroughRoute(seed, 2.0f), kWalkStartX, kWalkStartY, seed,
                             &w.marks);
     return w;
@@ -160,6 +177,7 @@ bool GenerateObjects(const std::string& outDir, uint32_t seed) {
     bool ok = WriteObjectTextures(outDir, seed);
     for (const VegetationModel& v : w.vegetation) ok = ok && WriteModel(outDir, v.file, v.qgf);
     for (const Made& m : w.made) ok = ok && WriteModel(outDir, m.file, m.model);
+    for (size_t i = 0; i < w.stretchFiles.size(); i++) ok = ok && WriteModel(outDir, w.stretchFiles[i], w.stretchModels[i]);
     for (int i = 1; i <= 4 && ok; i++) {
         char name[64];
         std::snprintf(name, sizeof name, "data\\models\\grass\\g%d.qgf", i);
