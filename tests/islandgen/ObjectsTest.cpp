@@ -117,22 +117,20 @@ struct ModelBudget {
     int lights;
 };
 const ModelBudget kModels[] = {
-    {"data\\models\\palm.qgf", 150, 320, 0},        {"data\\models\\palm_lean_e.qgf", 150, 320, 0},
-    {"data\\models\\palm_lean_n.qgf", 150, 320, 0}, {"data\\models\\palm_lean_w.qgf", 150, 320, 0},
-    {"data\\models\\palm_lean_s.qgf", 150, 320, 0},
-    {"data\\models\\palm_tall.qgf", 150, 320, 0},   {"data\\models\\treefern.qgf", 60, 280, 0},
+    {"data\\models\\palm.qgf", 150, 320, 0},        {"data\\models\\palm_lean_a.qgf", 150, 320, 0},
+    {"data\\models\\palm_lean_b.qgf", 150, 320, 0}, {"data\\models\\palm_lean_c.qgf", 150, 320, 0},
+    {"data\\models\\treefern.qgf", 60, 280, 0},
     {"data\\models\\broadleaf.qgf", 100, 350, 0},   {"data\\models\\broadleaf_wide.qgf", 100, 350, 0},
     {"data\\models\\conifer.qgf", 100, 350, 0},     {"data\\models\\bush.qgf", 16, 150, 0},
-    {"data\\models\\shrub.qgf", 12, 150, 0},        {"data\\models\\reeds.qgf", 8, 80, 0},
-    {"data\\models\\rock.qgf", 30, 150, 0},         {"data\\models\\boulder.qgf", 40, 150, 0},
-    {"data\\models\\rock_flat.qgf", 30, 150, 0},    {"data\\models\\hut.qgf", 200, 1500, 2},
+    {"data\\models\\reeds.qgf", 8, 80, 0},          {"data\\models\\rock.qgf", 30, 150, 0},
+    {"data\\models\\hut.qgf", 200, 1500, 2},
     {"data\\models\\hut_stilts.qgf", 200, 1500, 1}, {"data\\models\\cave.qgf", 200, 1500, 3},
     {"data\\models\\station.qgf", 200, 1500, 2},    {"data\\models\\crater_lava.qgf", 100, 400, 1},
-    {"data\\models\\stream1.qgf", 16, 600, 0},       {"data\\models\\torch.qgf", 20, 150, 0},
-    {"data\\models\\stream2.qgf", 16, 600, 0},
-    {"data\\models\\lava_flow1.qgf", 16, 600, 1},
-    {"data\\models\\grass\\g1.qgf", 8, 16, 0},      {"data\\models\\grass\\g2.qgf", 8, 16, 0},
-    {"data\\models\\grass\\g3.qgf", 8, 16, 0},      {"data\\models\\grass\\g4.qgf", 8, 16, 0},
+    {"data\\models\\stream1.qgf", 16, 600, 0},
+    {"data\\models\\stream3.qgf", 16, 600, 0},       {"data\\models\\torch.qgf", 20, 150, 0},
+    {"data\\models\\lava_flow.qgf", 40, 600, 3},    {"data\\models\\grass\\g1.qgf", 8, 16, 0},
+    {"data\\models\\grass\\g2.qgf", 8, 16, 0},      {"data\\models\\grass\\g3.qgf", 8, 16, 0},
+    {"data\\models\\grass\\g4.qgf", 8, 16, 0},
 };
 
 TEST_F(ObjectFiles, EveryModelReadsBackWithinItsBudgetWithTexturesAndOutwardFaces) {
@@ -173,7 +171,9 @@ TEST_F(ObjectFiles, EveryModelReadsBackWithinItsBudgetWithTexturesAndOutwardFace
 
 TEST_F(ObjectFiles, CatalogueHoldsVegetationThenFunctionalObjectsWithScaledVariants) {
     // Slots 1-27 vegetation, slot 28 the first building; names of the program's model folder.
-    EXPECT_GE(catalogue_.used, 34);
+    // The six buildings and site objects from 28 on (the stream and the lava flow lie among the
+    // plants).
+    EXPECT_GE(catalogue_.used, 33);
     for (int i = 1; i <= catalogue_.used; i++) {
         SCOPED_TRACE(Name(i));
         if (entries_[i].Disabled()) continue;
@@ -255,7 +255,7 @@ TEST_F(ObjectFiles, PlacementStandsOnDryGroundNoSteeperThanEachKindAllows) {
         float maxSlope;
     };
     const Limit kLimits[] = {{"palm", 0.45f}, {"broadleaf", 0.45f}, {"treefern", 0.55f}, {"conifer", 0.55f},
-                             {"bush", 0.6f},  {"shrub", 0.6f},      {"reeds", 0.3f}};
+                             {"bush", 0.6f},  {"reeds", 0.3f}};
     for (const PlacedObject& o : placement_.objects) {
         ASSERT_GE(o.type, 1);
         ASSERT_LE(o.type, catalogue_.used);

@@ -413,7 +413,7 @@ void PlaceVegetation(Field& f, const std::vector<SlotRule>& rules, float walkX, 
             std::vector<const SlotRule*> fit;
             for (const SlotRule& s : rules) {
                 if (int(s.kind) != kind || slope > s.maxSlope) continue;
-                if (lean ? s.leanDeg < 0 || BearingGap(s.leanDeg, seaward) > 46 : s.leanDeg >= 0) continue;
+                if (lean ? s.leanDeg < 0 || BearingGap(s.leanDeg, seaward) > 61 : s.leanDeg >= 0) continue;
                 fit.push_back(&s);
             }
             if (fit.empty()) continue;

@@ -405,7 +405,9 @@ std::vector<SitePiece> Stretches(const IslandShape& s, const std::vector<Vector3
 std::vector<SitePiece> MakeStream(const IslandShape& s, const StreamSite& site) {
     // The water scrolls down a ribbon in the valley floor; a pool where the spring rises.
     const std::vector<Vector3>& path = site.path;
-    return Stretches(s, path, 24.0f, [&](ModelMaker& mk, size_t i0, size_t i1, float ox, float oy, float v0) {
+    float length = 0;
+    for (size_t i = 1; i < path.size(); i++) length += Length(path[i] - path[i - 1]);
+    return Stretches(s, path, length / 3 + 0.01f, [&](ModelMaker& mk, size_t i0, size_t i1, float ox, float oy, float v0) {
         int fall = mk.Material("fall_uvanim.jpg");
         KitMesh& m = mk.Part(0);
         Ribbon(m, s, path, i0, i1, ox, oy, 0.18f, [](size_t) { return 1.1f; }, v0 / 3.0f, 3.0f, 1.0f, true, fall);
@@ -437,13 +439,17 @@ std::vector<SitePiece> MakeLavaFlow(const IslandShape& s, StreamSite& site) {
         float t = float(i) / float(std::max<size_t>(1, n - 1));
         return 2.4f - 1.4f * t + 0.3f * std::sin(float(i) * 0.7f);
     };
-    return Stretches(s, path, 24.0f, [&](ModelMaker& mk, size_t i0, size_t i1, float ox, float oy, float v0) {
+    return Stretches(s, path, 1e9f, [&](ModelMaker& mk, size_t i0, size_t i1, float ox, float oy, float v0) {
         int lava = mk.Material("crater_lava.jpg");
         Ribbon(mk.Part(0), s, path, i0, i1, ox, oy, 0.2f, half, v0 / 12.0f, 12.0f, 0.35f, false, lava);
-        // Over the stretch's middle, between its ends' heights (so inside its box).
-        Vector3 p = path[(i0 + i1) / 2] - V(ox, oy, 0);
-        p.z = 0.5f * (path[i0].z + path[i1].z) + 0.2f;
-        mk.qgf.lights.push_back({p.x, p.y, p.z, 255, 150, 70, 6.0f, 14.0f});
+        // Lights along the flow, each between the heights of the ground either side of it
+        // along the flow (so inside the model's box).
+        for (int k = 0; k < 3; k++) {
+            size_t a = i0 + (i1 - i0) * size_t(2 * k) / 6, c = i0 + (i1 - i0) * size_t(2 * k + 2) / 6;
+            Vector3 p = path[(a + c) / 2] - V(ox, oy, 0);
+            p.z = 0.5f * (path[a].z + path[c].z) + 0.2f;
+            mk.qgf.lights.push_back({p.x, p.y, p.z, 255, 150, 70, 6.0f, 14.0f});
+        }
         return lava;
     });
 }

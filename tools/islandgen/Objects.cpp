@@ -37,21 +37,16 @@ struct Variants {
 };
 const Variants kVariants[] = {
     {"data\\models\\palm.qgf", {1.0f, 0.8f}, 0.45f},
-    {"data\\models\\palm_tall.qgf", {1.0f, 0.85f}, 0.4f},
-    {"data\\models\\palm_lean_e.qgf", {1.0f, 0}, 0.45f, 0},
-    {"data\\models\\palm_lean_n.qgf", {1.0f, 0}, 0.45f, 90},
-    {"data\\models\\palm_lean_w.qgf", {1.0f, 0}, 0.45f, 180},
-    {"data\\models\\palm_lean_s.qgf", {1.0f, 0}, 0.45f, 270},
+    {"data\\models\\palm_lean_a.qgf", {1.0f, 0}, 0.45f, 0},
+    {"data\\models\\palm_lean_b.qgf", {1.0f, 0}, 0.45f, 120},
+    {"data\\models\\palm_lean_c.qgf", {1.0f, 0}, 0.45f, 240},
     {"data\\models\\treefern.qgf", {1.0f, 0.75f}, 0.55f},
     {"data\\models\\broadleaf.qgf", {1.0f, 0.8f}, 0.45f},
     {"data\\models\\broadleaf_wide.qgf", {1.0f, 0.8f}, 0.4f},
     {"data\\models\\conifer.qgf", {1.0f, 0.75f}, 0.55f},
     {"data\\models\\bush.qgf", {1.0f, 0.75f}, 0.6f},
-    {"data\\models\\shrub.qgf", {1.0f, 0.75f}, 0.6f},
     {"data\\models\\reeds.qgf", {1.0f, 0}, 0.3f},
     {"data\\models\\rock.qgf", {1.0f, 0.65f}, 2.0f},
-    {"data\\models\\boulder.qgf", {1.0f, 0.7f}, 2.0f},
-    {"data\\models\\rock_flat.qgf", {1.0f, 0}, 1.0f},
 };
 
 bool WriteModel(const std::string& outDir, const std::string& file, const QgfOutModel& model) {
@@ -125,8 +120,6 @@ ObjectWorld PlanObjects(uint32_t seed) {
             }
         }
     }
-    while (w.entries.size() < size_t(kVegetationSlots)) w.entries.push_back({"-unused", 1.0f, false});
-
     FunctionalSlots& fs = w.fs;
     fs.caveSite = w.cave;
     fs.lavaSite = FindLavaSite(w.ground);
@@ -143,23 +136,37 @@ ObjectWorld PlanObjects(uint32_t seed) {
         (fs.*m.type).slot = int(w.entries.size());
         (fs.*m.type).bounds = b;
     }
-    // The stretches of the stream and the lava flow, one catalogue slot each.
+    // The stream and the lava flow lie on the ground like the plants: they take the last
+    // vegetation slots, so the effects' tests of the buildings' boxes leave their long boxes
+    // out (rain falls on the stream, butterflies cross it). The stream comes in three
+    // stretches, so that no one of them spans half the south flank.
+    std::vector<Entry> functional(w.entries.end() - std::ptrdiff_t(w.made.size()), w.entries.end());
+    w.entries.resize(w.entries.size() - w.made.size());
     struct Long {
-        const char* stem;
+        const char* file;
         std::vector<SitePiece> pieces;
     };
     Long longs[] = {{"stream", MakeStream(w.ground, fs.streamSite)}, {"lava_flow", MakeLavaFlow(w.ground, fs.flowSite)}};
     for (Long& l : longs)
-        for (size_t i = 0; i < l.pieces.size() && w.entries.size() < size_t(kMaxStaticType); i++) {
-            char file[64];
-            std::snprintf(file, sizeof file, "data\\models\\%s%d.qgf", l.stem, int(i + 1));
+        for (size_t i = 0; i < l.pieces.size(); i++) {
             SitePiece& p = l.pieces[i];
+            char file[64];
+            if (l.pieces.size() == 1)
+                std::snprintf(file, sizeof file, "data\\models\\%s.qgf", l.file);
+            else
+                std::snprintf(file, sizeof file, "data\\models\\%s%d.qgf", l.file, int(i + 1));
             Bounds3 b = ModelBounds(p.model);
             w.entries.push_back({file, b.Extent(), false});
             w.stretchFiles.push_back(file);
             fs.stretches.push_back({{int(w.entries.size()), b}, p.x, p.y, p.minZ});
             w.stretchModels.push_back(std::move(p.model));
         }
+    while (w.entries.size() < size_t(kVegetationSlots)) w.entries.push_back({"-unused", 1.0f, false});
+    // The buildings keep their slots from 28 on.
+    for (size_t i = 0; i < functional.size(); i++) {
+        w.entries.push_back(functional[i]);
+        (fs.*w.made[i].type).slot = int(w.entries.size());
+    }
     w.placed = PlaceObjects(w.ground, w.rules, fs, FlyThroughRoute(seed, 2.0f), kWalkStartX, kWalkStartY, seed,
                             &w.marks);
     return w;

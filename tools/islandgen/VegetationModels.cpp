@@ -248,21 +248,18 @@ std::vector<VegetationModel> MakeVegetationModels(uint32_t seed) {
     uint32_t s = seed * 747796405u + 2891336453u;
     std::vector<VegetationModel> out;
     out.push_back(Palm("data\\models\\palm.qgf", s + 1, 8.6f, 1.6f, 0, 11));
-    out.push_back(Palm("data\\models\\palm_tall.qgf", s + 3, 10.5f, 1.2f, 110, 12));
-    // Shore palms lean out over the water: one model per quarter, chosen by placement.
-    const char* leaning[] = {"data\\models\\palm_lean_e.qgf", "data\\models\\palm_lean_n.qgf",
-                             "data\\models\\palm_lean_w.qgf", "data\\models\\palm_lean_s.qgf"};
-    for (int i = 0; i < 4; i++) out.push_back(Palm(leaning[i], s + 2 + 20 * uint32_t(i), 7.8f, 3.4f, 90.0f * i, 10));
+    // Shore palms lean out over the water: three models a third of a turn apart, chosen by
+    // placement.
+    const char* leaning[] = {"data\\models\\palm_lean_a.qgf", "data\\models\\palm_lean_b.qgf",
+                             "data\\models\\palm_lean_c.qgf"};
+    for (int i = 0; i < 3; i++) out.push_back(Palm(leaning[i], s + 2 + 20 * uint32_t(i), 7.8f, 3.4f, 120.0f * i, 10));
     out.push_back(TreeFern("data\\models\\treefern.qgf", s + 4));
     out.push_back(BroadLeaf("data\\models\\broadleaf.qgf", s + 5, 9.5f, 5.5f, 4));
     out.push_back(BroadLeaf("data\\models\\broadleaf_wide.qgf", s + 6, 8.0f, 6.5f, 5));
     out.push_back(Conifer("data\\models\\conifer.qgf", s + 7, 11.0f));
     out.push_back(Bush("data\\models\\bush.qgf", s + 8, "bushleaves.jpg", 8));
-    out.push_back(Bush("data\\models\\shrub.qgf", s + 9, "leaves.jpg", 5));
     out.push_back(Reeds("data\\models\\reeds.qgf", s + 10));
     out.push_back(Rock("data\\models\\rock.qgf", s + 11, 1.8f, 1.1f, 7, 0.5f));
-    out.push_back(Rock("data\\models\\boulder.qgf", s + 12, 4.5f, 3.0f, 9, 0.45f));
-    out.push_back(Rock("data\\models\\rock_flat.qgf", s + 13, 3.0f, 0.9f, 8, 0.25f));
     return out;
 }
 
