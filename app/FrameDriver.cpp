@@ -35,6 +35,7 @@
 #include "render/GlErrors.h"
 #include "render/Profiler.h"
 #include "render/RenderState.h"
+#include "render/StateBits.h"
 #include "sound/Sound.h"
 #include "world/Grass.h"
 #include "world/StaticObjects.h"
@@ -231,53 +232,60 @@ void ConsolePass(const View&) {
 
 // One pass of the frame. After a pass that ran, the profiler mark closes its section and the
 // pending GL errors are drained under its label; marksWhenSkipped keeps both for a pass that
-// did not run (the sections the profiler table always has).
+// did not run (the sections the profiler table always has). A pass that sets its GL state by
+// bits (render/StateBits.h), or restores what it changed, says so; after any other the state
+// bits know nothing.
 struct FramePass {
     bool (*runs)(const View&);
     void (*draw)(const View&);
     const char* mark;       // profiler section ending here, or null
     const char* errorLabel; // label of the error drain after it, or null
     bool marksWhenSkipped;
+    bool stateByBits;
 };
 
 // The frame, in its fixed order.
 // clang-format off
 const FramePass kFramePasses[] = {
-    // runs                draw                        mark         error label               when skipped
-    {SkyBoxShown,          SkyBoxPass,                 nullptr,     nullptr,                  false},
-    {CloudsShown,          DrawClouds,                 "sky",       nullptr,                  true},
-    {FarSeaShown,          FarSeaPass,                 "farground", "RenderAll3",             true},
-    {GroundShown,          TerrainPass,                "ground",    "RenderAll4",             true},
-    {Always,               Nothing,                    "marks",     "before DrawAnimations",  true},
-    {Always,               CreaturesPass,              "anim",      "after DrawAnimations",   true},
-    {Always,               ButterfliesPass,            "bf",        nullptr,                  true},
-    {WaterFromAboveShown,  WaterReflectionPass,        "wrefl",     nullptr,                  false},
-    {WaterFromAboveShown,  WaterSurfaceFromAbovePass,  "water",     "after water1",           false},
-    {StaticObjectsShown,   StaticObjectsPass,          nullptr,     nullptr,                  false},
-    {Always,               IndoorBoundsPass,           "statobj",   "before DrawDetailGrass", true},
-    {Always,               DrawDetailGrass,            "grass",     "after DrawDetailGrass",  true},
-    {WaterFromBelowShown,  WaterFromBelowPass,         "water",     "after water2",           false},
-    {Always,               PlacedEffectsPass,          "part",      "after part",             true},
-    {Always,               DrawRain,                   "rain",      "after RAIN",             true},
-    {EditorShown,          EditorPass,                 "edit",      "after editor",           false},
-    {SunShown,             DrawSunAndFlares,           "sun+bl",    "after sun",              false},
-    {Always,               FillPolygons,               nullptr,     nullptr,                  false},
-    {GroundShown,          DrawUnderWaterFog,          nullptr,     "after DrawUnderWaterFog", false},
-    {Always,               MapPass,                    "hud",       "after ShowMapPreview",   true},
-    {Always,               LogosPass,                  "logos",     "after logos",            true},
-    {Always,               ProfilerPass,               nullptr,     nullptr,                  false},
-    {NotCapturing,         StatisticsPass,             nullptr,     nullptr,                  false},
-    {Always,               InfoOverlayPass,            "text",      nullptr,                  true},
-    {NotCapturing,         FadePass,                   nullptr,     "after ShowFadeScreen",   false},
-    {ConsoleShown,         ConsolePass,                "cons",      nullptr,                  false},
+    // runs                draw                        mark         error label                when skipped  bits
+    {SkyBoxShown,          SkyBoxPass,                 nullptr,     nullptr,                   false,        true},
+    {CloudsShown,          DrawClouds,                 "sky",       nullptr,                   true,         true},
+    {FarSeaShown,          FarSeaPass,                 "farground", "RenderAll3",              true,         true},
+    {GroundShown,          TerrainPass,                "ground",    "RenderAll4",              true,         true},
+    {Always,               Nothing,                    "marks",     "before DrawAnimations",   true,         true},
+    {Always,               CreaturesPass,              "anim",      "after DrawAnimations",    true,         false},
+    {Always,               ButterfliesPass,            "bf",        nullptr,                   true,         false},
+    {WaterFromAboveShown,  WaterReflectionPass,        "wrefl",     nullptr,                   false,        true},
+    {WaterFromAboveShown,  WaterSurfaceFromAbovePass,  "water",     "after water1",            false,        true},
+    {StaticObjectsShown,   StaticObjectsPass,          nullptr,     nullptr,                   false,        false},
+    {Always,               IndoorBoundsPass,           "statobj",   "before DrawDetailGrass",  true,         false},
+    {Always,               DrawDetailGrass,            "grass",     "after DrawDetailGrass",   true,         true},
+    {WaterFromBelowShown,  WaterFromBelowPass,         "water",     "after water2",            false,        true},
+    {Always,               PlacedEffectsPass,          "part",      "after part",              true,         false},
+    {Always,               DrawRain,                   "rain",      "after RAIN",              true,         true},
+    {EditorShown,          EditorPass,                 "edit",      "after editor",            false,        false},
+    {SunShown,             DrawSunAndFlares,           "sun+bl",    "after sun",               false,        false},
+    {Always,               FillPolygons,               nullptr,     nullptr,                   false,        true},
+    {GroundShown,          DrawUnderWaterFog,          nullptr,     "after DrawUnderWaterFog", false,        false},
+    {Always,               MapPass,                    "hud",       "after ShowMapPreview",    true,         false},
+    {Always,               LogosPass,                  "logos",     "after logos",             true,         false},
+    {Always,               ProfilerPass,               nullptr,     nullptr,                   false,        false},
+    {NotCapturing,         StatisticsPass,             nullptr,     nullptr,                   false,        false},
+    {Always,               InfoOverlayPass,            "text",      nullptr,                   true,         false},
+    {NotCapturing,         FadePass,                   nullptr,     "after ShowFadeScreen",    false,        false},
+    {ConsoleShown,         ConsolePass,                "cons",      nullptr,                   false,        false},
 };
 // clang-format on
 
 void DrawPasses(const View& view) {
     g_frameClock.polygons = 0;
+    // What ran before the passes (the reflection, the cube maps, last frame's overlays) set its
+    // state directly.
+    ForgetState();
     for (const FramePass& pass : kFramePasses) {
         const bool runs = pass.runs(view);
         if (runs) pass.draw(view);
+        if (runs && !pass.stateByBits) ForgetState();
         if (!runs && !pass.marksWhenSkipped) continue;
         if (pass.mark) ProfileMark(pass.mark, false);
         if (pass.errorLabel) DrainGLErrors(pass.errorLabel);
@@ -321,7 +329,7 @@ void ProcessAll() {
     ProfileMark("cube", false);
     UpdateCamera();
     if (s_frame.exitFlight) StepExitFlight();
-    TimelineStep();
+    TimelineStep(g_camera);
     ProfileMark("camera", false);
     if (g_camera.pitch < 45.0f && g_camera.z > g_waterLevel && CTerrainDLL::IsWaterVisible()) {
         ProfileMark("srt0", false);

@@ -266,10 +266,10 @@ void OnKeyDown(int virtualKey, int modifiers) {
         OrbAnimSetTestInt(g_switches.test_int - 5);
         return;
     case VK_F1:
-        JumpToCreature("rex.");
+        JumpToCreature("rex.", g_camera);
         return;
     case VK_F2:
-        JumpToCreature("brach.");
+        JumpToCreature("brach.", g_camera);
         return;
     case VK_DELETE:
         if (ToolWindowsExist()) WinPostCommand(ToolWindowId(kToolWaypoints), kWaypointDeleteCommand);

@@ -9,6 +9,8 @@
 #include "environment/CubeMaps.h"
 #include "foundation/Math.h"
 
+struct Camera;
+
 constexpr int kMaxCreatureKinds = kMaxRosterKinds;
 constexpr int kMaxCreatures = kMaxRosterRecords;
 
@@ -62,8 +64,9 @@ void DeleteCreature(const Creature* creature);
 void StoreRenderMode(const Creature* creature);
 // The question DeleteCreature asks (OK: true). Without one installed the answer is OK.
 void SetCreatureQuestion(bool (*ask)(const char* text));
-// Moves the camera next to the next creature whose geometry path contains the text.
-void JumpToCreature(const char* text);
+// Moves the camera (the application's main camera) next to the next creature whose geometry
+// path contains the text.
+void JumpToCreature(const char* text, Camera& camera);
 
 // The slot's creature (null when empty or out of range) and the slot of a creature (-1).
 Creature* GetCreature(int slot);

@@ -236,17 +236,17 @@ void StoreRenderMode(const Creature* creature) {
     if (slot >= 0 && slot < s_roster.roster.Count()) s_roster.roster[slot].renderMode = creature->renderMode;
 }
 
-void JumpToCreature(const char* text) {
+void JumpToCreature(const char* text, Camera& camera) {
     for (int step = 1; step <= kMaxCreatures; ++step) {
         const int i = (s_roster.lastJump + step + kMaxCreatures) % kMaxCreatures;
         const Creature* c = s_roster.slots[i];
         if (!c || !c->kind || !std::strstr(c->kind->path, text)) continue;
         s_roster.lastJump = i;
-        g_camera.x = c->x;
-        g_camera.y = c->y - c->kind->radius * 1.2f;
-        g_camera.z = CTerrainDLL::GetAprZ(g_camera.x, g_camera.y) + 2.0f;
+        camera.x = c->x;
+        camera.y = c->y - c->kind->radius * 1.2f;
+        camera.z = CTerrainDLL::GetAprZ(camera.x, camera.y) + 2.0f;
         ResetCameraMotion();
-        SetAngles(g_camera, 0, 0);
+        SetAngles(camera, 0, 0);
         return;
     }
 }

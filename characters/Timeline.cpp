@@ -197,15 +197,15 @@ float MusicPulledStep(float step, int musicMs, float clock) {
     return pulled > highest ? highest : pulled;
 }
 
-void TimelineStep() {
+void TimelineStep(Camera& camera) {
     if (!TimelineModeOn()) return;
     if (!s_timeline.backedUp) {
-        s_timeline.backup = g_camera;
+        s_timeline.backup = camera;
         s_timeline.backedUp = true;
     }
     const bool playing = TimelinePlaying();
     if (playing) {
-        if (!s_timeline.wasPlaying) s_timeline.backup = g_camera;
+        if (!s_timeline.wasPlaying) s_timeline.backup = camera;
         // Pull the frame step toward the music so that picture and sound stay together; captured
         // frames keep their fixed step and the music goes its own way.
         const int music = GetMusicTime();
@@ -219,18 +219,18 @@ void TimelineStep() {
         CheckTimeWindow();
         if (g_timelineClock >= kClockWrap) g_timelineClock = 0;
     } else if (s_timeline.wasPlaying) {
-        g_camera = s_timeline.backup;
+        camera = s_timeline.backup;
     }
     s_timeline.wasPlaying = playing;
     // Stopped, the camera paths are only drawn (DrawTimelineMarkers, inside the passes).
-    if (playing) CameraKeyPoints(g_timelineClock, g_activeCamera);
+    if (playing) CameraKeyPoints(g_timelineClock, g_activeCamera, &camera);
     // A sparse trace of the flight for checking runs afterwards (only when the log is on).
     const int mark = int(g_timelineClock / 50);
     if (playing && mark != s_timeline.lastTraceMark) {
         s_timeline.lastTraceMark = mark;
         LogPrintf("Timeline %.1f camera %d at %.2f %.2f %.2f, music drift %d ms (largest %d ms)",
-                  double(g_timelineClock), g_activeCamera, double(g_camera.x), double(g_camera.y),
-                  double(g_camera.z), s_timeline.musicDrift, s_timeline.largestDrift);
+                  double(g_timelineClock), g_activeCamera, double(camera.x), double(camera.y),
+                  double(camera.z), s_timeline.musicDrift, s_timeline.largestDrift);
     }
 }
 
@@ -306,7 +306,7 @@ float PathLength(const WaypointPath& path, int i, int j) {
     return s;
 }
 
-void CameraKeyPoints(float t, int k) {
+void CameraKeyPoints(float t, int k, Camera* camera) {
     if (CameraPositionPath(k).count == 0) k = 1 - k;
     const WaypointPath& positions = CameraPositionPath(k);
     if (positions.count == 0) return;
@@ -323,11 +323,11 @@ void CameraKeyPoints(float t, int k) {
         if (strstr(positions[i].animation, "camera1")) g_activeCamera = 1;
     }
 
-    const bool playing = TimelinePlaying();
+    const bool playing = TimelinePlaying() && camera;
     if (playing) {
-        g_camera.x = p.x;
-        g_camera.y = p.y;
-        g_camera.z = p.z;
+        camera->x = p.x;
+        camera->y = p.y;
+        camera->z = p.z;
     }
     if (targets.count == 0) {
         if (!playing) DrawCameraMarker(p, nullptr, 0, 0, 0, 0);
@@ -341,9 +341,9 @@ void CameraKeyPoints(float t, int k) {
     ProcessKeyPoints(positions, t - dt, nullptr, nullptr, &roll);
 
     if (playing) {
-        g_camera.roll = roll;
-        g_camera.yaw = 180 - h;
-        g_camera.pitch = -e;
+        camera->roll = roll;
+        camera->yaw = 180 - h;
+        camera->pitch = -e;
         UpdateCamera();
         return;
     }
@@ -359,7 +359,7 @@ Vector3 KeySegmentPoint(const WaypointPath& path, int prev, int a, int b, int ne
 void SetSelectedPathQuery(const WaypointPath* (*selected)()) { s_timeline.selectedPath = selected; }
 
 void DrawTimelineMarkers() {
-    if (TimelineModeOn() && !TimelinePlaying()) CameraKeyPoints(g_timelineClock, g_activeCamera);
+    if (TimelineModeOn() && !TimelinePlaying()) CameraKeyPoints(g_timelineClock, g_activeCamera, nullptr);
 }
 
 void ResetTimeline() {

@@ -5,6 +5,8 @@
 #include "characters/Waypoints.h"
 #include "foundation/Math.h"
 
+struct Camera;
+
 // The clock, in 40 ms steps; wraps at 30000.
 extern float g_timelineClock;
 // 0 or 1; "goto camera0"/"goto camera1" keys switch it. Starts at 1.
@@ -13,7 +15,9 @@ extern int g_activeCamera;
 // Once per frame, right after the camera step and before anything is drawn: advances the
 // clock, keeps it inside the time window and moves the camera along the active camera path,
 // so every pass of the frame sees the camera where the view was set up. dt is the frame's step.
-void TimelineStep();
+// The camera is the application's main camera, given so that the timeline writes no camera of
+// its own choosing (it keeps a copy to restore when the timeline stops).
+void TimelineStep(Camera& camera);
 // In the creature pass: while the timeline is stopped (editor), the camera paths' markers.
 void DrawTimelineMarkers();
 // The frame step pulled toward the music position (ms) from the clock's (40 ms steps), kept
@@ -50,8 +54,9 @@ int GetPrevPoint(const WaypointPath& path, int i);
 Vector3 KeySegmentPoint(const WaypointPath& path, int prev, int a, int b, int next, float f);
 // Length of the path between the times of keys i and j, in steps of 0.01 clock units.
 float PathLength(const WaypointPath& path, int i, int j);
-// Moves the main camera along camera k's paths at time t (the other camera when k has none).
-void CameraKeyPoints(float t, int camera);
+// Moves `moved` (the main camera; null only draws the markers while stopped) along camera k's
+// paths at time t (the other camera when k has none).
+void CameraKeyPoints(float t, int k, Camera* moved);
 
 // Heading in degrees (0..360, plus 90) of a ground direction, as the camera uses it.
 float HeadingOf(float dx, float dy);

@@ -10,6 +10,7 @@
 #include "foundation/Math.h"
 #include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
+#include "render/StateBits.h"
 #include "textures/TextureRegistry.h"
 
 int g_rain = 0;
@@ -64,18 +65,14 @@ void DrawRain(const View& view) {
         d.z -= dt * 0.8f;
     }
     if (!s_rain.texture) return;
-    glEnable(GL_TEXTURE_2D);
+    // Blended and alpha-tested streaks that leave the depth alone.
+    ApplyState(kStateTexture0 | kStateBlend | kStateBlendAlpha | kStateAlphaTest,
+               kStateTexture0 | kStateBlend | kStateBlendFunc | kStateAlphaTest | kStateDepthWrite);
     glBindTexture(GL_TEXTURE_2D, s_rain.texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.15f);
-    glDepthMask(GL_FALSE);
     DrawSprites(s_rain.vertices);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
+    ApplyState(kStateDepthWrite, kStateDepthWrite | kStateAlphaTest | kStateBlend);
     glColor4f(1, 1, 1, 1);
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
+#include "render/StateBits.h"
 
 namespace {
 struct CloudState {
@@ -37,22 +38,19 @@ void DrawClouds(const View& c) {
         s.b = GetIniValue("clouds_b", "engine.ini", 1.0f);
         s.colourRead = true;
     }
-    glDisable(GL_FOG);
+    // Blended, over everything drawn so far, without depth.
+    ApplyState(kStateBlend | kStateBlendAlpha | kStateTexture0, kStateFog | kStateBlend | kStateBlendFunc |
+                                                                    kStateTexture0 | kStateDepthTest |
+                                                                    kStateAlphaTest | kStateDepthWrite);
     glPushMatrix();
     glTranslatef(c.x, c.y, c.z + 1.0f);
     // The texture shifts with the viewer and drifts along t with time.
     const float s0 = c.x * 0.0003125f;
     const float t0 = c.y * 0.0003125f + g_frameClock.envClock * 0.0025f;
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, kCloudTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_ALPHA_TEST);
     glShadeModel(GL_SMOOTH);
-    glDepthMask(GL_FALSE);
 
     for (int k = 0; k < kRings; ++k) {
         const float r0 = kRingWidth * float(k), r1 = kRingWidth * float(k + 1);
@@ -75,12 +73,9 @@ void DrawClouds(const View& c) {
         glEnd();
     }
 
-    glDisable(GL_BLEND);
     glPopMatrix();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_DEPTH_TEST);
+    ApplyState(kStateDepthWrite | DepthFunc(kDepthLequal) | kStateDepthTest,
+               kStateBlend | kStateDepthWrite | kStateDepthFunc | kStateDepthTest | kStateFog);
     glShadeModel(GL_FLAT);
-    glDisable(GL_FOG);
 }

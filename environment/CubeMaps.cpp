@@ -13,6 +13,7 @@
 #include "platform/gl/Gl.h"
 #include "render/Caps.h"
 #include "render/RenderState.h"
+#include "render/StateBits.h"
 
 namespace {
 struct CubeMapState {
@@ -58,10 +59,13 @@ View FaceView(const CubeMapFace& f, float x, float y, float z, int faceSize) {
 // The scene around the face's eye: sky, terrain and vegetation, and the water still.
 void DrawEnvironmentScene(const View& c) {
     LoadView(c);
+    // The faces are drawn before the frame's passes, after work that sets its state directly.
+    ForgetState();
     if (g_switches.bShowGround) {
         if (g_switches.bSkyBox && !IsWireframe()) DrawSkyBox(c, false, false);
         g_frameClock.polygons += terrain.RenderReflections(c, false);
         if (g_switches.bVeget && s_cube.objects) terrain.RenderStaticObjects(c, s_cube.objects);
+        ForgetState();
     }
     // Water without motion, so the map does not flicker between its faces.
     DrawWater(c, true, false);

@@ -4,6 +4,7 @@
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
+#include "render/StateBits.h"
 #include "render/Frustum.h"
 #include "render/RenderState.h"
 
@@ -35,7 +36,7 @@ void SetLinearFog(float start, float end, const float* colour) {
     glFogf(GL_FOG_START, start);
     glFogf(GL_FOG_END, end);
     glFogfv(GL_FOG_COLOR, colour);
-    glEnable(GL_FOG);
+    ApplyState(kStateFog, kStateFog);
 }
 
 float UnderWaterFogFraction(float waterLevel, double z0, double z1) {

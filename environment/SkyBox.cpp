@@ -5,6 +5,7 @@
 
 #include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
+#include "render/StateBits.h"
 
 namespace {
 
@@ -60,12 +61,13 @@ void SkyBoxHorizon(float eyeZ, float waterLevel, bool fullHeight, float* m, floa
 void DrawSkyBox(const View& c, bool mirrored, bool fullHeight) {
     const float W = g_waterLevel;
     glPushMatrix();
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_FOG);
-    glEnable(GL_TEXTURE_2D);
+    // Plain: opaque and behind everything; mirrored: blended onto the water, depth as it is.
+    const StateBits shared = kStateCullFace | kStateFog | kStateTexture0 | kStateBlend;
+    if (!mirrored)
+        ApplyState(kStateTexture0, shared | kStateDepthTest);
+    else
+        ApplyState(kStateTexture0 | kStateBlend | kStateBlendAlpha, shared | kStateBlendFunc);
     if (!mirrored) {
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
         glColor4f(1, 1, 1, 1);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     } else {
@@ -78,8 +80,6 @@ void DrawSkyBox(const View& c, bool mirrored, bool fullHeight) {
         float a = std::fabs(c.z - W) * 0.01f + 0.6f;
         if (a > 1.0f) a = 1.0f;
         glColor4f(1, 1, 1, a);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
     glTranslatef(c.x, c.y, c.z);
@@ -91,8 +91,7 @@ void DrawSkyBox(const View& c, bool mirrored, bool fullHeight) {
     for (int k = 0; k < 4; ++k) DrawSide(k, m, r);
     DrawTop();
 
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    ApplyState(kStateDepthTest, kStateDepthTest | kStateBlend);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glPopMatrix();
     glDisable(GL_CLIP_PLANE0);

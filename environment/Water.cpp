@@ -14,6 +14,7 @@
 #include "render/Caps.h"
 #include "render/RenderState.h"
 #include "render/ShaderSetups.h"
+#include "render/StateBits.h"
 #include "textures/BaseTextures.h"
 #include "textures/BumpMaps.h"
 
@@ -65,15 +66,10 @@ void WaterFog() {
 void DrawOuterSea(const View& c, bool textured) {
     float sea[4];
     WaterFogColour(sea);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
+    // Opaque, no depth; the basic modes' flat colour neither textured nor fogged.
+    ApplyState(0, kStateDepthWrite | kStateBlend | (textured ? 0 : kStateFog | kStateTexture0));
     glShadeModel(GL_SMOOTH);
-    if (textured) {
-        glBindTexture(GL_TEXTURE_2D, kWaterTexture);
-    } else {
-        glDisable(GL_FOG);
-        glDisable(GL_TEXTURE_2D);
-    }
+    if (textured) glBindTexture(GL_TEXTURE_2D, kWaterTexture);
     for (int k = 1; k <= kFarSeaRings; ++k)
         DrawRing(c.x, c.y, kFarSeaRing * float(k), kFarSeaRing * float(k + 1), 1.0f, 1.0f, 30,
                  [&](float wx, float wy, float a) {
@@ -86,7 +82,7 @@ void DrawOuterSea(const View& c, bool textured) {
                      }
                      glVertex3f(wx, wy, g_waterLevel);
                  });
-    glEnable(GL_TEXTURE_2D);
+    ApplyState(kStateTexture0, kStateTexture0);
 }
 
 // The last strip of sea up to the horizon: a wall at the horizon ring from the water level up to
@@ -96,7 +92,7 @@ void DrawOuterSea(const View& c, bool textured) {
 void DrawHorizon(const View& c) {
     float sea[4];
     WaterFogColour(sea);
-    glDisable(GL_TEXTURE_2D);
+    ApplyState(0, kStateTexture0);
     glShadeModel(GL_SMOOTH);
     glBegin(GL_TRIANGLE_STRIP);
     for (int deg = 0; deg <= 360; deg += 30) {
@@ -108,15 +104,14 @@ void DrawHorizon(const View& c) {
         glVertex3f(wx, wy, c.z);
     }
     glEnd();
-    glEnable(GL_TEXTURE_2D);
+    ApplyState(kStateTexture0, kStateTexture0);
 }
 
 void DrawDistantIsland(const View& c) {
     glBindTexture(GL_TEXTURE_2D, kMapPreviewTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ApplyState(kStateBlend | kStateBlendAlpha, kStateBlend | kStateBlendFunc);
     glShadeModel(GL_SMOOTH);
     float inner = 1.0f;
     for (int k = 1; k <= 3; ++k) {
@@ -165,15 +160,13 @@ bool ReflectionAllowed() {
 }
 
 void DrawFarReflection(const View& c) {
+    // The reflection texture alone on unit 1, blended, no depth.
     SetActiveTextureUnit(0);
-    glDisable(GL_TEXTURE_2D);
+    ApplyState(kStateTexture1 | kStateBlend | kStateBlendAlpha,
+               kStateTexture0 | kStateTexture1 | kStateBlend | kStateBlendFunc | kStateDepthWrite);
     SetActiveTextureUnit(1);
-    glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, WaterReflectionTexture());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
     DrawReflectionRings(c, 15, 4.0f * 307.2f, 0.6f);
     ResetRenderState();
 }
@@ -182,23 +175,21 @@ void DrawFarReflection(const View& c) {
 // step: how far the caustics move on this frame (0 for still water).
 void DrawSurface(const View& c, unsigned int texture, float ou, float ov, float height, float a,
                  bool staticCaustics, float step) {
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Blended over the sea bed, depth-tested; the water on unit 0, the caustics on unit 1.
+    ApplyState(kStateDepthTest | kStateBlend | kStateBlendAlpha | kStateTexture0 | kStateTexture1,
+               kStateAlphaTest | kStateDepthTest | kStateBlend | kStateBlendFunc | kStateTexture0 |
+                   kStateTexture1);
     glShadeModel(GL_SMOOTH);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glPushMatrix();
 
     SetActiveTextureUnit(1);
-    glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D,
                   kCausticsFirstTexture + (staticCaustics ? 0u : unsigned(s_water.causticsFrame)));
     s_water.causticsFrame += 0.5f * step;
     if (s_water.causticsFrame >= 32.0f) s_water.causticsFrame = 0.0f;
     SetActiveTextureUnit(0);
-    glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, texture);
 
@@ -214,25 +205,21 @@ void DrawSurface(const View& c, unsigned int texture, float ou, float ov, float 
                      glVertex3f(wx, wy, height);
                  });
 
-    glDisable(GL_BLEND);
     glPopMatrix();
     DisableTextureUnit(1);
     SetActiveTextureUnit(0);
-    glDepthFunc(GL_LEQUAL);
+    ApplyState(kStateDepthTest | DepthFunc(kDepthLequal), kStateBlend | kStateDepthFunc | kStateDepthTest);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
-    glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_FLAT);
     glColor4f(1, 1, 1, 1);
 }
 
 void DrawSurfaceReflection(const View& c) {
     WaterState& w = s_water;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ApplyState(kStateBlend | kStateBlendAlpha | kStateDepthWrite | DepthFunc(kDepthLequal),
+               kStateBlend | kStateBlendFunc | kStateDepthWrite | kStateDepthFunc);
     glShadeModel(GL_SMOOTH);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LEQUAL);
     SetActiveTextureUnit(1);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glBindTexture(GL_TEXTURE_2D, WaterReflectionTexture());
@@ -242,10 +229,11 @@ void DrawSurfaceReflection(const View& c) {
         w.noiseScroll += 0.0005f * g_frameClock.timeFactor;
     } else {
         SetActiveTextureUnit(0);
-        glDisable(GL_TEXTURE_2D);
+        ApplyState(0, kStateTexture0);
     }
+    SetActiveTextureUnit(0);
+    ApplyState(kStateTexture1, kStateTexture1);
     SetActiveTextureUnit(1);
-    glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     SetActiveTextureUnit(0);
     DrawReflectionRings(c, 0, 307.2f, 0.0f);
@@ -260,8 +248,9 @@ void DrawSurfaceReflection(const View& c) {
 void DrawSunGlitter(const View& c, float h) {
     // The combiners fade the glitter by the water's own fog factor.
     WaterFog();
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
+    // Added onto the surface (one minus the source colour), no depth writes.
+    ApplyState(DepthFunc(kDepthLequal) | kStateBlend | BlendFunc(kBlendOne, kBlendOneMinusSrcColor),
+               kStateDepthWrite | kStateDepthFunc | kStateBlend | kStateBlendFunc);
     SetupBumpShaders();
     SetupCombinersForBumpMappingDecal(SunClearOfGround(), c.z);
     glNormal3f(0, 0, 1);
@@ -269,8 +258,6 @@ void DrawSunGlitter(const View& c, float h) {
     const float sl =
         std::sqrt(kSunOffsetX * kSunOffsetX + kSunOffsetY * kSunOffsetY + kSunOffsetZ * kSunOffsetZ);
     const float L[3] = {kSunOffsetX / sl, kSunOffsetY / sl, kSunOffsetZ / sl};
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
 
     const float r = std::fabs(c.z - g_waterLevel), t = kReferenceHeight - g_waterLevel;
     const float u = std::fmax(r / t * 0.35f - 0.1f, 0.0f);
@@ -328,10 +315,9 @@ void SetWaterReflectionCallbacks(StaticObjectsCallbackFn first, StaticObjectsCal
 }
 
 void DrawFarSea(const View& c) {
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_DEPTH_TEST);
+    // Behind everything: no depth test, textured.
+    ApplyState(kStateTexture0, kStateAlphaTest | kStateDepthTest | kStateTexture0);
     glColor4f(1, 1, 1, 1);
-    glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     // Shrunk towards the eye so that discs of 1528 units fit inside the far plane.
     glPushMatrix();
@@ -347,35 +333,29 @@ void DrawFarSea(const View& c) {
     // band from the far plane, where the opaque surface ends, outwards.
     if (g_run.advancedMode && GLCaps.textureShader && ReflectionAllowed()) {
         DrawFarReflection(c);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_ALPHA_TEST);
+        ApplyState(kStateBlend | kStateBlendAlpha | kStateTexture0, kStateBlend | kStateBlendFunc |
+                                                                        kStateDepthWrite | kStateDepthTest |
+                                                                        kStateAlphaTest | kStateTexture0);
         glShadeModel(GL_SMOOTH);
-        glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
-    glDisable(GL_FOG);
+    ApplyState(0, kStateFog);
     DrawHorizon(c);
     SetLinearFog(kFarSeaFogStart2, kFarSeaFogEnd2, g_fogColor);
     if (g_run.advancedMode) DrawDistantIsland(c);
-    glDisable(GL_FOG);
-    glDisable(GL_BLEND);
     glPopMatrix();
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    ApplyState(kStateDepthWrite | kStateDepthTest,
+               kStateFog | kStateBlend | kStateDepthWrite | kStateDepthTest);
 }
 
 void DrawSeaBed(const View& c) {
     // First of the sea's layers: settle the far shoreline before anything is drawn at the water.
     SealShoreline(c);
-    glEnable(GL_TEXTURE_2D);
+    // Depth-tested without depth writes: the layers at the water level follow over it.
+    ApplyState(kStateTexture0 | kStateDepthTest,
+               kStateTexture0 | kStateAlphaTest | kStateDepthTest | kStateDepthWrite);
     glBindTexture(GL_TEXTURE_2D, kSeaBedTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
     glShadeModel(GL_SMOOTH);
     auto vertex = [](float wx, float wy, float a) {
         glColor4f(0.8f, 0.9f, 0.7f, a);
@@ -388,16 +368,13 @@ void DrawSeaBed(const View& c) {
         vertex(c.x + 307.2f * std::sin(float(deg) * kDegToRad),
                c.y + 307.2f * std::cos(float(deg) * kDegToRad), 1.0f);
     glEnd();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ApplyState(kStateBlend | kStateBlendAlpha, kStateBlend | kStateBlendFunc);
     DrawRing(c.x, c.y, 307.2f, 512.0f, 1.0f, 0.0f, 30, vertex);
     DisableTextureUnit(1);
     SetActiveTextureUnit(0);
-    glDisable(GL_BLEND);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_DEPTH_TEST);
+    ApplyState(DepthFunc(kDepthLequal) | kStateDepthTest,
+               kStateBlend | kStateDepthFunc | kStateDepthTest | kStateCullFace);
     glShadeModel(GL_FLAT);
-    glDisable(GL_CULL_FACE);
 }
 
 void DrawMirroredWorld(const View& c) {
@@ -416,17 +393,18 @@ void DrawMirroredWorld(const View& c) {
     MatrixTranslate(mirrored.modelview, 0, 0, -2.0f * W);
     glPushMatrix();
     LoadViewModelview(mirrored);
-    glDisable(GL_CULL_FACE);
+    ApplyState(DepthFunc(kDepthLequal), kStateCullFace | kStateBlend | kStateDepthFunc);
     glColor4f(1, 1, 1, 1);
-    glDisable(GL_BLEND);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glDepthFunc(GL_LEQUAL);
     // The library would call back with depth writes on; the objects follow without them instead.
     g_frameClock.polygons += CTerrainDLL::RenderForWaterReflections(mirrored, nullptr);
-    glDepthMask(GL_FALSE);
-    if (g_switches.bVeget && s_water.mirroredObjects)
+    ApplyState(0, kStateDepthWrite);
+    if (g_switches.bVeget && s_water.mirroredObjects) {
         terrain.RenderStaticObjects(mirrored, s_water.mirroredObjects);
-    glDepthMask(GL_TRUE);
+        // The objects set their own state.
+        ForgetState();
+    }
+    ApplyState(kStateDepthWrite, kStateDepthWrite);
     ResetRenderState();
     glPopMatrix();
     glDisable(GL_CLIP_PLANE0);
@@ -435,17 +413,17 @@ void DrawMirroredWorld(const View& c) {
 void DrawWater(const View& c, bool staticCaustics, bool aboveWater) {
     const float W = g_waterLevel;
     WaterFog();
-    if (g_run.advancedMode && aboveWater) glDepthMask(GL_FALSE);
+    if (g_run.advancedMode && aboveWater) ApplyState(0, kStateDepthWrite);
     // Still water (a cube-map face) stands at clock 0 and does not move on, so the map does not
     // flicker between its faces.
     const float clock = staticCaustics ? 0.0f : g_frameClock.envClock;
     const float step = staticCaustics ? 0.0f : g_frameClock.timeFactor;
     DrawSurface(c, kWaterTexture, c.x * -0.006666667f, clock * 0.008333334f - c.y * 0.006666667f, W,
                 WaterSurfaceOpacity(c.z, W), staticCaustics, step);
-    glDepthMask(GL_TRUE);
+    ApplyState(kStateDepthWrite, kStateDepthWrite);
     if (g_run.advancedMode && aboveWater && c.z >= W && ReflectionAllowed()) DrawSurfaceReflection(c);
     if (g_switches.bSunRefl && g_run.advancedMode && GLCaps.textureShader && aboveWater &&
         CTerrainDLL::IsWaterVisible())
         DrawSunGlitter(c, W + (c.z - W) * 0.00390625f + 0.0025f);
-    glDisable(GL_FOG);
+    ApplyState(0, kStateFog);
 }

@@ -11,6 +11,7 @@
 #include "platform/gl/Gl.h"
 #include "render/Frustum.h"
 #include "render/RenderState.h"
+#include "render/StateBits.h"
 
 namespace {
 struct ReflectionState {
@@ -65,6 +66,8 @@ View MirroredView(const Camera& camera, int size) {
 // The mirrored view of the sky, the terrain and the vegetation above the water.
 void DrawReflectedScene(const View& c, bool aboveWater) {
     LoadView(c);
+    // Drawn before the frame's passes, after work that sets its state directly.
+    ForgetState();
     if (g_switches.bSkyBox && !IsWireframe()) DrawSkyBox(c, false, true);
     ResetRenderState();
     if (g_switches.bShowGround) {
@@ -72,6 +75,7 @@ void DrawReflectedScene(const View& c, bool aboveWater) {
         if (s_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE1);
         terrain.RenderReflections(c, aboveWater);
         if (g_switches.bVeget && s_refl.objects) terrain.RenderStaticObjects(c, s_refl.objects);
+        ForgetState();
     }
     if (s_refl.reflectFunctional) {
         ClipAboveWater(GL_CLIP_PLANE1);

@@ -2,6 +2,7 @@
 #include "render/RenderState.h"
 
 #include "platform/gl/Gl.h"
+#include "render/StateBits.h"
 
 int GetTextureUnitCount() {
     GLint units = 1;
@@ -18,6 +19,7 @@ void SetClientTextureUnit(int unit) {
 }
 
 void DisableTextureUnit(int unit) {
+    ForgetTextureUnit(unit);
     SetActiveTextureUnit(unit);
     glDisable(GL_TEXTURE_CUBE_MAP_EXT);
     glDisable(GL_TEXTURE_2D);
@@ -61,6 +63,7 @@ void ResetRenderState() {
     SetClientTextureUnit(1);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     SetClientTextureUnit(0);
+    NoteBaseState();
 }
 
 void PushScreenProjection(double width, double height) {

@@ -9,6 +9,7 @@
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
+#include "render/StateBits.h"
 #include "render/Caps.h"
 #include "render/Frustum.h"
 #include "render/Pipeline.h"
@@ -129,7 +130,6 @@ void CollectRuns(const View& view) {
 
 void SetMask(const View& view) {
     SetActiveTextureUnit(1);
-    glEnable(GL_TEXTURE_2D);
     if (!s_grass.maskTexture) {
         s_grass.maskTexture = LoadTexture("data\\Textures\\aglow.jpg");
         // The mask spans 31 units, so it is always magnified: no mip chain to pick from.
@@ -152,21 +152,20 @@ void ClearMask() {
     SetActiveTextureUnit(1);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_2D);
     SetActiveTextureUnit(0);
-    glDisable(GL_BLEND);
+    ApplyState(0, kStateTexture1 | kStateBlend | kStateAlphaTest);
 }
 
 void DrawField(const View& view) {
+    // Blades on unit 0, the fading mask around the viewer on unit 1, both sides. Cut-out texels
+    // write no depth; the mask's soft edge is left to the blending.
+    ApplyState(kStateTexture0 | kStateTexture1 | kStateBlend | kStateBlendAlpha | kStateAlphaTest,
+               kStateTexture0 | kStateTexture1 | kStateBlend | kStateBlendFunc | kStateAlphaTest |
+                   kStateCullFace);
     SetMask(view);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // Cut-out texels write no depth; the mask's soft edge is left to the blending.
-    glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.1f);
     glColor4f(1, 1, 1, 1);
     glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
     g_pipeline->SetStates(1);
     // SetStates re-aims nothing of ours: the grass layout goes on afterwards.
     const char* base = reinterpret_cast<const char*>(s_grass.fast[s_grass.current]);
@@ -180,7 +179,6 @@ void DrawField(const View& view) {
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     SetActiveTextureUnit(0);
-    glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, s_grass.texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     CollectRuns(view);
@@ -194,7 +192,6 @@ void DrawField(const View& view) {
     s_grass.sumTriangles += s_grass.drawn;
     glSetFenceNV(s_grass.fence[s_grass.current], GL_ALL_COMPLETED_NV);
     s_grass.fenceSet[s_grass.current] = true;
-    glDisable(GL_ALPHA_TEST);
     ClearMask();
 }
 } // namespace

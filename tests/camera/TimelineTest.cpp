@@ -135,7 +135,7 @@ TEST_F(CameraPathTest, CameraFollowsTheSmoothedPathAndLooksAtTheTarget) {
     CameraTargetPath(0).Add(Key(300, 100, 50, 0));
     CameraTargetPath(0).Add(Key(400, 100, 50, 100));
     // Camera 1 has no path: camera 0's is used.
-    CameraKeyPoints(50, 1);
+    CameraKeyPoints(50, 1, &g_camera);
     // The mean of t - 5 and t + 5 on a straight run is the point at t.
     EXPECT_NEAR(g_camera.x, 150, 0.01f);
     EXPECT_NEAR(g_camera.z, 50, 0.01f);
@@ -144,7 +144,7 @@ TEST_F(CameraPathTest, CameraFollowsTheSmoothedPathAndLooksAtTheTarget) {
 
     // Target below the camera: the camera pitches down.
     CameraTargetPath(0)[0].z = CameraTargetPath(0)[1].z = -150;
-    CameraKeyPoints(50, 0);
+    CameraKeyPoints(50, 0, &g_camera);
     EXPECT_LT(g_camera.forward.z, -0.5f);
 }
 
@@ -154,13 +154,13 @@ TEST_F(CameraPathTest, GotoKeysSwitchTheActiveCamera) {
     CameraPositionPath(0).Add(Key(500, 500, 50, 0, "goto camera1"));
     CameraPositionPath(0).Add(Key(510, 500, 50, 400));
     g_activeCamera = 1;
-    CameraKeyPoints(50, g_activeCamera);
+    CameraKeyPoints(50, g_activeCamera, &g_camera);
     EXPECT_EQ(g_activeCamera, 1);
     // At t = 96 the sample at t + 5 enters key 1 for the first time: the switch happens.
-    CameraKeyPoints(96, g_activeCamera);
+    CameraKeyPoints(96, g_activeCamera, &g_camera);
     EXPECT_EQ(g_activeCamera, 0);
     // Staying within one key does not switch back.
-    CameraKeyPoints(200, g_activeCamera);
+    CameraKeyPoints(200, g_activeCamera, &g_camera);
     EXPECT_EQ(g_activeCamera, 0);
     EXPECT_NEAR(g_camera.x, 505, 1.0f);
 }
@@ -210,7 +210,7 @@ TEST_F(CameraPathTest, TimelineStepAdvancesTheClockAndMovesTheCamera) {
     dir.Write("engine.ini", "m_play_demo=1\r\nm_time_start=0\r\nm_time_stop=3500\r\n");
     CameraPositionPath(0).Add(Key(100, 100, 50, 0));
     CameraPositionPath(0).Add(Key(200, 100, 50, 100));
-    for (int i = 0; i < 30; i++) TimelineStep();
+    for (int i = 0; i < 30; i++) TimelineStep(g_camera);
     EXPECT_FLOAT_EQ(g_timelineClock, 30);
     // Mean of the curve at 25 and 35 (the ease of the key tangents keeps it short of 130).
     EXPECT_NEAR(g_camera.x, 127.97f, 0.05f);
@@ -248,12 +248,12 @@ TEST_F(CameraPathTest, CapturedFramesKeepTheirStepWhileTheMusicRunsAhead) {
     ASSERT_NEAR(GetMusicTime(), 2000, 30);
 
     g_frameCapture = true;
-    TimelineStep();
+    TimelineStep(g_camera);
     EXPECT_EQ(g_frameClock.timeFactor, 1.0f);
     EXPECT_FLOAT_EQ(g_timelineClock, 1);
 
     g_frameCapture = false;
-    TimelineStep();
+    TimelineStep(g_camera);
     EXPECT_FLOAT_EQ(g_frameClock.timeFactor, 2.0f);
     EXPECT_FLOAT_EQ(g_timelineClock, 3);
     ShutdownSound();

@@ -275,14 +275,14 @@ TEST_F(RosterTest, JumpingAlternatesBetweenTheMatchingCreatures) {
     LoadCreatureKinds();
     const float xs[] = {100, 500, 100};
     for (float want : xs) {
-        JumpToCreature("rex.");
+        JumpToCreature("rex.", g_camera);
         EXPECT_FLOAT_EQ(g_camera.x, want);
         EXPECT_EQ(g_camera.yaw, 0);
     }
-    JumpToCreature("brach.");
+    JumpToCreature("brach.", g_camera);
     EXPECT_FLOAT_EQ(g_camera.x, 300);
     const float before = g_camera.x;
-    JumpToCreature("nothing.");
+    JumpToCreature("nothing.", g_camera);
     EXPECT_EQ(g_camera.x, before);
 }
 
