@@ -149,7 +149,7 @@ bool ConsoleShown(const View&) {
     return g_switches.bShowConsole != 0;
 }
 
-// --- the passes' drawing ----------------------------------------------------------------------
+// --- the passes' simulation and drawing ------------------------------------------------------
 
 void SkyBoxPass(const View& v) {
     DrawSkyBox(v, false, false);
@@ -163,9 +163,18 @@ void TerrainPass(const View& v) {
                        g_switches.bVeget || g_run.funcObj, 0, v.indoorVisibility, g_frameClock.timeFactor);
 }
 void Nothing(const View&) {}
+void CreatureBehaviour(const View&) {
+    UpdateCreatures();
+}
 void CreaturesPass(const View& v) {
     DrawTimelineMarkers();
     DrawAnimations(v);
+}
+void ButterflyFlight(const View& v) {
+    UpdateAmbientButterflies(v);
+}
+void RainFall(const View& v) {
+    UpdateRain(v);
 }
 void ButterfliesPass(const View& v) {
     ResetRenderState();
@@ -253,7 +262,9 @@ const FramePass kFramePasses[] = {
     {FarSeaShown,          FarSeaPass,                 "farground", "RenderAll3",              true,         true},
     {GroundShown,          TerrainPass,                "ground",    "RenderAll4",              true,         true},
     {Always,               Nothing,                    "marks",     "before DrawAnimations",   true,         true},
+    {Always,               CreatureBehaviour,          nullptr,     nullptr,                   false,        true},
     {Always,               CreaturesPass,              "anim",      "after DrawAnimations",    true,         false},
+    {Always,               ButterflyFlight,            nullptr,     nullptr,                   false,        true},
     {Always,               ButterfliesPass,            "bf",        nullptr,                   true,         false},
     {WaterFromAboveShown,  WaterReflectionPass,        "wrefl",     nullptr,                   false,        true},
     {WaterFromAboveShown,  WaterSurfaceFromAbovePass,  "water",     "after water1",            false,        true},
@@ -262,6 +273,7 @@ const FramePass kFramePasses[] = {
     {Always,               DrawDetailGrass,            "grass",     "after DrawDetailGrass",   true,         true},
     {WaterFromBelowShown,  WaterFromBelowPass,         "water",     "after water2",            false,        true},
     {Always,               PlacedEffectsPass,          "part",      "after part",              true,         false},
+    {Always,               RainFall,                   nullptr,     nullptr,                   false,        true},
     {Always,               DrawRain,                   "rain",      "after RAIN",              true,         true},
     {EditorShown,          EditorPass,                 "edit",      "after editor",            false,        false},
     {SunShown,             DrawSunAndFlares,           "sun+bl",    "after sun",               false,        false},

@@ -221,14 +221,46 @@ void Orb_AnimMesh::PoseSkeleton(const AnimState& state, bool firstTime) {
 
 void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float heading, float pitch, float roll,
                           AnimState& state, CreatureDrawState& draw, bool mainPass, float shade) {
+    if (Cull(view, x, y, z, draw, mainPass))
+        DrawCulled(view, x, y, z, heading, pitch, roll, state, draw, mainPass, shade);
+}
+
+bool Orb_AnimMesh::Cull(const View& view, float x, float y, float z, CreatureDrawState& draw, bool mainPass) {
     if (!model || !model->rootBone || model->numGeoms == 0 || !model->geoms[0]) {
         ConsolePrintf("Error: Orb_AnimMesh::Render: model not ready");
-        return;
+        return false;
     }
-    if (!mainPass && z < g_waterLevel) return;
+    if (!mainPass && z < g_waterLevel) return false;
     DrainGLErrors("Render1");
     CheckRange("entering Render");
 
+    radius = model->radius * scale;
+    height = model->centerHeight * scale;
+    draw.distance = 1024;
+    if (!mainPass && !draw.visible) return false;
+    float reach = CreatureReach(radius);
+    if (mainPass) {
+        draw.visible = 0;
+        if (!SphereInFrustum(view, x, y, z + height, radius)) return false;
+        if (g_run.showGround) {
+            if (occluded || std::abs(int(g_frameClock.secondsByte) - int(occlusionSecond)) > 2) {
+                occlusionSecond = g_frameClock.secondsByte;
+                occluded = !CTerrainDLL::IsObjectNotClosedByGround(x, y, z + 5.0f, 1.25f);
+            }
+            if (occluded) return false;
+        }
+        float dx = x - view.x, dy = y - view.y;
+        draw.distance = std::sqrt(dx * dx + dy * dy);
+        if (draw.distance > reach || draw.distance > 204) return false;
+        draw.visible = 1;
+    }
+    return true;
+}
+
+void Orb_AnimMesh::DrawCulled(const View& view, float x, float y, float z, float heading, float pitch,
+                              float roll, AnimState& state, CreatureDrawState& draw, bool mainPass,
+                              float shade) {
+    // The kind's model matrix is this creature's from here on (several creatures share a kind).
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -236,26 +268,6 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
     glGetFloatv(GL_MODELVIEW_MATRIX, modelMatrix);
     glPopMatrix();
 
-    radius = model->radius * scale;
-    height = model->centerHeight * scale;
-    draw.distance = 1024;
-    if (!mainPass && !draw.visible) return;
-    float reach = CreatureReach(radius);
-    if (mainPass) {
-        draw.visible = 0;
-        if (!SphereInFrustum(view, x, y, z + height, radius)) return;
-        if (g_run.showGround) {
-            if (occluded || std::abs(int(g_frameClock.secondsByte) - int(occlusionSecond)) > 2) {
-                occlusionSecond = g_frameClock.secondsByte;
-                occluded = !CTerrainDLL::IsObjectNotClosedByGround(x, y, z + 5.0f, 1.25f);
-            }
-            if (occluded) return;
-        }
-        float dx = x - view.x, dy = y - view.y;
-        draw.distance = std::sqrt(dx * dx + dy * dy);
-        if (draw.distance > reach || draw.distance > 204) return;
-        draw.visible = 1;
-    }
     PoseSkeleton(state, false);
     draw.renderMode = ChooseRenderMode(path, g_run.demoMode, g_switches.anim_render_mode,
                                        GLCaps.textureShader && GLCaps.vertexProgram, draw.renderMode);
@@ -321,6 +333,7 @@ void Orb_AnimMesh::Render(const View& view, float x, float y, float z, float hea
     }
     // Towards the end of its draw distance the creature thins out through the screen door
     // instead of vanishing from one frame to the next.
+    const float reach = CreatureReach(radius);
     const bool faded = mainPass && FadeOn(FarShare(draw.distance, std::min(reach, 204.0f)), false);
     glPushAttrib(GL_ENABLE_BIT);
     if (shade >= 0) {

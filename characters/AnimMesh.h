@@ -56,8 +56,16 @@ class Orb_AnimMesh {
     // Advances the animations by timeFactor frame-time units (0 holds them).
     void UpdateAnimations(AnimState& state, float timeFactor);
     void PoseSkeleton(const AnimState& state, bool firstTime);
+    // Culls for the view, then draws (the shadow textures and tests; the creature pass culls
+    // every creature first, then draws those chosen).
     void Render(const View& view, float x, float y, float z, float heading, float pitch, float roll,
                 AnimState& state, CreatureDrawState& draw, bool mainPass, float shade);
+    // The culling for one view: frustum, ground and reach in the main pass, last main pass's
+    // verdict in the others; sets draw.visible and draw.distance. True when it is to be drawn.
+    bool Cull(const View& view, float x, float y, float z, CreatureDrawState& draw, bool mainPass);
+    // The drawing of a creature Cull chose: posing, lighting, the render mode, the mesh.
+    void DrawCulled(const View& view, float x, float y, float z, float heading, float pitch, float roll,
+                    AnimState& state, CreatureDrawState& draw, bool mainPass, float shade);
 
     // Skeleton posings so far (a creature drawn twice with the same pose is posed once).
     int PoseCount() const { return poseCount_; }

@@ -107,24 +107,6 @@ void FollowKeyPoints(Creature& c) {
     }
 }
 
-void DrawSelectionMarkers(const Creature& c) {
-    const float r = c.kind->radius * (2.0f / 3.0f);
-    const float side = (c.heading) / kDegrees; // across the body: the heading's own x axis
-    const float sx = std::cos(side) * r, sy = std::sin(side) * r;
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-    glDisable(GL_TEXTURE_2D);
-    glColor3f(1, 0, 0);
-    GLUquadric* q = gluNewQuadric();
-    for (int s = -1; s <= 1; s += 2) {
-        glPushMatrix();
-        glTranslatef(c.x + float(s) * sx, c.y + float(s) * sy, c.z + c.kind->height);
-        gluSphere(q, 0.125, 8, 8);
-        glPopMatrix();
-    }
-    gluDeleteQuadric(q);
-    glPopAttrib();
-}
-
 } // namespace
 
 void SetCreatureGround(float (*height)(float x, float y)) {
@@ -235,7 +217,6 @@ void UpdateCreature(Creature& c, float dt) {
     }
     if (c.heading >= 360) c.heading -= 360;
     if (c.heading <= -360) c.heading += 360;
-    if (SelectedCreature() >= 0 && GetCreature(SelectedCreature()) == &c) DrawSelectionMarkers(c);
     c.kind->UpdateAnimations(c.anim, dt);
 }
 
@@ -270,4 +251,22 @@ Creature* HitCreature(float fx, float fy, float fz, float tx, float ty, float tz
         return c;
     }
     return nullptr;
+}
+
+void DrawSelectionMarkers(const Creature& c) {
+    const float r = c.kind->radius * (2.0f / 3.0f);
+    const float side = (c.heading) / kDegrees; // across the body: the heading's own x axis
+    const float sx = std::cos(side) * r, sy = std::sin(side) * r;
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(1, 0, 0);
+    GLUquadric* q = gluNewQuadric();
+    for (int s = -1; s <= 1; s += 2) {
+        glPushMatrix();
+        glTranslatef(c.x + float(s) * sx, c.y + float(s) * sy, c.z + c.kind->height);
+        gluSphere(q, 0.125, 8, 8);
+        glPopMatrix();
+    }
+    gluDeleteQuadric(q);
+    glPopAttrib();
 }

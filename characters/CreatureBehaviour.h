@@ -14,6 +14,8 @@ float DirectionOf(float dx, float dy);
 // One frame of a creature: its key points on the timeline, or its own decisions and steps.
 // dt is the frame-time factor the creature gets (0 while everything is stopped).
 void UpdateCreature(Creature& c, float dt);
+// The editor's two red markers beside a creature (the selected one).
+void DrawSelectionMarkers(const Creature& c);
 void Think(Creature& c, float dt);
 void Move(Creature& c, float dt);
 // Plays one of the kind's sounds at the place, at most once a second per kind.

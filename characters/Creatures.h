@@ -80,8 +80,10 @@ int SelectedCreature();
 
 // ---- behaviour and drawing -------------------------------------------------------------------
 
-// The frame's creature pass: simulation and drawing of every creature (the timeline clock has
-// been advanced by the frame driver before the view was set up).
+// The frame's creatures: every creature's behaviour and animation for this frame (the timeline
+// clock has been advanced by the frame driver before the view was set up), then the creature
+// pass's drawing: the editor's markers on the selected one and every creature in view.
+void UpdateCreatures();
 void DrawAnimations(const View& view);
 // Draws every creature; the reflection passes call it with mainPass false.
 void DrawCreatures(const View& view, bool mainPass);

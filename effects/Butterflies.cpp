@@ -160,6 +160,18 @@ bool ButterfliesInReach(const View& view) {
 }
 
 void DrawAmbientButterflies(const View& view) {
+    const ButterflyFlock& f = s_bf.ambient;
+    if (f.count == 0 || g_rain || !ButterfliesInReach(view)) return;
+    if (!BeginButterflies()) return;
+    for (int i = 0; i < f.count; ++i) {
+        if (f.z[i] >= g_waterLevel + 12.0f || NearFunctionalObject(f.x[i], f.y[i])) continue;
+        Emit(f, i);
+    }
+    FlushVertices();
+    EndButterflies();
+}
+
+void UpdateAmbientButterflies(const View& view) {
     ButterflyFlock& f = s_bf.ambient;
     if (f.count == 0 || g_rain || !ButterfliesInReach(view)) return;
     const float dt = g_frameClock.timeFactor;
@@ -171,14 +183,7 @@ void DrawAmbientButterflies(const View& view) {
     }
     StepFlight(f, dt, -0.25f, g_waterLevel);
     MoveForward(f, dt);
-    if (!BeginButterflies()) return;
-    for (int i = 0; i < f.count; ++i) {
-        f.z[i] = GroundOrWater(f.x[i], f.y[i]) + f.height[i];
-        if (f.z[i] >= g_waterLevel + 12.0f || NearFunctionalObject(f.x[i], f.y[i])) continue;
-        Emit(f, i);
-    }
-    FlushVertices();
-    EndButterflies();
+    for (int i = 0; i < f.count; ++i) f.z[i] = GroundOrWater(f.x[i], f.y[i]) + f.height[i];
 }
 
 void SetupSwarm(int x, int y, int z, float size) {
@@ -193,11 +198,10 @@ void SetupSwarm(int x, int y, int z, float size) {
     for (int i = 0; i < f.count; ++i) f.z[i] = GroundOrWater(f.x[i], f.y[i]) + f.height[i];
 }
 
-void DrawSwarm(const View& view) {
+void UpdateSwarm(const View& view) {
     SwarmState& st = s_bf.storm;
     ButterflyFlock& f = s_bf.swarm;
     if (f.count == 0 || st.cx == 0 || st.cy == 0 || !ButterfliesInReach(view)) return;
-    g_frameClock.polygons += kSwarmButterflies * 4;
     const float dt = g_frameClock.timeFactor;
     const float distance = std::hypot(view.x - st.cx, view.y - st.cy);
     const int figure = StepFigureTimer(st.timer, distance, dt, int(st.figures.size()));
@@ -211,6 +215,13 @@ void DrawSwarm(const View& view) {
     } else {
         StepSwarmFigure(f, dt);
     }
+}
+
+void DrawSwarm(const View& view) {
+    const SwarmState& st = s_bf.storm;
+    const ButterflyFlock& f = s_bf.swarm;
+    if (f.count == 0 || st.cx == 0 || st.cy == 0 || !ButterfliesInReach(view)) return;
+    g_frameClock.polygons += kSwarmButterflies * 4;
     if (!BeginButterflies()) return;
     for (int i = 0; i < f.count; ++i) Emit(f, i);
     FlushVertices();

@@ -11,12 +11,15 @@ extern int bBFlies;
 // Start-up: both flocks (32 ambient butterflies, 2548 in the swarm) around (0, 0).
 void InitButterflies();
 void ReleaseButterflies();
-// The "bf" pass: the ambient butterflies around the point 31 ahead of the viewer.
+// The ambient butterflies around the point 31 ahead of the viewer: their flight for this frame,
+// then the "bf" pass's drawing of them.
+void UpdateAmbientButterflies(const View& view);
 void DrawAmbientButterflies(const View& view);
 
 // The swarm: set up at a storm effect (the placed effects call this when its values change),
-// then drawn every frame the effect is near. The figures are read again at every setup.
+// then flown and drawn every frame the effect is near. The figures are read again at every setup.
 void SetupSwarm(int x, int y, int z, float size);
+void UpdateSwarm(const View& view);
 void DrawSwarm(const View& view);
 // The figure the swarm shows (-1 a cloud) and how many figures were read, for tests and tools.
 int CurrentSwarmFigure();

@@ -71,6 +71,7 @@ void RunStorm(const View& view, const PlacedEffect& e) {
         s.swarmSet = true;
         s.swarmX = float(e.x), s.swarmY = float(e.y), s.swarmZ = z, s.swarmSize = e.size;
     }
+    UpdateSwarm(view);
     DrawSwarm(view);
 }
 

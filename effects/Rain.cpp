@@ -22,6 +22,7 @@ struct RainState {
     std::vector<SpriteVertex> vertices;
     unsigned int texture = 0;
     bool textureTried = false;
+    float fall = 0; // the last frame's fall, applied before the next drawing
 };
 RainState s_rain;
 
@@ -43,11 +44,27 @@ float WrapRainCoordinate(float value, float centre) {
     return WrapIntoBox(value, centre, 16.0f);
 }
 
+Vector3 RainCentre(const View& c) {
+    return {c.x + c.forward.x * 16, c.y + c.forward.y * 16, c.z + c.forward.z * 16};
+}
+
+void UpdateRain(const View& view) {
+    if (!g_rain) return;
+    const Vector3 centre = RainCentre(view);
+    if (s_rain.drops.empty()) MakeDrops(centre);
+    // Each drawn frame's fall shows from the next drawing on, as it always has.
+    for (Vector3& d : s_rain.drops) {
+        d.z -= s_rain.fall;
+        d.x = WrapRainCoordinate(d.x, centre.x);
+        d.y = WrapRainCoordinate(d.y, centre.y);
+        d.z = WrapRainCoordinate(d.z, centre.z);
+    }
+    s_rain.fall = g_frameClock.timeFactor * 0.8f;
+}
+
 void DrawRain(const View& view) {
     const View& c = view;
-    if (!g_rain) return;
-    const Vector3 centre{c.x + c.forward.x * 16, c.y + c.forward.y * 16, c.z + c.forward.z * 16};
-    if (s_rain.drops.empty()) MakeDrops(centre);
+    if (!g_rain || s_rain.drops.empty()) return;
     if (!s_rain.textureTried) {
         s_rain.texture = LoadTexture("data\\Textures\\rain01.jpg");
         s_rain.textureTried = true;
@@ -55,15 +72,9 @@ void DrawRain(const View& view) {
     g_frameClock.polygons += kRainDrops * 2;
     SpriteAxes axes = CameraSpriteAxes(c.forward);
     s_rain.vertices.clear();
-    const float dt = g_frameClock.timeFactor;
-    for (Vector3& d : s_rain.drops) {
-        d.x = WrapRainCoordinate(d.x, centre.x);
-        d.y = WrapRainCoordinate(d.y, centre.y);
-        d.z = WrapRainCoordinate(d.z, centre.z);
+    for (const Vector3& d : s_rain.drops)
         if (!InsideFunctionalObject(d.x, d.y, d.z - 1))
             AppendSprite(s_rain.vertices, axes, d, 2.0f, {255, 255, 255, 77});
-        d.z -= dt * 0.8f;
-    }
     if (!s_rain.texture) return;
     // Blended and alpha-tested streaks that leave the depth alone.
     ApplyState(kStateTexture0 | kStateBlend | kStateBlendAlpha | kStateAlphaTest,
@@ -78,5 +89,6 @@ void DrawRain(const View& view) {
 
 void ReleaseRain() {
     s_rain.drops = {};
+    s_rain.fall = 0;
     s_rain.vertices = {};
 }

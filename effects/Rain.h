@@ -7,8 +7,10 @@ extern int g_rain;
 
 constexpr int kRainDrops = 512;
 
-// The "rain" pass: while it rains, 512 drops within 16 of the point 16 ahead of the viewer, each
-// a camera-facing square, falling 0.8 per frame step. The drops are made on the first rainy frame.
+// While it rains, 512 drops within 16 of the point 16 ahead of the viewer, falling 0.8 per frame
+// step: UpdateRain moves them (the drops are made on the first rainy frame), DrawRain, the
+// "rain" pass, draws each as a camera-facing square.
+void UpdateRain(const View& view);
 void DrawRain(const View& view);
 void ReleaseRain();
 
