@@ -52,9 +52,11 @@ float CoverageError(float coverage, float target) {
 
 } // namespace
 
-// Coverage grows with the factor, so a bisection finds it.
+// Coverage grows with the factor, so a bisection finds it. Only upwards: where the averaged
+// level covers more than the first (dense needles and leaves merging), thinning it again would
+// punch holes into solid foliage, which shows far more than foliage a little fuller.
 void MatchAlphaCoverage(MipLevel& m, float target, float threshold) {
-    float lo = 0.0f, hi = 8.0f, best = 1.0f,
+    float lo = 1.0f, hi = 8.0f, best = 1.0f,
           bestError = CoverageError(ScaledCoverage(m, 1.0f, threshold), target);
     for (int step = 0; step < 16; ++step) {
         const float mid = 0.5f * (lo + hi), c = ScaledCoverage(m, mid, threshold);

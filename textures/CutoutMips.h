@@ -2,7 +2,7 @@
 // Mip chains of cut-out textures (colour with an opacity or alpha image) that keep their
 // coverage: a plain box filter blurs thin fronds and leaves into alpha below the alpha test in
 // the smaller levels, so trees thin out and break into holes with distance. Each level's alpha
-// is rescaled until the share of texels that pass the cut-out threshold is that of level 0.
+// is raised until the share of texels that pass the cut-out threshold is that of level 0.
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +23,9 @@ struct MipLevel {
 // `threshold` matches level 0's as nearly as the scale can.
 std::vector<MipLevel> CoverageKeepingChain(const uint8_t* rgba, int width, int height, float threshold);
 
-// Scales one level's alpha by the factor that brings its coverage at `threshold` nearest
-// `target` (too little counting worse than too much).
+// Scales one level's alpha by the factor (1 or more) that brings its coverage at `threshold`
+// nearest `target` (too little counting worse than too much); a level that already covers more
+// keeps its alpha.
 void MatchAlphaCoverage(MipLevel& level, float target, float threshold);
 // Steepens alpha around `threshold` (four times the slope, the same texels pass): for cut-outs
 // drawn with blending, where the half-covered texels of a small level let the sky through.

@@ -58,20 +58,22 @@ TEST_F(CutoutMipsTest, EveryLevelOfALoadedCutoutKeepsTheCoverageOfTheFirst) {
         for (int level = 1; level <= 3; ++level) {
             std::vector<uint8_t> t = ReadTexture(level, &w, &h);
             ASSERT_EQ(w, 64 >> level);
-            EXPECT_NEAR(AlphaCoverage(t.data(), w, h, kCutoutAlphaThreshold), target,
-                        0.04f + 1.0f / float(w * h))
+            // Never thinner than the first level; where the averaged level already covers more
+            // (dense leaves merging) it stays so, rather than being thinned into holes.
+            EXPECT_GE(AlphaCoverage(t.data(), w, h, kCutoutAlphaThreshold),
+                      target - 0.04f - 1.0f / float(w * h))
                 << "level " << level;
         }
     }
 }
 
 TEST_F(CutoutMipsTest, ThePlainAverageWouldHaveLostTheLeavesAndFilledTheFronds) {
-    // The fixtures show the fault: averaged alone, the scattered leaves fall below the alpha test
-    // three levels down and vanish, while the dense fronds merge into one solid card.
+    // The fixture shows the fault: averaged alone, the scattered leaves fall below the alpha test
+    // three levels down and vanish.
     struct Fault {
         const Shape& shape;
         float plainLevel3;
-    } faults[] = {{kShapes[1], 0.0f}, {kShapes[0], 1.0f}};
+    } faults[] = {{kShapes[1], 0.0f}};
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.shape.name);
         std::vector<uint8_t> rgba(64 * 64 * 4, 255);
@@ -89,6 +91,16 @@ TEST_F(CutoutMipsTest, ThePlainAverageWouldHaveLostTheLeavesAndFilledTheFronds) 
         EXPECT_EQ(kept[6].width, 1);
         EXPECT_EQ(kept[6].height, 1);
     }
+}
+
+TEST_F(CutoutMipsTest, DenseFoliageIsNeverThinnedIntoHoles) {
+    // The fronds cover more once averaged; their levels keep the averaged alpha.
+    std::vector<uint8_t> rgba(64 * 64 * 4, 255);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) rgba[size_t(y * 64 + x) * 4 + 3] = kShapes[0].opaque(x, y) ? 255 : 0;
+    const std::vector<MipLevel> kept = CoverageKeepingChain(rgba.data(), 64, 64, kCutoutAlphaThreshold);
+    const std::vector<MipLevel> plain = CoverageKeepingChain(rgba.data(), 64, 64, 1.0f);
+    for (size_t l = 1; l < kept.size(); ++l) EXPECT_EQ(kept[l].rgba, plain[l].rgba) << l;
 }
 
 } // namespace
