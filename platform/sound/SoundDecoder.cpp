@@ -4,6 +4,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -67,7 +69,7 @@ struct SoundDecoder {
     SNDFILE* file = nullptr;
     SF_INFO info{};
     int outChannels = 0;
-    std::vector<int16_t> wide; // frames of a file with more than two channels, before mixing
+    std::vector<float> floats; // the frames as read, before conversion (and mixing beyond stereo)
 };
 
 namespace {
@@ -92,10 +94,6 @@ SoundDecoder* OpenSource(SoundDecoder* d, int* error) {
         return nullptr;
     }
     d->outChannels = i.channels <= 2 ? i.channels : 1;
-    // Float files (the Vorbis music) keep their own level: scaling them to their peak would
-    // push every piece to full scale and leave the mix no headroom. What little a lossy coder
-    // rings beyond full scale is clipped rather than wrapped.
-    sf_command(d->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     *error = kSoundOk;
     return d;
 }
@@ -144,17 +142,23 @@ int64_t SoundDecoderFrames(const SoundDecoder* decoder) {
 
 int ReadSoundFrames(SoundDecoder* decoder, int16_t* out, int frames) {
     if (frames <= 0) return 0;
+    // Read as floats (full scale is 1 whatever the file holds) and converted here: every file
+    // keeps its own level, a float or Vorbis file too (scaling those to their own peak would
+    // push every piece to full scale and leave the mix no headroom), and what a lossy coder
+    // rings beyond full scale is clipped rather than wrapped. 16-bit files come back exactly.
     const int channels = decoder->info.channels;
-    if (channels <= 2) {
-        const sf_count_t n = sf_readf_short(decoder->file, out, frames);
-        return n > 0 ? int(n) : 0;
-    }
-    decoder->wide.resize(size_t(frames) * size_t(channels));
-    const sf_count_t n = sf_readf_short(decoder->file, decoder->wide.data(), frames);
+    decoder->floats.resize(size_t(frames) * size_t(channels));
+    const sf_count_t n = sf_readf_float(decoder->file, decoder->floats.data(), frames);
+    auto pcm = [](float v) { return int16_t(std::clamp(std::lrint(double(v) * 32768.0), -32768L, 32767L)); };
     for (sf_count_t f = 0; f < n; ++f) {
-        int sum = 0;
-        for (int c = 0; c < channels; ++c) sum += decoder->wide[size_t(f) * size_t(channels) + size_t(c)];
-        out[f] = int16_t(sum / channels);
+        const float* frame = decoder->floats.data() + size_t(f) * size_t(channels);
+        if (channels <= 2) {
+            for (int c = 0; c < channels; ++c) out[size_t(f) * size_t(channels) + size_t(c)] = pcm(frame[c]);
+        } else {
+            float sum = 0;
+            for (int c = 0; c < channels; ++c) sum += frame[c];
+            out[f] = pcm(sum / float(channels));
+        }
     }
     return n > 0 ? int(n) : 0;
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/sound/SoundDecoder.h"
+#include "platform/sound/SoundErrors.h"
 #include "platform/sound/SoundPlayer.h"
 #include "support/SoundKit.h"
 #include "support/TempDir.h"
@@ -234,6 +236,54 @@ TEST(SoundErrorTexts, TableAndOutsideIt) {
                  {12, "Not enough memory "}, {19, "Required Mediaplayer codec is not installed"},
                  {20, "Unknown error"},      {-1, "Unknown error"}};
     for (const auto& c : cases) EXPECT_STREQ(SoundErrorText(c.code), c.text) << c.code;
+}
+
+// A mono WAV of 32-bit floats (format 3), as OpenAL Soft's wave writer and some tools make.
+std::string FloatWavBytes(const std::vector<float>& samples, int rate) {
+    auto put = [](std::string& s, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; i++) s.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    std::string s = "RIFF";
+    put(s, uint32_t(36 + samples.size() * 4), 4);
+    s += "WAVEfmt ";
+    put(s, 16, 4);
+    put(s, 3, 2);
+    put(s, 1, 2);
+    put(s, uint32_t(rate), 4);
+    put(s, uint32_t(rate * 4), 4);
+    put(s, 4, 2);
+    put(s, 32, 2);
+    s += "data";
+    put(s, uint32_t(samples.size() * 4), 4);
+    for (float v : samples) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, 4);
+        put(s, bits, 4);
+    }
+    return s;
+}
+
+// A file plays at its own level: a quiet float file stays quiet (not raised to full scale), a
+// 16-bit file comes back sample for sample, and a float beyond full scale is clipped.
+TEST(SoundDecoderLevels, FilesKeepTheirOwnLevel) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        int16_t first, peak;
+    } cases[] = {
+        {"16-bit at a quarter", WavBytes({0.25f, -0.25f, 0.125f}, 1, 22050), 8192, 8192},
+        {"float at a quarter", FloatWavBytes({0.25f, -0.25f, 0.125f}, 22050), 8192, 8192},
+        {"float beyond full scale", FloatWavBytes({1.5f, -1.5f, 0.5f}, 22050), 32767, 32767},
+    };
+    for (const auto& c : cases) {
+        DecodedSound d;
+        ASSERT_EQ(DecodeSoundBytes(c.bytes.data(), c.bytes.size(), &d), kSoundOk) << c.what;
+        ASSERT_EQ(d.Frames(), 3) << c.what;
+        int peak = 0;
+        for (int16_t v : d.pcm) peak = std::max(peak, std::abs(int(v)));
+        EXPECT_NEAR(d.pcm[0], c.first, 1) << c.what;
+        EXPECT_NEAR(peak, c.peak, 1) << c.what;
+    }
 }
 
 } // namespace

@@ -13,13 +13,14 @@
 #include "tools/islandgen/CreatureFiles.h"
 #include "tools/islandgen/Terrain.h"
 
-// The movie, shot by shot, on the music's sections (a bar is 62.5 steps):
-//   camera 1:  0 -  720  from the sea onto the south beach, where two T-Rexes walk and roar
-//            720 - 1200  along the coast past the swimmer, eastwards and up to the lagoon
-//           1200 - 1505  over the lagoon's water to its herd; raptors dash across behind it
-//   camera 0: 1500 - 2350  high round the crater with its flyers (the development begins)
-//           2350 - 2950  down the southern flank to the beach, where the T-Rexes roar again
-//           2950 - 3500  out to sea at sunset, looking back at the island, slowing at the close
+// The movie, shot by shot, on the music's sections (a bar is 62.5 steps); the times are the
+// middles of the blends between shots:
+//   camera 1:  0 -  700  from the sea onto the south beach, where two T-Rexes walk and roar
+//            700 - 1200  past them and along the coast, eastwards and north to the lagoon
+//           1200 - 1505  over the lagoon's water to its herd, raptors dashing along the shore
+//   camera 0: 1500 - 2330  round the crater with its flyers (the development begins)
+//           2330 - 2930  down the southern flank to the beach, where the T-Rexes roar again
+//           2930 - 3500  out to sea and along the coast, looking back at the island
 // Every shot is a smooth function of time and the shots blend into each other over a few
 // seconds, so no turn, tilt or climb starts within a frame; the one cut lands on another place
 // looking the other way.
@@ -110,7 +111,7 @@ View BeachShot(const Cast& c, float t) {
     // Offsets from the T-Rexes: along the coast, out to sea, and the eye's height.
     // The first key lies before the movie begins, so the camera is already gliding in at step 0.
     const Vector3 o =
-        Eased{}(-200, {-6, 170, water + 9})(0, {-10, 100, water + 7})(260, {-14, 42, water + 4.5f})(
+        Eased{}(-200, {-4, 230, water + 10})(0, {-10, 110, water + 7})(260, {-14, 42, water + 4.5f})(
             470, {-30, 26, water + 3.5f})(700, {-36, 12, std::max(sand, water) + 3.2f})
             .At(t);
     return {rex + s.along * o.x + s.seaward * o.y + Vector3{0, 0, o.z - rex.z}, rex};
@@ -253,18 +254,22 @@ std::vector<View> Film(const Cast& c, const std::vector<Shot>& shots, float from
     return views;
 }
 
+// The target at a fixed distance ahead: the spline then bends with the view's turn only, not
+// with how far away the point of interest happens to lie.
+Vector3 Ahead(const View& v) {
+    return v.eye + Normalized(v.look - v.eye) * kLookDistance;
+}
+
 void WriteCamera(const std::vector<View>& views, float from, WaypointPath& pos, WaypointPath& tgt,
                  const char* cutName, float cutAt) {
     std::vector<float> times;
     for (size_t i = 0; i < views.size(); i += size_t(kKeyStep)) times.push_back(from + float(i));
-    if (cutName) times.push_back(cutAt);
+    if (cutName && std::find(times.begin(), times.end(), cutAt) == times.end()) times.push_back(cutAt);
     std::sort(times.begin(), times.end());
     for (float t : times) {
         const View& v = views[size_t(std::lround(t - from))];
         AddKey(pos, v.eye, t, cutName && t == cutAt ? cutName : "");
-        // The target at a fixed distance ahead: the spline then bends with the view's turn
-        // only, not with how far away the point of interest happens to lie.
-        AddKey(tgt, v.eye + Normalized(v.look - v.eye) * kLookDistance, t);
+        AddKey(tgt, Ahead(v), t);
     }
 }
 
@@ -281,7 +286,7 @@ void BuildFlight(FlyThroughPlan& plan) {
     const std::vector<View> views = Film(c, zero, start, kFlightEnd + 20);
     // Camera 0's first key hands the start of the movie back to camera 1 when the clock loops.
     AddKey(plan.paths[kCamera0Positions], views[0].eye, 0, "goto camera1");
-    AddKey(plan.paths[kCamera0Targets], views[0].look, 0);
+    AddKey(plan.paths[kCamera0Targets], Ahead(views[0]), 0);
     WriteCamera(views, start, plan.paths[kCamera0Positions], plan.paths[kCamera0Targets], nullptr, 0);
 }
 

@@ -153,7 +153,8 @@ std::vector<float> Call(const Voice& v, Rng& rng) {
             1 - v.growlDepth + v.growlDepth * (0.5f + 0.5f * std::sin(2 * kPi * v.growlHz * t));
         out[size_t(i)] = dark2(dark1(shaped)) * growl * AttackRelease(t, v.attack, v.seconds, v.release);
     }
-    Normalise(out, 0.9f);
+    // Calls come close to the camera on top of the music and the surf: they leave the mix room.
+    Normalise(out, 0.75f);
     return out;
 }
 
