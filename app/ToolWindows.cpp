@@ -24,6 +24,7 @@ const ToolWindowInfo kTools[kToolWindowCount] = {
 // Where a window stands without a placement file: the object tools in a column beside the main
 // window, the timing window (827 x 50 dialog units, its slider 680 wide) under it.
 constexpr int kToolWidth = 300;
+constexpr int kNarrowToolWidth = 240; // "Save", "Load", "Info" and "Save all" in one row
 constexpr int kToolHeight = 220;
 constexpr int kEnvironmentHeight = 70;
 constexpr int kTimingWidth = 1240;
@@ -100,8 +101,13 @@ void CreateToolWindows(WinId mainWindow) {
         mx = area.x;
         WinSetWindowRect(mainWindow, mx, my, mw, mh);
     }
+    // The column narrows (down to what its buttons need) to fit beside the main window.
+    const int room = area.x + area.width - kWinFrameRoom - (mx + mw + 8);
+    const int toolWidth = room >= kToolWidth         ? kToolWidth
+                          : room >= kNarrowToolWidth ? room
+                                                     : kNarrowToolWidth;
     for (int i = 0; i < kToolWindowCount; ++i) {
-        int x = mx + mw + 8, y = my + i * (kToolHeight + 30), w = kToolWidth, h = kToolHeight;
+        int x = mx + mw + 8, y = my + i * (kToolHeight + 30), w = toolWidth, h = kToolHeight;
         if (i == kToolEnvironment) h = kEnvironmentHeight;
         if (i == kToolWaypoints) {
             x = mx;
