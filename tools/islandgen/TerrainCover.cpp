@@ -58,6 +58,7 @@ struct Site {
     float forest;  // under a grove's crowns, 0 ... 1
     float path;    // trodden, 0 ... 1
     float grain, blotch;
+    float relief;  // how far the ground stands above (> 0) or sinks below its surroundings
 };
 
 // One material's colour at a site, with its own small-scale pattern.
@@ -130,10 +131,12 @@ void LayersAt(const Site& s, Layer* out) {
     float outcrop = Step(0.25f, 0.45f, s.cliffs * 0.7f + b * 0.5f + s.grain * 0.15f) * (1 - Step(3.5f, 6.0f, e));
     float steepShore = Step(0.3f, 0.5f, s.slope) * (1 - Step(2.5f, 4.5f, e));
     out[n++] = {CoverMaterial::BeachRock, std::max(outcrop, steepShore) * Step(-0.4f, 0.2f, e)};
-    out[n++] = {CoverMaterial::Scree, Step(0.55f, 0.75f, s.slope + b * 0.25f + s.grain * 0.1f) * Step(16, 30, e)};
+    // Loose cinders on the steep upper slopes and over the bare top of the cone.
+    out[n++] = {CoverMaterial::Scree, std::max(Step(0.55f, 0.75f, s.slope + b * 0.25f + s.grain * 0.1f) * Step(16, 30, e),
+                                               Step(60, 74, e + b * 10))};
     out[n++] = {CoverMaterial::CliffRock, Step(0.75f, 1.1f, s.slope + b * 0.1f) * Step(-0.5f, 0.5f, e)};
-    out[n++] = {CoverMaterial::Basalt, std::max(Step(0.3f, 0.6f, s.flow), Step(64, 76, e + b * 8))};
-    out[n++] = {CoverMaterial::Ash, (1 - Step(38, 62, s.summit + b * 10)) * Step(40, 55, e)};
+    out[n++] = {CoverMaterial::Basalt, Step(0.3f, 0.6f, s.flow)};
+    out[n++] = {CoverMaterial::Ash, (1 - Step(34, 52, s.summit + b * 8)) * Step(40, 55, e)};
     out[n++] = {CoverMaterial::DirtPath, s.path * Step(0.4f, 1.0f, e) * (1 - Step(0.5f, 0.8f, s.slope))};
 }
 constexpr int kLayers = 11;
@@ -183,6 +186,9 @@ struct Painter {
         s.path = marks.path.empty() ? 0.0f : marks.path[i] / 255.0f;
         s.grain = Grain(x, y, seed);
         s.blotch = Blotch(x, y, seed);
+        // Ridges and gullies over a few metres, so the cone's furrows read from afar.
+        const int r = 4;
+        s.relief = s.z - 0.25f * (h(x + r, y) + h(x - r, y) + h(x, y + r) + h(x, y - r));
         return s;
     }
 };
@@ -219,6 +225,7 @@ CoverImage MakeCoverImage(const IslandShape& shape, uint32_t seed, const CoverMa
             for (const Layer& l : layers)
                 if (l.cover > 0.002f) c = Mix(c, MaterialColour(l.material, s, seed), l.cover);
             float light = ShadeGroundPoint(shape.height, shape.size, sun, x, y) / 200.0f;
+            light *= 1 + std::clamp(s.relief * 0.08f, -0.18f, 0.12f);
             uint8_t* p = &image.rgb[(size_t(y) * shape.size + x) * 3];
             p[0] = uint8_t(std::clamp(c.r * light * 255.0f, 0.0f, 255.0f));
             p[1] = uint8_t(std::clamp(c.g * light * 255.0f, 0.0f, 255.0f));
