@@ -204,7 +204,7 @@ Point HeightAt(const Layout& l, uint32_t seed, int size, float x, float y) {
         float gully = std::pow(std::fabs(std::sin(phase)), 0.6f);
         float zone = Step(0.1f, 0.16f, tc) * (1 - Step(0.4f, 0.7f, tc));
         float depthNoise = Clamp01(0.55f + 1.3f * Fbm(wx / 90, wy / 90, seed + 63u, 2));
-        e += 4 * zone * depthNoise * (gully - 0.66f);
+        e += 2.5f * zone * depthNoise * (gully - 0.66f);
         // Old flows stand a little proud of the slope they covered.
         flow = FlowCover(l, r, bearing, seed, wx, wy) * Step(0.0f, 0.05f, shore);
         e += 1.6f * Step(0.0f, 1.0f, flow);
