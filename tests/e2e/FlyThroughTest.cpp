@@ -272,8 +272,10 @@ TEST(FlyThrough, TheTRexIsHeardWhenTheCameraPassesAndTheMixKeepsItsHeadroom) {
     constexpr float kFound = 9;
     const float best =
         std::max(contrast("data/sound/trex_threat1.wav"), contrast("data/sound/trex_threat2.wav"));
-    EXPECT_LT(contrast("data/sound/brachio_threat1.wav"), kFound) << "a call that was not played";
     EXPECT_GT(best, kFound) << "the T-Rex's threat call is not in the captured sound";
+    // A longer recording (a slow machine records more real time per frame) raises every
+    // contrast a little, so the call that was not played is held against the one that was.
+    EXPECT_LT(contrast("data/sound/brachio_threat1.wav"), best / 2) << "a call that was not played";
 }
 
 } // namespace
