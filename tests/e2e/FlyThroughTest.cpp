@@ -238,7 +238,7 @@ TEST(FlyThrough, TheTRexIsHeardWhenTheCameraPassesAndTheMixKeepsItsHeadroom) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
     setenv("ALSOFT_CONF", (fs::path(dir.Path()) / "alsoft.conf").c_str(), 1);
-    const int status = RecordStretch(dir, program, 250, 160);
+    const int status = RecordStretch(dir, program, 250, 400);
     setenv("ALSOFT_DRIVERS", "null", 1);
     unsetenv("ALSOFT_CONF");
     ASSERT_EQ(status, 0);
@@ -273,7 +273,9 @@ TEST(FlyThrough, TheTRexIsHeardWhenTheCameraPassesAndTheMixKeepsItsHeadroom) {
     const float best =
         std::max(contrast("data/sound/trex_threat1.wav"), contrast("data/sound/trex_threat2.wav"));
     EXPECT_GT(best, kFound) << "the T-Rex's threat call is not in the captured sound";
-    // A longer recording (a slow machine records more real time per frame) raises every
+    // The sound is recorded in real time while frames are captured as fast as they come, so the
+    // stretch runs long enough for the call to finish on a fast machine too; a longer recording
+    // (a slow machine records more real time per frame) raises every
     // contrast a little, so the call that was not played is held against the one that was.
     EXPECT_LT(contrast("data/sound/brachio_threat1.wav"), best / 2) << "a call that was not played";
 }
