@@ -332,7 +332,8 @@ StartOptions ParseStartOptions(int argc, const char* const* argv) {
 }
 
 const char* StartOptionsHelp() {
-    return "Usage: amber-reach [bench=N] [nodialog] [demo=N] [shot=N] [escape=N] [passes] [input=FILE] [--help]\n"
+    return "Usage: amber-reach [bench=N] [nodialog] [demo=N] [shot=N] [escape=N] [passes] [input=FILE] "
+           "[--help]\n"
            "  bench=N   benchmark: end after N frames, write the frame-rate statistics and show a summary\n"
            "  nodialog  confirm the settings stored in engine.ini without showing the settings dialog\n"
            "  demo=N    play demo mode N this run (0 interactive, 1 fly-through, 2 bumpmapping,\n"

@@ -32,12 +32,12 @@ enum StartupResult : int {
 
 // Start options besides bench=.
 struct StartOptions {
-    bool noDialog = false; // confirm engine.ini's values without showing the dialog
-    bool help = false;     // print the options and end
-    int demoMode = -1;     // demo=N: play demo mode N this run (engine.ini keeps its own)
-    int shotFrame = 0;     // shot=N: take a screenshot of frame N (0: none)
-    int escapeFrame = 0;   // escape=N: Escape is typed before frame N (0: never), for scripted runs
-    bool passTimes = false; // passes: the profiler waits for the GL work at every mark
+    bool noDialog = false;   // confirm engine.ini's values without showing the dialog
+    bool help = false;       // print the options and end
+    int demoMode = -1;       // demo=N: play demo mode N this run (engine.ini keeps its own)
+    int shotFrame = 0;       // shot=N: take a screenshot of frame N (0: none)
+    int escapeFrame = 0;     // escape=N: Escape is typed before frame N (0: never), for scripted runs
+    bool passTimes = false;  // passes: the profiler waits for the GL work at every mark
     std::string inputScript; // input=FILE: play the mouse and key actions of FILE (scripted runs)
 };
 // Reads the options from the command line words (argv without the program name).

@@ -131,7 +131,8 @@ void ShowDialogValuesInControls(DialogValues* v, bool longList) {
     // Only five demo modes exist; anything else would name level folders and shading modes
     // that are not there.
     if (v->m_demo_mode < 0 || v->m_demo_mode > 4) {
-        WarnAboutStoredValue("m_demo_mode", v->m_demo_mode, "is not a demo mode; using 0 (Interactive educational)");
+        WarnAboutStoredValue("m_demo_mode", v->m_demo_mode,
+                             "is not a demo mode; using 0 (Interactive educational)");
         v->m_demo_mode = DialogValues{}.m_demo_mode;
     }
     // Check boxes hold ticked or not.

@@ -37,18 +37,18 @@ const char* const kRenderModes[] = {"6th Generation hardware (Geforce 3)",
                                     "5th Generation hardware (GeForce 1&2)"};
 const char* const kDemoModes[] = {"Interactive educational", "Fly-high real-time movie", "Bumpmapping demo",
                                   "Reflections demo", "Refractions demo"};
-const char* const kLabels[] = {"Resolution :", "Color depth :", "Z-buffer depth :", "Rendering mode :",
-                               "Demo mode :"};
+const char* const kLabels[] = {
+    "Resolution :", "Color depth :", "Z-buffer depth :", "Rendering mode :", "Demo mode :"};
 
 struct DialogState {
     DialogValues values;
     bool developer = false;
     bool longList = false;
     bool aboutOpen = false;
-    unsigned picture = 0;        // GL texture of data\dialog.jpg in the dialog's own context
+    unsigned picture = 0; // GL texture of data\dialog.jpg in the dialog's own context
     bool pictureTried = false;
-    float pictureAspect = 1.5f;  // height / width
-    bool textsFit = true;        // every control's text had the room it needs (last frame)
+    float pictureAspect = 1.5f; // height / width
+    bool textsFit = true;       // every control's text had the room it needs (last frame)
 };
 
 int LongestText(const char* const* texts, int count) {
@@ -183,9 +183,9 @@ void LoadPicture(DialogState* d) {
 // Without the picture file: a plain dusk gradient in its place.
 void PictureStandIn(float width, float height) {
     ImVec2 p = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddRectFilledMultiColor(p, ImVec2(p.x + width, p.y + height),
-                                                        IM_COL32(90, 110, 180, 255), IM_COL32(90, 110, 180, 255),
-                                                        IM_COL32(40, 90, 140, 255), IM_COL32(40, 90, 140, 255));
+    ImGui::GetWindowDrawList()->AddRectFilledMultiColor(
+        p, ImVec2(p.x + width, p.y + height), IM_COL32(90, 110, 180, 255), IM_COL32(90, 110, 180, 255),
+        IM_COL32(40, 90, 140, 255), IM_COL32(40, 90, 140, 255));
     ImGui::Dummy(ImVec2(width, height));
 }
 

@@ -17,8 +17,10 @@ struct ToolWindowInfo {
 };
 // The fixed order: creation, placements and destruction all follow it.
 const ToolWindowInfo kTools[kToolWindowCount] = {
-    {"edit_dlg", "Static objects", 141},  {"anim_dlg", "Characters", 141},
-    {"eff_dlg", "Particle systems", 141}, {"env_dlg", "- Environment -", 149},
+    {"edit_dlg", "Static objects", 141},
+    {"anim_dlg", "Characters", 141},
+    {"eff_dlg", "Particle systems", 141},
+    {"env_dlg", "- Environment -", 149},
     {"wpt_dlg", "Monster Way Points / Timing", 163},
 };
 // Where a window stands without a placement file: the object tools in a column beside the main

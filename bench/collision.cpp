@@ -8,9 +8,15 @@
 
 namespace {
 
-float Rough(int x, int y) { return 20 + 6 * std::sin(x * 0.37f) * std::cos(y * 0.29f); }
-int Solid(int, int) { return 1; }
-float RoughApr(float x, float y) { return Rough(int(x), int(y)); }
+float Rough(int x, int y) {
+    return 20 + 6 * std::sin(x * 0.37f) * std::cos(y * 0.29f);
+}
+int Solid(int, int) {
+    return 1;
+}
+float RoughApr(float x, float y) {
+    return Rough(int(x), int(y));
+}
 
 void CameraStep(benchmark::State& state) {
     g_switches.flyMode = state.range(0) != 0;

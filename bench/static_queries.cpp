@@ -48,7 +48,8 @@ void SegmentOccluder(benchmark::State& state) {
     for (auto _ : state) {
         t += 0.01f;
         // From a point inside towards a light 25 units away, as the lightmaps and glows ask.
-        const Segment s = MakeSegment({0, 0, 10}, {25 * std::cos(t), 25 * std::sin(t), 10 + 8 * std::sin(3 * t)});
+        const Segment s =
+            MakeSegment({0, 0, 10}, {25 * std::cos(t), 25 * std::sin(t), 10 + 8 * std::sin(3 * t)});
         hits += type.octree->root->FindOccluder(s, nullptr) != nullptr;
         benchmark::DoNotOptimize(hits);
     }

@@ -95,8 +95,8 @@ void BM_TerrainFlight(benchmark::State& state) {
         return;
     }
     CTerrainDLL t;
-    if (!t.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, s_fog, 0.6666f, 16, 0.25f, 512, 512, 100, w,
-                      h, 0, NoPrint, NoPrint, nullptr, nullptr, 512, false, 0, nullptr, nullptr)) {
+    if (!t.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, s_fog, 0.6666f, 16, 0.25f, 512, 512,
+                      100, w, h, 0, NoPrint, NoPrint, nullptr, nullptr, 512, false, 0, nullptr, nullptr)) {
         state.SkipWithError("terrain not initialised");
         return;
     }
@@ -120,4 +120,8 @@ void BM_TerrainFlight(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_TerrainFlight)->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_TerrainFlight)
+    ->Args({640, 480})
+    ->Args({1024, 768})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);

@@ -20,7 +20,8 @@ std::vector<PipelineVertex> GridCorners(int corners) {
     };
     for (int i = 0; i < side && int(out.size()) < corners; ++i)
         for (int j = 0; j < side && int(out.size()) < corners; ++j) {
-            const PipelineVertex a = vertex(i, j), b = vertex(i + 1, j), c = vertex(i, j + 1), d = vertex(i + 1, j + 1);
+            const PipelineVertex a = vertex(i, j), b = vertex(i + 1, j), c = vertex(i, j + 1),
+                                 d = vertex(i + 1, j + 1);
             for (const PipelineVertex& v : {a, b, c, c, b, d}) out.push_back(v);
         }
     out.resize(size_t(corners), out.back());
@@ -40,8 +41,12 @@ void Weld(benchmark::State& state, bool quadratic) {
     }
     state.counters["unique"] = double(unique.size());
 }
-void WeldIndexed(benchmark::State& state) { Weld(state, false); }
-void WeldFullSearch(benchmark::State& state) { Weld(state, true); }
+void WeldIndexed(benchmark::State& state) {
+    Weld(state, false);
+}
+void WeldFullSearch(benchmark::State& state) {
+    Weld(state, true);
+}
 BENCHMARK(WeldIndexed)->Unit(benchmark::kMillisecond);
 BENCHMARK(WeldFullSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 

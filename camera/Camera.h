@@ -8,15 +8,14 @@
 
 #include "foundation/Math.h"
 
-
 // The whole camera state. Copying it is how other passes (water reflection, cube maps, the
 // timeline's backup) save and restore a view.
 struct Camera {
-    int inBounds = 0;     // 1 when 0 <= x < 1024 and 0 <= y < 1024, recomputed every frame
-    float yaw = 0;        // camera_a1
-    float pitch = 0;      // camera_a2, kept within -89 .. 89
-    float roll = 0;       // set by camera paths, applied by the view setup
-    float yawRate = 0;    // degrees per frame-time unit, set by the mouse, damped every frame
+    int inBounds = 0;  // 1 when 0 <= x < 1024 and 0 <= y < 1024, recomputed every frame
+    float yaw = 0;     // camera_a1
+    float pitch = 0;   // camera_a2, kept within -89 .. 89
+    float roll = 0;    // set by camera paths, applied by the view setup
+    float yawRate = 0; // degrees per frame-time unit, set by the mouse, damped every frame
     float pitchRate = 0;
     // The record proper.
     float x = 0, y = 0, z = 0; // camera_x, camera_y, camera_z (eye)
@@ -54,7 +53,9 @@ bool MainCameraIsControlled();
 void UpdateCamera();
 // Recomputes forward, side and up from the angles (render/View.h ViewAxes; side stays level).
 void SetAngles(Camera& camera, float yaw, float pitch);
-inline void SetAngles(float yaw, float pitch) { SetAngles(g_camera, yaw, pitch); }
+inline void SetAngles(float yaw, float pitch) {
+    SetAngles(g_camera, yaw, pitch);
+}
 
 // The five camera keys of engine.ini: read into the main camera (missing keys keep the value) /
 // written with WriteIniFloat.
@@ -72,8 +73,8 @@ void CameraInput();
 
 // The input steps with the platform's readings given (tests and scripted runs).
 struct MouseSample {
-    int cursorX = 0, cursorY = 0;        // screen coordinates
-    int windowHeight = 0;                // the screen record compared with the previous step
+    int cursorX = 0, cursorY = 0; // screen coordinates
+    int windowHeight = 0;         // the screen record compared with the previous step
     bool fullScreen = false;
     int screenWidth = 0, screenHeight = 0; // full-screen client size; the centre is half of it
 };

@@ -28,8 +28,8 @@ struct CollisionTriangle {
 // Where the terrain side of the collision comes from. The default asks the terrain library;
 // tests install a height field of their own.
 struct CollisionTerrain {
-    float (*zSafe)(int x, int y);   // corner height, also off the grid
-    int (*holeValue)(int x, int y); // 0 at a hole
+    float (*zSafe)(int x, int y);    // corner height, also off the grid
+    int (*holeValue)(int x, int y);  // 0 at a hole
     float (*aprZ)(float x, float y); // interpolated ground height
 };
 void SetCollisionTerrain(const CollisionTerrain& terrain);
@@ -52,15 +52,17 @@ Vector3 CollisionCentre(const CollisionObjectPass* pass);
 float CollisionRadius(const CollisionObjectPass* pass);
 // False for types lower than 1.5 (z half-extent) and for objects farther than radius +
 // half-extent + 2 from the centre on some axis.
-bool CollisionObjectInReach(const CollisionObjectPass* pass, const Vector3& position, const Vector3& halfExtents);
+bool CollisionObjectInReach(const CollisionObjectPass* pass, const Vector3& position,
+                            const Vector3& halfExtents);
 // Starts a new object: increases the test stamp.
 void BeginCollisionObject(CollisionObjectPass* pass);
 // The stamp the next object will get.
 uint32_t NextCollisionStamp();
 // Tests one triangle of the current object (object-space corners, translated by position). A
 // triangle whose stamp already equals this object's stamp is skipped; otherwise it is stamped.
-void CollideObjectTriangle(CollisionObjectPass* pass, const Vector3& position, const Vector3& k0, const Vector3& k1,
-                           const Vector3& k2, const Vector3& normal, int noOcclusion, int32_t* stamp);
+void CollideObjectTriangle(CollisionObjectPass* pass, const Vector3& position, const Vector3& k0,
+                           const Vector3& k1, const Vector3& k2, const Vector3& normal, int noOcclusion,
+                           int32_t* stamp);
 
 // The frame's collision step: moves the eye by (dx, dy, dz) as far as the world lets it and
 // returns 1 when the sphere rests on walkable ground. Writes only the eye position.
@@ -84,7 +86,8 @@ float RayPlaneDistance(const Vector3& planePoint, const Vector3& planeNormal, co
 // Distance along V from O to the first point on the sphere, or -1 when the ray misses it.
 float RaySphereDistance(const Vector3& origin, const Vector3& direction, const Vector3& centre, float radius);
 // The nearest point to P on the three edges (K0 K1, K1 K2, K2 K0); an earlier edge wins ties.
-Vector3 ClosestPointOnTriangleEdges(const Vector3& k0, const Vector3& k1, const Vector3& k2, const Vector3& p);
+Vector3 ClosestPointOnTriangleEdges(const Vector3& k0, const Vector3& k1, const Vector3& k2,
+                                    const Vector3& p);
 // Moller-Trumbore without a limit on the line parameter: does the line cross the triangle?
 bool LineHitsTriangle(const Vector3& origin, const Vector3& direction, const Vector3& k0, const Vector3& k1,
                       const Vector3& k2);

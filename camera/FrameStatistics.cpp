@@ -37,8 +37,8 @@ struct StatisticsState {
     int maximum = 0;
     list<int> history;
     double lastFrameMs = 0;
-    double lastUpdate = 0;         // seconds, the clock of the last average
-    std::vector<float> frameTimes; // every frame's time in milliseconds, benchmark runs only (bounded)
+    double lastUpdate = 0;          // seconds, the clock of the last average
+    std::vector<float> frameTimes;  // every frame's time in milliseconds, benchmark runs only (bounded)
     std::vector<float> frameClocks; // the movie clock of each of those frames
 };
 StatisticsState s_stats;

@@ -39,8 +39,8 @@ struct TimelineState {
     int lastTraceMark = -1;
     bool (*timingWindowExists)() = nullptr;
     const WaypointPath* (*selectedPath)() = nullptr; // the editor's selected path
-    int musicDrift = 0;   // ms the music was ahead of the clock at the last pull
-    int largestDrift = 0; // largest |drift| since the start
+    int musicDrift = 0;                              // ms the music was ahead of the clock at the last pull
+    int largestDrift = 0;                            // largest |drift| since the start
 };
 TimelineState s_timeline;
 
@@ -356,7 +356,9 @@ Vector3 KeySegmentPoint(const WaypointPath& path, int prev, int a, int b, int ne
     return CurveSegment(path, prev, a, b, next, f);
 }
 
-void SetSelectedPathQuery(const WaypointPath* (*selected)()) { s_timeline.selectedPath = selected; }
+void SetSelectedPathQuery(const WaypointPath* (*selected)()) {
+    s_timeline.selectedPath = selected;
+}
 
 void DrawTimelineMarkers() {
     if (TimelineModeOn() && !TimelinePlaying()) CameraKeyPoints(g_timelineClock, g_activeCamera, nullptr);

@@ -41,7 +41,8 @@ bool SunPixelIsClear(const View& c) {
 // world turned into an ellipse towards the edges of the wide view.
 void DrawGlow(const View& c, float g) {
     double wx, wy, wz;
-    if (!ProjectPoint(c, c.x + kSunOffsetX, c.y + kSunOffsetY, c.z + kSunOffsetZ, &wx, &wy, &wz) || !(wz < 1.0))
+    if (!ProjectPoint(c, c.x + kSunOffsetX, c.y + kSunOffsetY, c.z + kSunOffsetZ, &wx, &wy, &wz) ||
+        !(wz < 1.0))
         return;
     const int* viewport = c.viewport;
     const double distance = std::sqrt(double(kSunOffsetX) * kSunOffsetX + double(kSunOffsetY) * kSunOffsetY +

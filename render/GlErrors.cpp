@@ -14,7 +14,8 @@ int DrainGLErrors(const char* label) {
         errors[count++] = error;
     for (int i = 0; i < count; i++) {
         const GLubyte* text = gluErrorString(errors[i]);
-        ConsolePrintf("glGetError: %s: %s", text ? reinterpret_cast<const char*>(text) : "-", label ? label : "");
+        ConsolePrintf("glGetError: %s: %s", text ? reinterpret_cast<const char*>(text) : "-",
+                      label ? label : "");
     }
     return count;
 }

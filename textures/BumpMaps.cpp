@@ -135,7 +135,8 @@ namespace {
 
 // Central differences of the first channel (the height) of a wrapping image whose texels are
 // `stride` bytes apart.
-void HeightGradient(const unsigned char* image, int stride, int w, int h, int x, int y, float* dx, float* dy) {
+void HeightGradient(const unsigned char* image, int stride, int w, int h, int x, int y, float* dx,
+                    float* dy) {
     auto height = [&](int i, int j) {
         return static_cast<int>(image[(static_cast<size_t>(Wrap(j, h)) * w + Wrap(i, w)) * stride]);
     };

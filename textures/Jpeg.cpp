@@ -94,11 +94,11 @@ using ResizeFn = unsigned char* (*)(const unsigned char* src, int sw, int sh, in
 
 // Replaces *pixels by a resized copy, with the console lines of a resize; on failure the
 // pixels are freed, the error printed and false returned.
-bool Resize(const char* path, ResizeFn resize, const char* errorFormat, unsigned char** pixels, int* w, int* h,
-            int nw, int nh) {
+bool Resize(const char* path, ResizeFn resize, const char* errorFormat, unsigned char** pixels, int* w,
+            int* h, int nw, int nh) {
     ReportResize(path, *w, *h, nw, nh);
     unsigned char* resized = resize(*pixels, *w, *h, nw, nh);
-    delete[] *pixels;
+    delete[] * pixels;
     *pixels = resized;
     if (!resized) {
         ConsolePrintf(errorFormat, path);
@@ -161,9 +161,8 @@ unsigned char* loadJPG(const char* path, int* width, int* height) {
         return nullptr;
 
     int limit = strstr(path, "nimals") ? 1024 : 512;
-    if ((w > limit || h > limit) &&
-        !Resize(path, FilteredScale, "Error: cannot rescale %s", &pixels, &w, &h, w < limit ? w : limit,
-                h < limit ? h : limit))
+    if ((w > limit || h > limit) && !Resize(path, FilteredScale, "Error: cannot rescale %s", &pixels, &w, &h,
+                                            w < limit ? w : limit, h < limit ? h : limit))
         return nullptr;
 
     float s = GetIniValue("tex_satur", "engine.ini", 1.0f);

@@ -148,8 +148,8 @@ float SpriteFade(float distance, float limit) {
 
 namespace {
 // One view's quad: on the sheet into the batch, else drawn at once on its own texture.
-bool AddView(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance, float limit,
-             int which) {
+bool AddView(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance,
+             float limit, int which) {
     const unsigned int texture = type.spriteTextures[which];
     if (!texture) return false;
     const bool raised = which >= kSpriteViews;
@@ -174,8 +174,8 @@ float RaisedShare(float elevation) {
     return std::clamp((elevation - 25.0f) / 10.0f, 0.0f, 1.0f);
 }
 
-bool AddSprite(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance, float limit,
-               bool fromAbove) {
+bool AddSprite(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance,
+               float limit, bool fromAbove) {
     const float dx = float(o.x) - view.x, dy = float(o.y) - view.y;
     if (!(dx * dx + dy * dy > 0.0f)) return false;
     const int angle = SpriteView(dx, dy) * 15; // the level view's heading, degrees

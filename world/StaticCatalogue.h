@@ -64,10 +64,10 @@ struct StaticObjectType {
     // The black occluders of the visibility renders: opaque faces' corners, made on first use.
     std::vector<Vector3> visibilityOccluders;
 
-    list<unsigned int> lightmaps;         // lightmap textures, one slot per id (0 when missing)
-    std::vector<FaceLightmap> faceLightmaps; // lightmapped types: one record per face
+    list<unsigned int> lightmaps;                      // lightmap textures, one slot per id (0 when missing)
+    std::vector<FaceLightmap> faceLightmaps;           // lightmapped types: one record per face
     unsigned int spriteTextures[kSpriteViewsAll] = {}; // far-sprite ids, zero when none
-    float waterSurface[3] = {};           // reflective water inside the model, zero when none
+    float waterSurface[3] = {};                        // reflective water inside the model, zero when none
 
     // Half-extents of the triangle list (what the collision and the queries use).
     const Vector3& HalfExtents() const { return triangleList.halfExtents; }

@@ -13,9 +13,9 @@ struct StaticTypeDrawing {
     // Parallel batch lists: first index, end index (exclusive), material slot, lightmap (-1 = none).
     list<int> batchStart, batchEnd, batchMaterial, batchLightmap;
     std::vector<int> batchLow, batchHigh; // lowest and highest vertex each batch reads
-    int vertexBuffer = -1;          // pipeline vertex handle, -1 when none
-    int firstDetailBatch = -1;      // -1 when none
-    int minIndex = 0, maxIndex = 0; // range of the index array (range-limited draws)
+    int vertexBuffer = -1;                // pipeline vertex handle, -1 when none
+    int firstDetailBatch = -1;            // -1 when none
+    int minIndex = 0, maxIndex = 0;       // range of the index array (range-limited draws)
     unsigned int shadowTexture = 0;
     double shadowProjection[16] = {};
     double shadowModelview[16] = {};

@@ -30,7 +30,9 @@ void ReportHeldLifts(const std::string& path, int held) {
 
 namespace {
 
-std::string DataPath(const char* dataDir, const char* name) { return std::string(dataDir) + "\\" + name; }
+std::string DataPath(const char* dataDir, const char* name) {
+    return std::string(dataDir) + "\\" + name;
+}
 
 bool Refuse(const std::string& path) {
     TerrainPrint("Error: terrain: %s is missing or not a terrain file", path.c_str());
@@ -130,7 +132,8 @@ bool LoadTerrainData(const char* dataDir, float heightScale, float waterLevel) {
     t.heightScale = heightScale;
     t.waterLevel = waterLevel;
     t.height.resize(grid.raw.size());
-    for (size_t i = 0; i < grid.raw.size(); i++) t.height[i] = float(grid.raw[i]) / kHeightSteps * heightScale;
+    for (size_t i = 0; i < grid.raw.size(); i++)
+        t.height[i] = float(grid.raw[i]) / kHeightSteps * heightScale;
     t.sunVisible = ComputeSunVisibility(t.height, kTerrainSize);
     t.shade.resize(t.height.size());
     for (int y = 0; y < kTerrainSize; y++)
@@ -182,13 +185,15 @@ CTerrainDLL::CTerrainDLL() = default;
 CTerrainDLL::~CTerrainDLL() = default;
 
 CTerrainDLL* CTerrainDLL::Initialize(const char* dataDir, const char* detailTexture, float waterLevel,
-                                     float* fogColour, float heightScale, float rawWaterLevel, float detailScale,
-                                     float camX, float camY, float camZ, int windowWidth, int windowHeight,
-                                     int lowResTextures, TerrainPrintfFn consolePrintf, TerrainPrintfFn consoleAppendf,
-                                     TerrainLoadingFn updateLoadingScreen, TerrainTextureLoaderFn loadTexture,
-                                     int viewDistance, bool s3tc, int reserved, TerrainAllocFn allocVertices,
+                                     float* fogColour, float heightScale, float rawWaterLevel,
+                                     float detailScale, float camX, float camY, float camZ, int windowWidth,
+                                     int windowHeight, int lowResTextures, TerrainPrintfFn consolePrintf,
+                                     TerrainPrintfFn consoleAppendf, TerrainLoadingFn updateLoadingScreen,
+                                     TerrainTextureLoaderFn loadTexture, int viewDistance, bool s3tc,
+                                     int reserved, TerrainAllocFn allocVertices,
                                      TerrainReleaseFn releaseVertices) {
-    (void)rawWaterLevel, (void)windowWidth, (void)windowHeight, (void)consoleAppendf, (void)s3tc, (void)reserved;
+    (void)rawWaterLevel, (void)windowWidth, (void)windowHeight, (void)consoleAppendf, (void)s3tc,
+        (void)reserved;
     (void)releaseVertices;
     Release();
     TerrainState& t = Terrain();
@@ -226,7 +231,9 @@ float CTerrainDLL::GetZ(int x, int y) {
     return t.height[Cell(x, y)];
 }
 
-float CTerrainDLL::GetZSafe(int x, int y) { return GetZ(x, y); }
+float CTerrainDLL::GetZSafe(int x, int y) {
+    return GetZ(x, y);
+}
 
 float CTerrainDLL::GetAprZ(float x, float y) {
     const TerrainState& t = Terrain();
@@ -241,7 +248,9 @@ float CTerrainDLL::GetAprZ(float x, float y) {
     return z11 + (1.0f - fx) * (z01 - z11) + (1.0f - fy) * (z10 - z11);
 }
 
-float CTerrainDLL::GetFlyHight(float x, float y, float z) { return z - GetAprZ(x, y); }
+float CTerrainDLL::GetFlyHight(float x, float y, float z) {
+    return z - GetAprZ(x, y);
+}
 
 int CTerrainDLL::GetShading(int x, int y) {
     const TerrainState& t = Terrain();
@@ -272,7 +281,9 @@ float CTerrainDLL::GetGrassCover(float x, float y) {
     return (a + (b - a) * fy) / 255.0f;
 }
 
-bool CTerrainDLL::IsWaterVisible() { return Terrain().waterVisible; }
+bool CTerrainDLL::IsWaterVisible() {
+    return Terrain().waterVisible;
+}
 
 int CTerrainDLL::IsObjectNotClosedByGround(float x, float y, float z, float size) {
     const TerrainState& t = Terrain();

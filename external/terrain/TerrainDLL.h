@@ -12,15 +12,15 @@
 // A placed static object. The library owns the record; the static world reads the position
 // and type and uses the scratch fields as its own between frames.
 struct CStaticObject {
-    float z;               // ground height of the instance (plus its AddStaticZ lift)
-    float distance;        // scratch: planar distance from the viewer
-    uint16_t x, y;         // grid position in world units
-    uint8_t type;          // catalogue slot 1 ... 63
-    uint8_t lit;           // 0 when the instance stands in the terrain's shade
-    uint16_t shadowList;   // scratch: display list of its shadow (0 = none yet)
-    uint16_t testFrame;    // scratch: frame of the last occlusion test
-    uint8_t testPhase;     // scratch: toggled every frame
-    uint8_t notHidden;     // scratch: 1 when the terrain did not hide it
+    float z;             // ground height of the instance (plus its AddStaticZ lift)
+    float distance;      // scratch: planar distance from the viewer
+    uint16_t x, y;       // grid position in world units
+    uint8_t type;        // catalogue slot 1 ... 63
+    uint8_t lit;         // 0 when the instance stands in the terrain's shade
+    uint16_t shadowList; // scratch: display list of its shadow (0 = none yet)
+    uint16_t testFrame;  // scratch: frame of the last occlusion test
+    uint8_t testPhase;   // scratch: toggled every frame
+    uint8_t notHidden;   // scratch: 1 when the terrain did not hide it
 };
 static_assert(sizeof(CStaticObject) == 20, "CStaticObject is a 20-byte record");
 
@@ -64,10 +64,10 @@ class CTerrainDLL {
     // cover texture; viewDistance: how far the ground is drawn (512); reserved: 0. The
     // allocator is used lazily (the vertex pipeline is created after the terrain). Returns
     // null on failure (with an "Error: ..." console line); otherwise this.
-    CTerrainDLL* Initialize(const char* dataDir, const char* detailTexture, float waterLevel, float* fogColour,
-                            float heightScale, float rawWaterLevel, float detailScale, float camX, float camY,
-                            float camZ, int windowWidth, int windowHeight, int lowResTextures,
-                            TerrainPrintfFn consolePrintf, TerrainPrintfFn consoleAppendf,
+    CTerrainDLL* Initialize(const char* dataDir, const char* detailTexture, float waterLevel,
+                            float* fogColour, float heightScale, float rawWaterLevel, float detailScale,
+                            float camX, float camY, float camZ, int windowWidth, int windowHeight,
+                            int lowResTextures, TerrainPrintfFn consolePrintf, TerrainPrintfFn consoleAppendf,
                             TerrainLoadingFn updateLoadingScreen, TerrainTextureLoaderFn loadTexture,
                             int viewDistance, bool s3tc, int reserved, TerrainAllocFn allocVertices,
                             TerrainReleaseFn releaseVertices);

@@ -33,13 +33,17 @@ bool ReadWholeFile(const char* path, size_t limit, std::vector<uint8_t>* bytes) 
     return ok;
 }
 
-void PutMagic(std::vector<uint8_t>* out, const char* magic) { out->insert(out->end(), magic, magic + 4); }
+void PutMagic(std::vector<uint8_t>* out, const char* magic) {
+    out->insert(out->end(), magic, magic + 4);
+}
 
 bool HasMagic(const std::vector<uint8_t>& bytes, const char* magic) {
     return bytes.size() >= 8 && memcmp(bytes.data(), magic, 4) == 0 && LeU32(&bytes[4]) == kVersion;
 }
 
-bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwo(uint32_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
 
 } // namespace
 

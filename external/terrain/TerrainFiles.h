@@ -15,25 +15,25 @@ constexpr int kCoverMaxSide = 4096;
 constexpr int kMaxStaticType = 63;
 
 struct HeightGrid {
-    int size = 0;                 // points per side (kTerrainSize)
-    std::vector<uint16_t> raw;    // size * size, row = y, column = x
+    int size = 0;              // points per side (kTerrainSize)
+    std::vector<uint16_t> raw; // size * size, row = y, column = x
 };
 
 struct CoverImage {
-    int side = 0;                 // power of two
-    std::vector<uint8_t> rgb;     // side * side * 3, row = y (t), column = x (s)
+    int side = 0;             // power of two
+    std::vector<uint8_t> rgb; // side * side * 3, row = y (t), column = x (s)
 };
 
 struct PlacedObject {
     uint16_t x = 0, y = 0;
-    uint8_t type = 0;             // 1 ... 63
-    float dz = 0;                 // lift over the ground set by AddStaticZ
+    uint8_t type = 0; // 1 ... 63
+    float dz = 0;     // lift over the ground set by AddStaticZ
 };
 
 struct PlacementFile {
     std::vector<PlacedObject> objects;
-    std::vector<uint32_t> holes;  // y * kTerrainSize + x
-    int liftsHeld = 0;            // lifts read beyond +-kMaxObjectLift (or infinite), held at it
+    std::vector<uint32_t> holes; // y * kTerrainSize + x
+    int liftsHeld = 0;           // lifts read beyond +-kMaxObjectLift (or infinite), held at it
 };
 // The editor lifts an object at most this far off the ground; the reader holds lifts to it.
 constexpr float kMaxObjectLift = 1000.0f;

@@ -35,8 +35,8 @@ struct SectorSelection {
 };
 
 struct TerrainState {
-    bool loaded = false;    // data in memory
-    bool glReady = false;   // textures made
+    bool loaded = false;  // data in memory
+    bool glReady = false; // textures made
     std::string dataDir;
     float waterLevel = 0;
     float heightScale = 0.6666f;

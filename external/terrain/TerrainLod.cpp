@@ -191,7 +191,8 @@ void BuildLodMesh(TerrainLodGrid* g, const TerrainLodView& view, int budget, Ter
         }
         bool last = attempt >= 90;
         if (last) v.eye[2] = 1e30f; // nothing is near: the two root triangles
-        Refiner r{g, &v, mesh, &g->shown, threshold / std::max(v.pixelsPerUnit, 1e-6f), last ? INT32_MAX : budget};
+        Refiner r{
+            g, &v, mesh, &g->shown, threshold / std::max(v.pixelsPerUnit, 1e-6f), last ? INT32_MAX : budget};
         const Point corners[4] = {{0, 0}, {n, 0}, {n, n}, {0, n}};
         for (const Point& c : corners) r.Show(c.y * (n + 1) + c.x, g->z[c.y * (n + 1) + c.x]);
         r.Refine(corners[2], corners[1], corners[0], 0x3f);

@@ -10,14 +10,14 @@
 #include <vector>
 
 struct TerrainLodGrid {
-    int n = 0;                  // cells per side (a power of two); points 0 ... n
-    std::vector<float> z;       // (n + 1)^2 heights, row = y
-    std::vector<float> error;   // saturated height error per point
-    std::vector<float> radius;  // nested bounding-sphere radius per point
+    int n = 0;                 // cells per side (a power of two); points 0 ... n
+    std::vector<float> z;      // (n + 1)^2 heights, row = y
+    std::vector<float> error;  // saturated height error per point
+    std::vector<float> radius; // nested bounding-sphere radius per point
     // Per-frame scratch: which points are in this frame's vertex array, and where.
     std::vector<uint32_t> stamp;
     std::vector<uint32_t> slot;
-    std::vector<float> shown;   // displayed (blended) heights
+    std::vector<float> shown; // displayed (blended) heights
     uint32_t frame = 0;
 };
 
@@ -27,19 +27,19 @@ void BuildLodGrid(const float* heights, int size, TerrainLodGrid* grid);
 
 struct TerrainLodView {
     float eye[3] = {0, 0, 0};
-    float planes[6][4] = {};    // a x + b y + c z + d >= 0 inside; unit normals
-    float pixelsPerUnit = 1;    // viewport height / (2 tan(fovy / 2)): pixels per unit at distance 1
-    float threshold = 1.5f;     // screen-space error in pixels
+    float planes[6][4] = {}; // a x + b y + c z + d >= 0 inside; unit normals
+    float pixelsPerUnit = 1; // viewport height / (2 tan(fovy / 2)): pixels per unit at distance 1
+    float threshold = 1.5f;  // screen-space error in pixels
     // Optional: one bit per 32 x 32 sector (k = 32 * row + column); triangles whose centre lies
     // in a cleared sector are left out.
     const unsigned char* sectorMask = nullptr;
 };
 
 struct TerrainLodMesh {
-    std::vector<float> xyz;         // vertices, 3 floats each
-    std::vector<uint32_t> index;    // 3 per triangle
+    std::vector<float> xyz;      // vertices, 3 floats each
+    std::vector<uint32_t> index; // 3 per triangle
     int triangles = 0;
-    float threshold = 0;            // the threshold that met the budget
+    float threshold = 0; // the threshold that met the budget
 };
 
 // Builds the mesh for the view: raises the threshold (from view.threshold) until at most

@@ -116,7 +116,9 @@ void CTerrainDLL::PutStaticObject(int x, int y, unsigned char id) {
     MarkCellChanged(x, y);
 }
 
-void CTerrainDLL::DeleteStaticObject(int x, int y) { PutStaticObject(x, y, 0); }
+void CTerrainDLL::DeleteStaticObject(int x, int y) {
+    PutStaticObject(x, y, 0);
+}
 
 void CTerrainDLL::CountPlacedObjects(int* counts) {
     std::fill(counts, counts + kMaxStaticType + 1, 0);
@@ -154,7 +156,8 @@ bool CTerrainDLL::SaveStatObj() {
     for (int y = 0; y < kTerrainSize; y++)
         for (int x = 0; x < kTerrainSize; x++) {
             size_t c = Cell(x, y);
-            if (t.objectId[c]) file.objects.push_back({uint16_t(x), uint16_t(y), t.objectId[c], t.objectDz[c]});
+            if (t.objectId[c])
+                file.objects.push_back({uint16_t(x), uint16_t(y), t.objectId[c], t.objectDz[c]});
             if (!t.solid[c]) file.holes.push_back(uint32_t(c));
         }
     std::string path = t.dataDir + "\\" + kPlacementFileName;

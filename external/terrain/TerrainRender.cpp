@@ -22,10 +22,14 @@ struct PassSettings {
 
 PassSettings SettingsFor(TerrainPass pass) {
     switch (pass) {
-    case TerrainPass::Main: return {kMainThreshold, kTerrainTriangleBudget};
-    case TerrainPass::Reflection: return {kMainThreshold * 2.5f, kTerrainTriangleBudget / 2};
-    case TerrainPass::Mirrored: return {kMainThreshold * 3.0f, kTerrainTriangleBudget / 2};
-    case TerrainPass::Visibility: return {kMainThreshold, kTerrainTriangleBudget};
+    case TerrainPass::Main:
+        return {kMainThreshold, kTerrainTriangleBudget};
+    case TerrainPass::Reflection:
+        return {kMainThreshold * 2.5f, kTerrainTriangleBudget / 2};
+    case TerrainPass::Mirrored:
+        return {kMainThreshold * 3.0f, kTerrainTriangleBudget / 2};
+    case TerrainPass::Visibility:
+        return {kMainThreshold, kTerrainTriangleBudget};
     }
     return {kMainThreshold, kTerrainTriangleBudget};
 }
@@ -39,7 +43,8 @@ CoverImage HalveCover(const CoverImage& in) {
         for (int x = 0; x < out.side; x++)
             for (int c = 0; c < 3; c++) {
                 auto at = [&](int i, int j) { return int(in.rgb[(size_t(j) * in.side + i) * 3 + c]); };
-                int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                int sum =
+                    at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
                 out.rgb[(size_t(y) * out.side + x) * 3 + c] = uint8_t(sum / 4);
             }
     return out;
@@ -127,13 +132,14 @@ bool ViewReachesOpenSea(const TerrainLodView& view, float waterLevel) {
 
 // Sector boxes against the frustum: which sectors the pass shows, how far each is, and which
 // lie wholly inside (their objects need no frustum test of their own).
-bool SelectSectors(TerrainState& t, SectorSelection& s, const TerrainLodView& view, const unsigned char* visibility) {
+bool SelectSectors(TerrainState& t, SectorSelection& s, const TerrainLodView& view,
+                   const unsigned char* visibility) {
     std::memset(s.drawn, 0, sizeof s.drawn);
     bool water = false;
     for (int k = 0; k < kSectorCount; k++) {
         if (visibility && !((visibility[k >> 3] >> (k & 7)) & 1)) continue;
-        float lo[3] = {float((k % kTerrainSectors) * kTerrainSectorSize), float((k / kTerrainSectors) * kTerrainSectorSize),
-                       t.sectorMinZ[k]};
+        float lo[3] = {float((k % kTerrainSectors) * kTerrainSectorSize),
+                       float((k / kTerrainSectors) * kTerrainSectorSize), t.sectorMinZ[k]};
         float hi[3] = {lo[0] + kTerrainSectorSize, lo[1] + kTerrainSectorSize, t.sectorMaxZ[k]};
         bool outside = false, inside = true;
         for (int p = 0; p < 6 && !outside; p++) {
@@ -160,7 +166,8 @@ bool SelectSectors(TerrainState& t, SectorSelection& s, const TerrainLodView& vi
 
 // The viewer from the modelview: minus the rotation's transpose times the translation.
 void EyeFromModelview(const float mv[16], float eye[3]) {
-    for (int i = 0; i < 3; i++) eye[i] = -(mv[i * 4 + 0] * mv[12] + mv[i * 4 + 1] * mv[13] + mv[i * 4 + 2] * mv[14]);
+    for (int i = 0; i < 3; i++)
+        eye[i] = -(mv[i * 4 + 0] * mv[12] + mv[i * 4 + 1] * mv[13] + mv[i * 4 + 2] * mv[14]);
 }
 
 const float* UploadVertices(TerrainState& t) {
@@ -194,7 +201,8 @@ void DrawSectorCoded(const TerrainState& t) {
     for (int k = 0; k < kSectorCount; k++) {
         if (bySector[k].empty()) continue;
         int code = k + 16;
-        glColor3ub(GLubyte((code & 15) << 4), GLubyte(((code >> 4) & 15) << 4), GLubyte(((code >> 8) & 15) << 4));
+        glColor3ub(GLubyte((code & 15) << 4), GLubyte(((code >> 4) & 15) << 4),
+                   GLubyte(((code >> 8) & 15) << 4));
         glDrawElements(GL_TRIANGLES, GLsizei(bySector[k].size()), GL_UNSIGNED_INT, bySector[k].data());
     }
 }
@@ -211,7 +219,8 @@ bool CreateTerrainTextures(const char* detailTexture, TerrainTextureLoaderFn loa
     glGenTextures(1, &t.coverTexture);
     glBindTexture(GL_TEXTURE_2D, t.coverTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB8, cover.side, cover.side, GL_RGB, GL_UNSIGNED_BYTE, cover.rgb.data());
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB8, cover.side, cover.side, GL_RGB, GL_UNSIGNED_BYTE,
+                      cover.rgb.data());
     MipmapParameters();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

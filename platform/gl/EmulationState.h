@@ -137,7 +137,7 @@ struct EmulationState {
 
     CombinerState combiners;
     TextureShaderState shaders;
-    unsigned uniformVersion = 0; // bumped when constant colours, offset matrices or the eye change
+    unsigned uniformVersion = 0;        // bumped when constant colours, offset matrices or the eye change
     GLenum reportedOperations[32] = {}; // unemulated shader operations already warned about
     int reportedCount = 0;
 

@@ -97,7 +97,9 @@ void ForgetMouse(ImGuiContext* context) {
 
 void TrackMouse(ImGuiContext* context, const SDL_Event& e) {
     MouseTrack& m = MouseOf(context);
-    auto index = [](int button) { return button == SDL_BUTTON_LEFT ? 0 : button == SDL_BUTTON_RIGHT ? 1 : 2; };
+    auto index = [](int button) {
+        return button == SDL_BUTTON_LEFT ? 0 : button == SDL_BUTTON_RIGHT ? 1 : 2;
+    };
     switch (e.type) {
     case SDL_MOUSEMOTION:
         m.x = float(e.motion.x);
@@ -240,8 +242,8 @@ namespace {
 // One ImGui frame whose single window fills the client area, drawn by `body`, then presented
 // on the given background colour.
 template <class Body>
-void DrawWholeWindowFrame(WinId window, const char* name, ImGuiWindowFlags extraFlags, const float background[3],
-                          Body body) {
+void DrawWholeWindowFrame(WinId window, const char* name, ImGuiWindowFlags extraFlags,
+                          const float background[3], Body body) {
     UiBeginFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
@@ -261,7 +263,8 @@ void DrawWholeWindowFrame(WinId window, const char* name, ImGuiWindowFlags extra
 
 void DrawModalFrame(WinId window, UiDialogFrame frame, void* user, int* result) {
     const float dialogGrey[3] = {0.83f, 0.82f, 0.78f};
-    DrawWholeWindowFrame(window, "##modal", ImGuiWindowFlags_MenuBar, dialogGrey, [&] { *result = frame(user); });
+    DrawWholeWindowFrame(window, "##modal", ImGuiWindowFlags_MenuBar, dialogGrey,
+                         [&] { *result = frame(user); });
 }
 
 int RunModalLoop(const char* title, int width, int height, UiDialogFrame frame, void* user) {

@@ -3,7 +3,6 @@
 // (editor tool windows). Callers include "imgui.h" for the widgets; this layer owns SDL.
 #include "platform/window/SystemServices.h"
 
-
 // One frame of a modal dialog: draw the widgets, return kUiContinue, or kUiOk / kUiCancel to end.
 constexpr int kUiContinue = -1;
 constexpr int kUiCancel = 0;

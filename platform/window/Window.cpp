@@ -59,8 +59,8 @@ struct WindowState {
     // (Wayland) or does not exist (the offscreen driver).
     bool cursorCaptured = false;
     int cursorX = 0, cursorY = 0;
-    WinId lastWindowId = 0; // SDL numbers windows upwards from 1
-    std::string failure;    // why video could not start ("" while it could)
+    WinId lastWindowId = 0;                // SDL numbers windows upwards from 1
+    std::string failure;                   // why video could not start ("" while it could)
     std::vector<PendingMove> pendingMoves; // positions of hidden windows, set again when shown
 };
 WindowState s_win;

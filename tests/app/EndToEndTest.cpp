@@ -149,7 +149,8 @@ const FailureCase kFailures[] = {
     {"missing capability", true, "", "1", "offscreen", 5, "stderr.txt",
      "Error: This software supposed to be used only with geforce."},
     {"no screen", true, "", "", "x11", 3, "stderr.txt",
-     "Start-up failed (exit status 3): the main window could not be opened: Error: the video driver x11 cannot start:"},
+     "Start-up failed (exit status 3): the main window could not be opened: Error: the video driver x11 "
+     "cannot start:"},
     {"no caustics frame", true, "m_show_ground=0|m_show_ground=1", "", "offscreen", 9, "stderr.txt",
      "Error: Data\\textures\\animation\\water\\caust00.bw not found"},
 };

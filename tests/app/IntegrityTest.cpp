@@ -68,7 +68,8 @@ const Edit kEdits[] = {
     {"dialog key appended", [] { WriteIniInt(7, "m_new_key", "engine.ini"); }, true},
     {"stored camera",
      [] {
-         g_camera.x = 123.25f, g_camera.y = 456.5f, g_camera.z = 33.0f, g_camera.yaw = 270.0f, g_camera.pitch = -5.0f;
+         g_camera.x = 123.25f, g_camera.y = 456.5f, g_camera.z = 33.0f, g_camera.yaw = 270.0f,
+         g_camera.pitch = -5.0f;
          StoreCamera();
      },
      true},

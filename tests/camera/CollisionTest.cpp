@@ -54,10 +54,10 @@ TEST(CollisionGeometry, ClosestPointOnEdgesAndLineHits) {
     struct Case {
         Vector3 p, want;
     } cases[] = {
-        {{2, -3, 0}, {2, 0, 0}}, // nearest to edge k0 k1
+        {{2, -3, 0}, {2, 0, 0}},  // nearest to edge k0 k1
         {{-1, -1, 0}, {0, 0, 0}}, // before the start of two edges: the corner, first edge wins
-        {{5, 5, 0}, {2, 2, 0}},  // the hypotenuse
-        {{9, 0, 0}, {4, 0, 0}},  // beyond the end
+        {{5, 5, 0}, {2, 2, 0}},   // the hypotenuse
+        {{9, 0, 0}, {4, 0, 0}},   // beyond the end
     };
     for (const Case& c : cases) {
         const Vector3 got = ClosestPointOnTriangleEdges(k0, k1, k2, c.p);

@@ -60,7 +60,8 @@ TEST_F(StatisticsTest, ResultsFileLayout) {
 TEST_F(StatisticsTest, RunsWithoutAWholeMeasuredSecondKeepTheEarlierResults) {
     TempDir dir;
     EditRunSettings().benchCount = 10;
-    const char* names[] = {"fps.txt", "fps_fly.txt", "fps_bump.txt", "fps_refl.txt", "fps_refr.txt", "fps.txt"};
+    const char* names[] = {"fps.txt",      "fps_fly.txt",  "fps_bump.txt",
+                           "fps_refl.txt", "fps_refr.txt", "fps.txt"};
     for (int mode = 0; mode <= 5; mode++) EXPECT_STREQ(BenchmarkResultsFileName(mode), names[mode]);
     EditRunSettings().demoMode = 3;
     dir.Write("fps_refl.txt", "37.50 Amber Reach Benchmark\r\n");
@@ -76,7 +77,8 @@ TEST_F(StatisticsTest, RunsWithoutAWholeMeasuredSecondKeepTheEarlierResults) {
     Second(5, 30);
     FrameStatisticsAt(1006);
     WriteBenchmarkResults();
-    EXPECT_NE(dir.Read("fps_refl.txt").find(" Amber Reach Benchmark\r\n9999 Min\r\n0 Max\r\n"), std::string::npos);
+    EXPECT_NE(dir.Read("fps_refl.txt").find(" Amber Reach Benchmark\r\n9999 Min\r\n0 Max\r\n"),
+              std::string::npos);
 }
 
 // The number after "key": in a results JSON (one field per line); NaN when it is missing.
@@ -110,7 +112,9 @@ TEST_F(StatisticsTest, JsonResultsMatchTheTextFileAndTheRunsSettings) {
     // The figures of the text file, the same run.
     double average = 0;
     int minimum = 0, maximum = 0;
-    ASSERT_EQ(sscanf(text.c_str(), "%lf Amber Reach Benchmark\r\n%d Min\r\n%d Max", &average, &minimum, &maximum), 3);
+    ASSERT_EQ(
+        sscanf(text.c_str(), "%lf Amber Reach Benchmark\r\n%d Min\r\n%d Max", &average, &minimum, &maximum),
+        3);
     EXPECT_NEAR(JsonNumber(json, "average_fps"), average, 0.005);
     EXPECT_EQ(JsonNumber(json, "min_fps"), minimum);
     EXPECT_EQ(JsonNumber(json, "max_fps"), maximum);
@@ -164,7 +168,8 @@ TEST(BenchmarkReport, StringsAreEscaped) {
     r.glRenderer = "a \"quoted\" \\ name\n";
     r.passes.push_back({"scn rfl", 1.5, 0.25});
     const std::string json = BenchmarkJson(r);
-    EXPECT_NE(json.find("\"gl_renderer\": \"a \\\"quoted\\\" \\\\ name\\u000a\","), std::string::npos) << json;
+    EXPECT_NE(json.find("\"gl_renderer\": \"a \\\"quoted\\\" \\\\ name\\u000a\","), std::string::npos)
+        << json;
     EXPECT_NE(json.find("{\"name\": \"scn rfl\", \"ms\": 1.500, \"screens\": 0.250}"), std::string::npos)
         << json;
     EXPECT_STREQ(BenchmarkJsonFileName(1), "fps_fly.json");

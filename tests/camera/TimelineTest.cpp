@@ -76,7 +76,8 @@ TEST(KeyPoints, EqualTimesAndKeysAtOnePlaceHoldTheSegmentStart) {
 }
 
 TEST(KeyPoints, CurveBendsThroughTheKeysAndHeadingFollowsIt) {
-    WaypointPath path = MakePath({Key(0, 0, 0, 0), Key(10, 0, 0, 100), Key(10, 10, 0, 200), Key(0, 10, 0, 300)});
+    WaypointPath path =
+        MakePath({Key(0, 0, 0, 0), Key(10, 0, 0, 100), Key(10, 10, 0, 200), Key(0, 10, 0, 300)});
     // At the keys the curve passes exactly through them.
     ExpectNear(ProcessKeyPoints(path, 100), {10, 0, 0}, 1e-3f, "key 1");
     ExpectNear(ProcessKeyPoints(path, 200), {10, 10, 0}, 1e-3f, "key 2");
@@ -230,7 +231,8 @@ TEST(MusicPull, StepIsPulledTowardTheMusicWithinABand) {
         {"stalled device far behind", 1, 40, 1000, 0.5f},
         {"short frames stay short", 0.1f, 9000, 100, 0.2f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(MusicPulledStep(c.step, c.musicMs, c.clock), c.want, 1e-4f) << c.what;
+    for (const Case& c : cases)
+        EXPECT_NEAR(MusicPulledStep(c.step, c.musicMs, c.clock), c.want, 1e-4f) << c.what;
 }
 
 // Music two seconds ahead of the clock: played frames are pulled (at most to double), captured

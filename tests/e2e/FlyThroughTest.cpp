@@ -35,14 +35,16 @@ namespace fs = std::filesystem;
 constexpr int kFrames = 300;
 
 // Runs the program in the current directory; its standard output goes to stdoutFile when given.
-int RunProgram(const std::string& program, const std::vector<std::string>& args, const char* stdoutFile = nullptr) {
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const char* stdoutFile = nullptr) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (stdoutFile) posix_spawn_file_actions_addopen(&actions, 1, stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (stdoutFile)
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -56,7 +58,8 @@ float GroundAt(const HeightGrid& g, float x, float y) {
     const int ix = std::clamp(int(x), 0, g.size - 2), iy = std::clamp(int(y), 0, g.size - 2);
     const float fx = x - ix, fy = y - iy;
     auto h = [&](int i, int j) { return float(g.raw[size_t(j) * g.size + i]) / kHeightSteps * 0.6666f; };
-    return (h(ix, iy) * (1 - fx) + h(ix + 1, iy) * fx) * (1 - fy) + (h(ix, iy + 1) * (1 - fx) + h(ix + 1, iy + 1) * fx) * fy;
+    return (h(ix, iy) * (1 - fx) + h(ix + 1, iy) * fx) * (1 - fy) +
+           (h(ix, iy + 1) * (1 - fx) + h(ix + 1, iy + 1) * fx) * fy;
 }
 
 // The generated island copied into the test's directory, set for a windowed 320 x 240
@@ -145,7 +148,8 @@ TEST(FlyThrough, CapturedFlightFollowsThePathAboveTheIsland) {
     ASSERT_FALSE(early.empty());
     ASSERT_EQ(early.size(), late.size());
     double difference = 0, brightness = 0;
-    for (size_t i = 0; i < early.size(); i++) difference += std::abs(early[i] - late[i]), brightness += late[i];
+    for (size_t i = 0; i < early.size(); i++)
+        difference += std::abs(early[i] - late[i]), brightness += late[i];
     EXPECT_GT(difference / early.size(), 4.0);
     EXPECT_GT(brightness / late.size(), 20.0);
 }
@@ -314,7 +318,8 @@ TEST(SecondStart, LoadsEveryCacheAndGeneratesNothing) {
     for (const char* made : {"Generating lightmaps", "Lightmaps of", "sprite views", "Indexing . . ."})
         EXPECT_EQ(log.find(made), std::string::npos) << made;
     size_t loads = 0;
-    for (size_t at = log.find("Loading lighmaps"); at != std::string::npos; at = log.find("Loading lighmaps", at + 1))
+    for (size_t at = log.find("Loading lighmaps"); at != std::string::npos;
+         at = log.find("Loading lighmaps", at + 1))
         ++loads;
     EXPECT_EQ(loads, 4u) << "the two huts, the cave and the station";
     EXPECT_NE(log.find("welded mesh from cache"), std::string::npos);

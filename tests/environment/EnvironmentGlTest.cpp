@@ -200,8 +200,8 @@ TEST_F(EnvironmentGl, SunGlowIsRoundInTheMiddleAndAtTheCornerOfAWideView) {
         }
         ASSERT_FLOAT_EQ(SunGlowLevel(), 1.0f);
         double wx, wy, wz;
-        ASSERT_TRUE(ProjectPoint(view, g_camera.x + kSunOffsetX, g_camera.y + kSunOffsetY, g_camera.z + kSunOffsetZ,
-                                 &wx, &wy, &wz));
+        ASSERT_TRUE(ProjectPoint(view, g_camera.x + kSunOffsetX, g_camera.y + kSunOffsetY,
+                                 g_camera.z + kSunOffsetZ, &wx, &wy, &wz));
         if (views[v].corner) {
             // Far off the axis of a 90-degree view, where a quad in the world stretches most.
             EXPECT_GT(std::fabs(wx - kWidth / 2.0), kWidth * 0.25);

@@ -10,7 +10,9 @@
 #include "support/TempDir.h"
 
 // Under AddressSanitizer an impossible allocation must fail like it does in a normal build.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
 
 namespace {
 

@@ -18,8 +18,8 @@ struct WobbleCase {
 const WobbleCase kCases[] = {
     {"AboveWater", 20.0f, 1.5707964f, true, 0.0f, 0.0f},
     {"JustUnderTheSurface", 8.5f, 1.5707964f, true, 0.0f, 0.0f}, // within 2 of the surface
-    {"HalfStrength", 4.0f, 1.5707964f, true, 1.5f, -0.05f},     // (10 - 2 - 4) * 0.125 = 0.5
-    {"FullStrength", -20.0f, 1.5707964f, true, 3.0f, -0.1f},    // capped at 1
+    {"HalfStrength", 4.0f, 1.5707964f, true, 1.5f, -0.05f},      // (10 - 2 - 4) * 0.125 = 0.5
+    {"FullStrength", -20.0f, 1.5707964f, true, 3.0f, -0.1f},     // capped at 1
     {"OtherPhase", -20.0f, -1.5707964f, true, -3.0f, 0.1f},
     {"GroundHidden", -20.0f, 1.5707964f, false, 0.0f, 0.0f},
 };

@@ -363,8 +363,10 @@ float SilhouetteArea(const SkinnedMesh& m, int across, int upAxis) {
             x[k] = (coord(p, across) - lo[across]) / cell;
             y[k] = (coord(p, upAxis) - lo[upAxis]) / cell;
         }
-        const int x0 = std::max(0, int(std::min({x[0], x[1], x[2]}))), x1 = std::min(n - 1, int(std::max({x[0], x[1], x[2]})) + 1);
-        const int y0 = std::max(0, int(std::min({y[0], y[1], y[2]}))), y1 = std::min(n - 1, int(std::max({y[0], y[1], y[2]})) + 1);
+        const int x0 = std::max(0, int(std::min({x[0], x[1], x[2]}))),
+                  x1 = std::min(n - 1, int(std::max({x[0], x[1], x[2]})) + 1);
+        const int y0 = std::max(0, int(std::min({y[0], y[1], y[2]}))),
+                  y1 = std::min(n - 1, int(std::max({y[0], y[1], y[2]})) + 1);
         for (int j = y0; j <= y1; j++)
             for (int i = x0; i <= x1; i++) {
                 const float px = float(i) + 0.5f, py = float(j) + 0.5f;
@@ -389,7 +391,8 @@ TEST(CreatureBodies, BodiesAreFullFromTheFrontNotTubesSeenEndOn) {
         CreatureKind kind;
         float frontOverSide;
     };
-    const Bound kBounds[] = {{kRex, 0.38f}, {kBrachiosaur, 0.45f}, {kFlyer, 0.6f}, {kSwimmer, 0.4f}, {kRaptor, 0.38f}};
+    const Bound kBounds[] = {
+        {kRex, 0.38f}, {kBrachiosaur, 0.45f}, {kFlyer, 0.6f}, {kSwimmer, 0.4f}, {kRaptor, 0.38f}};
     for (const Bound& b : kBounds) {
         const CreatureBody body = BuildCreatureBody(b.kind);
         const float front = SilhouetteArea(body.mesh, 0, 2), side = SilhouetteArea(body.mesh, 1, 2);

@@ -32,7 +32,9 @@ struct Picture {
     std::vector<unsigned char> rgb;
     bool ok() const { return w > 0; }
     // Pixel by picture row counted from the top, as a viewer sees it.
-    const unsigned char* At(int x, int rowFromTop) const { return &rgb[(size_t(h - 1 - rowFromTop) * w + x) * 3]; }
+    const unsigned char* At(int x, int rowFromTop) const {
+        return &rgb[(size_t(h - 1 - rowFromTop) * w + x) * 3];
+    }
 };
 
 Picture Decode(const char* programPath) {
@@ -177,7 +179,8 @@ double EdgeStep(const Picture& p, bool acrossColumns) {
     int n = acrossColumns ? p.h : p.w;
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < 3; ++c)
-            d += acrossColumns ? std::abs(p.At(0, i)[c] - p.At(p.w - 1, i)[c]) : std::abs(p.At(i, 0)[c] - p.At(i, p.h - 1)[c]);
+            d += acrossColumns ? std::abs(p.At(0, i)[c] - p.At(p.w - 1, i)[c])
+                               : std::abs(p.At(i, 0)[c] - p.At(i, p.h - 1)[c]);
     return d / (n * 3);
 }
 
@@ -190,15 +193,19 @@ double InnerStep(const Picture& p, bool acrossColumns) {
         double d = 0;
         for (int i = 0; i < n; ++i)
             for (int c = 0; c < 3; ++c)
-                d += acrossColumns ? std::abs(p.At(k, i)[c] - p.At(k - 1, i)[c]) : std::abs(p.At(i, k)[c] - p.At(i, k - 1)[c]);
+                d += acrossColumns ? std::abs(p.At(k, i)[c] - p.At(k - 1, i)[c])
+                                   : std::abs(p.At(i, k)[c] - p.At(i, k - 1)[c]);
         worst = std::max(worst, d / (n * 3));
     }
     return worst;
 }
 
 TEST_F(IslandGenFiles, TilingTexturesTileAndAnimationsLoop) {
-    const char* tiles[] = {"Data\\Textures\\water.jpg", "Data\\Textures\\floor.JPG", "Data\\Textures\\detail.jpg",
-                           "Data\\Textures\\clouds.jpg", "Data\\textures\\animation\\water\\caust12.jpg",
+    const char* tiles[] = {"Data\\Textures\\water.jpg",
+                           "Data\\Textures\\floor.JPG",
+                           "Data\\Textures\\detail.jpg",
+                           "Data\\Textures\\clouds.jpg",
+                           "Data\\textures\\animation\\water\\caust12.jpg",
                            "Data\\textures\\animation\\riple\\ripple0012.jpg"};
     for (const char* t : tiles) {
         SCOPED_TRACE(t);
@@ -208,7 +215,8 @@ TEST_F(IslandGenFiles, TilingTexturesTileAndAnimationsLoop) {
         EXPECT_LT(EdgeStep(p, false), InnerStep(p, false) * 1.25 + 1.0);
     }
     // The step from the last frame back to the first is an ordinary step of the animation.
-    for (const char* fmt : {"Data\\textures\\animation\\water\\caust%02d.jpg", "Data\\textures\\animation\\riple\\ripple%04d.jpg"}) {
+    for (const char* fmt : {"Data\\textures\\animation\\water\\caust%02d.jpg",
+                            "Data\\textures\\animation\\riple\\ripple%04d.jpg"}) {
         auto frame = [&](int i) {
             char name[96];
             std::snprintf(name, sizeof name, fmt, i);
@@ -224,15 +232,18 @@ TEST_F(IslandGenFiles, TilingTexturesTileAndAnimationsLoop) {
 // The sky box as the program draws it: each side picture holds two walls with the horizon on
 // the middle rows, which must be the fog colour; neighbouring walls and the top meet.
 TEST_F(IslandGenFiles, SkyBoxHorizonIsFogColourAndEdgesMeet) {
-    Picture s34 = Decode("data\\Textures\\skyboxpink\\34.jpg"), s12 = Decode("data\\Textures\\skyboxpink\\12.jpg"),
+    Picture s34 = Decode("data\\Textures\\skyboxpink\\34.jpg"),
+            s12 = Decode("data\\Textures\\skyboxpink\\12.jpg"),
             top = Decode("data\\Textures\\skyboxpink\\5.jpg");
     ASSERT_TRUE(s34.ok() && s12.ok() && top.ok());
     const int n = s34.w;
-    const int fog[3] = {int(kHorizonR * 255 + 0.5f), int(kHorizonG * 255 + 0.5f), int(kHorizonB * 255 + 0.5f)};
+    const int fog[3] = {int(kHorizonR * 255 + 0.5f), int(kHorizonG * 255 + 0.5f),
+                        int(kHorizonB * 255 + 0.5f)};
     for (const Picture* p : {&s34, &s12})
         for (int row : {n / 2 - 1, n / 2})
             for (int x = 0; x < n; x += 7)
-                for (int c = 0; c < 3; ++c) ASSERT_NEAR(p->At(x, row)[c], fog[c], 3) << "row " << row << " x " << x;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(p->At(x, row)[c], fog[c], 3) << "row " << row << " x " << x;
     auto near = [](const unsigned char* a, const unsigned char* b) {
         return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
     };
@@ -263,8 +274,10 @@ TEST_F(IslandGenFiles, FontCellsHoldTheirGlyphs) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x0 + font.w / kFontColumns; ++x) {
                 int v = font.At(x, y)[0];
-                if (x == x0 + font.w / kFontColumns - 1) *guardMax = std::max(*guardMax, v);
-                else ink += v;
+                if (x == x0 + font.w / kFontColumns - 1)
+                    *guardMax = std::max(*guardMax, v);
+                else
+                    ink += v;
             }
         return ink;
     };
@@ -272,8 +285,8 @@ TEST_F(IslandGenFiles, FontCellsHoldTheirGlyphs) {
     struct Case {
         char ch;
         long minInk, maxInk;
-    } cases[] = {{'a', 3000, 1 << 30}, {'W', 4000, 1 << 30}, {'@', 4000, 1 << 30}, {'?', 1500, 1 << 30},
-                 {'.', 100, 6000},     {' ', 0, 300}};
+    } cases[] = {{'a', 3000, 1 << 30}, {'W', 4000, 1 << 30}, {'@', 4000, 1 << 30},
+                 {'?', 1500, 1 << 30}, {'.', 100, 6000},     {' ', 0, 300}};
     for (const Case& c : cases) {
         long ink = cellInk(c.ch, &guard);
         EXPECT_GE(ink, c.minInk) << "'" << c.ch << "'";
@@ -315,7 +328,8 @@ TEST_F(IslandGenFiles, SameSeedGivesSameBytesOtherSeedAnotherSky) {
         ++compared;
     }
     EXPECT_GT(compared, 100);
-    EXPECT_NE(ReadAll(other + "/data/Textures/skyboxpink/34.jpg"), ReadAll(again + "/data/Textures/skyboxpink/34.jpg"));
+    EXPECT_NE(ReadAll(other + "/data/Textures/skyboxpink/34.jpg"),
+              ReadAll(again + "/data/Textures/skyboxpink/34.jpg"));
 }
 
 TEST(IslandGenCommandLine, UsageAndWriteErrorsGiveNonZeroExits) {

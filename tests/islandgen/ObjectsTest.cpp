@@ -117,19 +117,29 @@ struct ModelBudget {
     int lights;
 };
 const ModelBudget kModels[] = {
-    {"data\\models\\palm.qgf", 150, 320, 0},        {"data\\models\\palm_lean_a.qgf", 150, 320, 0},
-    {"data\\models\\palm_lean_b.qgf", 150, 320, 0}, {"data\\models\\palm_lean_c.qgf", 150, 320, 0},
+    {"data\\models\\palm.qgf", 150, 320, 0},
+    {"data\\models\\palm_lean_a.qgf", 150, 320, 0},
+    {"data\\models\\palm_lean_b.qgf", 150, 320, 0},
+    {"data\\models\\palm_lean_c.qgf", 150, 320, 0},
     {"data\\models\\treefern.qgf", 60, 280, 0},
-    {"data\\models\\broadleaf.qgf", 100, 350, 0},   {"data\\models\\broadleaf_wide.qgf", 100, 350, 0},
-    {"data\\models\\conifer.qgf", 100, 350, 0},     {"data\\models\\bush.qgf", 16, 150, 0},
-    {"data\\models\\reeds.qgf", 8, 80, 0},          {"data\\models\\rock.qgf", 30, 150, 0},
+    {"data\\models\\broadleaf.qgf", 100, 350, 0},
+    {"data\\models\\broadleaf_wide.qgf", 100, 350, 0},
+    {"data\\models\\conifer.qgf", 100, 350, 0},
+    {"data\\models\\bush.qgf", 16, 150, 0},
+    {"data\\models\\reeds.qgf", 8, 80, 0},
+    {"data\\models\\rock.qgf", 30, 150, 0},
     {"data\\models\\hut.qgf", 200, 1500, 2},
-    {"data\\models\\hut_stilts.qgf", 200, 1500, 1}, {"data\\models\\cave.qgf", 200, 1500, 3},
-    {"data\\models\\station.qgf", 200, 1500, 2},    {"data\\models\\crater_lava.qgf", 100, 400, 1},
+    {"data\\models\\hut_stilts.qgf", 200, 1500, 1},
+    {"data\\models\\cave.qgf", 200, 1500, 3},
+    {"data\\models\\station.qgf", 200, 1500, 2},
+    {"data\\models\\crater_lava.qgf", 100, 400, 1},
     {"data\\models\\stream1.qgf", 16, 600, 0},
-    {"data\\models\\stream3.qgf", 16, 600, 0},       {"data\\models\\torch.qgf", 20, 150, 0},
-    {"data\\models\\lava_flow.qgf", 40, 600, 3},    {"data\\models\\grass\\g1.qgf", 8, 16, 0},
-    {"data\\models\\grass\\g2.qgf", 8, 16, 0},      {"data\\models\\grass\\g3.qgf", 8, 16, 0},
+    {"data\\models\\stream3.qgf", 16, 600, 0},
+    {"data\\models\\torch.qgf", 20, 150, 0},
+    {"data\\models\\lava_flow.qgf", 40, 600, 3},
+    {"data\\models\\grass\\g1.qgf", 8, 16, 0},
+    {"data\\models\\grass\\g2.qgf", 8, 16, 0},
+    {"data\\models\\grass\\g3.qgf", 8, 16, 0},
     {"data\\models\\grass\\g4.qgf", 8, 16, 0},
 };
 
@@ -254,8 +264,8 @@ TEST_F(ObjectFiles, PlacementStandsOnDryGroundNoSteeperThanEachKindAllows) {
         const char* part;
         float maxSlope;
     };
-    const Limit kLimits[] = {{"palm", 0.45f}, {"broadleaf", 0.45f}, {"treefern", 0.55f}, {"conifer", 0.55f},
-                             {"bush", 0.6f},  {"reeds", 0.3f}};
+    const Limit kLimits[] = {{"palm", 0.45f},    {"broadleaf", 0.45f}, {"treefern", 0.55f},
+                             {"conifer", 0.55f}, {"bush", 0.6f},       {"reeds", 0.3f}};
     for (const PlacedObject& o : placement_.objects) {
         ASSERT_GE(o.type, 1);
         ASSERT_LE(o.type, catalogue_.used);

@@ -16,7 +16,8 @@
 
 namespace {
 
-PipelineVertex V(float x, float y, float z, float nx = 0, float ny = 0, float nz = 1, float u = 0, float v = 0) {
+PipelineVertex V(float x, float y, float z, float nx = 0, float ny = 0, float nz = 1, float u = 0,
+                 float v = 0) {
     return {x, y, z, nx, ny, nz, u, v, 0, 0, 1, 1, 1};
 }
 
@@ -39,11 +40,11 @@ class WeldingTest : public ::testing::Test {
 TEST(WeldRule, ColoursIgnoredNormalsAboveTwoTenthsFirstCornerKept) {
     PipelineVertex a = V(1, 2, 3), b = V(1, 2, 3);
     b.r = 0.2f;
-    PipelineVertex c = V(1, 2, 3, 1, 0, 0);              // 90 degrees from a
-    PipelineVertex d = V(1, 2, 3, 0.8660254f, 0, 0.5f);  // dot 0.5 with a
-    PipelineVertex e = V(1, 2, 3, 0, 0, 1, 0.5f);        // other texture coordinates
+    PipelineVertex c = V(1, 2, 3, 1, 0, 0);             // 90 degrees from a
+    PipelineVertex d = V(1, 2, 3, 0.8660254f, 0, 0.5f); // dot 0.5 with a
+    PipelineVertex e = V(1, 2, 3, 0, 0, 1, 0.5f);       // other texture coordinates
     PipelineVertex f = V(1, 2, 3);
-    f.v1 = 1;                                            // other lightmap coordinates
+    f.v1 = 1; // other lightmap coordinates
     const PipelineVertex in[] = {a, b, c, d, e, f};
     std::vector<PipelineVertex> unique;
     std::vector<int> indices;
@@ -57,7 +58,8 @@ TEST(WeldRule, FastFormEqualsTheFullSearch) {
     // Many exact duplicates with varied normals, signed zeros and a NaN, in random order.
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pick(0, 40), normal(0, 5);
-    const Vector3 normals[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0.6f, 0, 0.8f}, {0, 0.15f, 0.9887f}, {0, 1, 0}};
+    const Vector3 normals[] = {{0, 0, 1},       {0, 0, -1},          {1, 0, 0},
+                               {0.6f, 0, 0.8f}, {0, 0.15f, 0.9887f}, {0, 1, 0}};
     std::vector<PipelineVertex> in;
     for (int i = 0; i < 5000; ++i) {
         const int p = pick(rng);
@@ -108,7 +110,9 @@ struct CacheDamage {
     const char* name;
     void (*apply)();
 };
-void Overwrite(const char* path, const std::string& bytes) { FsReplaceFile(path, bytes.data(), bytes.size()); }
+void Overwrite(const char* path, const std::string& bytes) {
+    FsReplaceFile(path, bytes.data(), bytes.size());
+}
 std::string ReadAll(const char* path) {
     std::string s;
     FILE* f = FsOpen(path, "rb");
@@ -120,24 +124,28 @@ std::string ReadAll(const char* path) {
     return s;
 }
 const CacheDamage kCacheDamage[] = {
-    {"indices with element size 2", [] {
+    {"indices with element size 2",
+     [] {
          std::string b = ReadAll("w.cbi");
          b[0] = 2;
          Overwrite("w.cbi", b);
      }},
     {"vertex file cut short", [] { Overwrite("w.cbb", ReadAll("w.cbb").substr(0, 60)); }},
-    {"vertex count larger than the records", [] {
+    {"vertex count larger than the records",
+     [] {
          std::string b = ReadAll("w.cbb");
          b[0] = 9;
          Overwrite("w.cbb", b);
      }},
-    {"index past the vertices", [] {
+    {"index past the vertices",
+     [] {
          std::string b = ReadAll("w.cbi");
          b[4 + 4 * 5] = 7;
          Overwrite("w.cbi", b);
      }},
     {"indices of another mesh", [] { Overwrite("w.cbi", std::string("\4\0\0\0\0\0\0\0", 8)); }},
-    {"vertices of another mesh", [] {
+    {"vertices of another mesh",
+     [] {
          std::string b = ReadAll("w.cbb");
          b[4] = char(0x40); // first x changes
          Overwrite("w.cbb", b);
@@ -169,11 +177,12 @@ TEST_P(WeldingCacheDamageTest, IsRebuilt) {
     EXPECT_EQ(ReadAll("w.cbi"), goodCbi);
 }
 
-INSTANTIATE_TEST_SUITE_P(Caches, WeldingCacheDamageTest, ::testing::ValuesIn(kCacheDamage), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& c : n)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Caches, WeldingCacheDamageTest, ::testing::ValuesIn(kCacheDamage),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
 
 } // namespace

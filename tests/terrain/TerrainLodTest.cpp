@@ -14,7 +14,8 @@ std::vector<float> RoughHeights(int size) {
     std::vector<float> h(size_t(size) * size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++)
-            h[size_t(y) * size + x] = 10 * std::sin(x * 0.37f) * std::cos(y * 0.21f) + ((x * 7 + y * 13) % 5) * 0.3f;
+            h[size_t(y) * size + x] =
+                10 * std::sin(x * 0.37f) * std::cos(y * 0.21f) + ((x * 7 + y * 13) % 5) * 0.3f;
     return h;
 }
 

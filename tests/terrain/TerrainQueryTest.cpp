@@ -46,15 +46,16 @@ TEST_F(TerrainQueries, HeightsOnAndOffTheGrid) {
     struct Case {
         float x, y, want;
     } cases[] = {
-        {0, 0, 0},         {100, 200, 5.0f},   {1023, 1023, 30.69f}, {10.5f, 20.25f, 0.505f},
-        {-1, 5, 0},        {5, -0.5f, 0},      {1024, 5, 0},          {5, 1024, 0},
-        {kNaN, 5, 0},      {5, kNaN, 0},       {1e30f, 1e30f, 0},     {-1e30f, 3, 0},
+        {0, 0, 0},    {100, 200, 5.0f}, {1023, 1023, 30.69f}, {10.5f, 20.25f, 0.505f},
+        {-1, 5, 0},   {5, -0.5f, 0},    {1024, 5, 0},         {5, 1024, 0},
+        {kNaN, 5, 0}, {5, kNaN, 0},     {1e30f, 1e30f, 0},    {-1e30f, 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         EXPECT_NEAR(CTerrainDLL::GetAprZ(c.x, c.y), c.want, 0.01f);
         EXPECT_NEAR(CTerrainDLL::GetFlyHight(c.x, c.y, 50), 50 - c.want, 0.01f);
-        if (c.x == std::floor(c.x) && c.y == std::floor(c.y) && std::fabs(c.x) < 1e6f && std::fabs(c.y) < 1e6f) {
+        if (c.x == std::floor(c.x) && c.y == std::floor(c.y) && std::fabs(c.x) < 1e6f &&
+            std::fabs(c.y) < 1e6f) {
             EXPECT_NEAR(CTerrainDLL::GetZ(int(c.x), int(c.y)), c.want, 0.01f);
             EXPECT_NEAR(CTerrainDLL::GetZSafe(int(c.x), int(c.y)), c.want, 0.01f);
         }

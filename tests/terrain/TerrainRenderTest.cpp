@@ -19,8 +19,9 @@ float s_fog[4] = {0.4166667f, 0.5833333f, 0.8333333f, 0};
 void NoPrint(const char*, ...) {}
 
 CTerrainDLL* Start(CTerrainDLL& t) {
-    return t.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, s_fog, 0.6666f, 16, 0.25f, 512, 512, 100,
-                        1024, 768, 0, NoPrint, NoPrint, nullptr, nullptr, 512, false, 0, nullptr, nullptr);
+    return t.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, s_fog, 0.6666f, 16, 0.25f, 512,
+                        512, 100, 1024, 768, 0, NoPrint, NoPrint, nullptr, nullptr, 512, false, 0, nullptr,
+                        nullptr);
 }
 
 // The program's view: field of view 95 / aspect, far plane 512, looking along yaw and pitch.
@@ -33,8 +34,8 @@ void SetView(int w, int h, float x, float y, float z, float yawDeg, float pitchD
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     double yaw = yawDeg * M_PI / 180, pitch = pitchDeg * M_PI / 180;
-    gluLookAt(x, y, z, x + std::cos(pitch) * std::sin(yaw), y + std::cos(pitch) * std::cos(yaw), z + std::sin(pitch), 0,
-              0, 1);
+    gluLookAt(x, y, z, x + std::cos(pitch) * std::sin(yaw), y + std::cos(pitch) * std::cos(yaw),
+              z + std::sin(pitch), 0, 0, 1);
 }
 
 // The view of the matrices just set, seen from (x, y, z) (the tests set GL's matrices directly).
@@ -124,8 +125,8 @@ TEST_F(TerrainOnIsland, DamagedTerrainFilesAreRefused) {
         {"foreign heights", "JFIF" + heights.substr(4), cover},
         {"empty heights", "", cover},
         {"truncated cover", heights, cover.substr(0, cover.size() / 2)},
-        {"cover claiming a huge size", heights, cover.substr(0, 8) + std::string("\x00\x00\x01\x00\x00\x00\x01\x00", 8) +
-                                                    cover.substr(16)},
+        {"cover claiming a huge size", heights,
+         cover.substr(0, 8) + std::string("\x00\x00\x01\x00\x00\x00\x01\x00", 8) + cover.substr(16)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

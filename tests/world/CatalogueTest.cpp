@@ -15,8 +15,9 @@
 namespace {
 
 TEST(CatalogueFormat, LinesFillSlotsInOrderAndCommentsTakeNone) {
-    const std::string text = "// header\n\\ other comment\n\n data\\x.qgf 1 1 1 1 1 1 1 1\r\n"
-                             "data\\a.qgf 4 0 0 0 0 0 0 1\r\n-data\\b.qgf 2 0 0 0 0 0 0 0\ndata\\c.qgf 3 0 0 0 0 0 0 0";
+    const std::string text =
+        "// header\n\\ other comment\n\n data\\x.qgf 1 1 1 1 1 1 1 1\r\n"
+        "data\\a.qgf 4 0 0 0 0 0 0 1\r\n-data\\b.qgf 2 0 0 0 0 0 0 0\ndata\\c.qgf 3 0 0 0 0 0 0 0";
     StaticCatalogueEntry entries[kCatalogueSlots];
     const CatalogueParse p = ParseStaticCatalogue(text.data(), text.size(), entries);
     ASSERT_TRUE(p.ok);
@@ -31,11 +32,11 @@ TEST(CatalogueFormat, LinesFillSlotsInOrderAndCommentsTakeNone) {
 
 TEST(CatalogueFormat, MalformedLinesAreRejected) {
     const std::string bad[] = {
-        "data\\a.qgf 1 2 3 4 5 6 7",         // seven numbers
-        "data\\a.qgf 1 2 3 4 5 6 7 8 9",     // nine numbers
-        "data\\a.qgf 1 2 x 4 5 6 7 8",       // not a number
-        "data\\a.qgf nan 0 0 0 0 0 0 0",     // not finite
-        "data\\" + std::string(1100, 'a'),   // longer than the line buffer
+        "data\\a.qgf 1 2 3 4 5 6 7",       // seven numbers
+        "data\\a.qgf 1 2 3 4 5 6 7 8 9",   // nine numbers
+        "data\\a.qgf 1 2 x 4 5 6 7 8",     // not a number
+        "data\\a.qgf nan 0 0 0 0 0 0 0",   // not finite
+        "data\\" + std::string(1100, 'a'), // longer than the line buffer
     };
     for (const std::string& line : bad) {
         SCOPED_TRACE(line.substr(0, 40));
@@ -71,7 +72,8 @@ TEST(CatalogueFormat, PlacementListRecords) {
     EXPECT_EQ(list[1].x, 65535);
     EXPECT_EQ(list[1].type, 63);
     PokeI32(bytes, 0, 8);
-    EXPECT_TRUE(ParseStaticPlacementList(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).empty());
+    EXPECT_TRUE(
+        ParseStaticPlacementList(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).empty());
 }
 
 // Catalogues of small box models written by each test.
@@ -143,8 +145,9 @@ TEST_F(CatalogueTest, DerivedParametersFollowTheSize) {
 
 TEST_F(CatalogueTest, SameNameEntriesLoadInOneCall) {
     WriteBox("rock.qgf", 2, 2, 1);
-    WriteFile("data\\static.dat", "data\\models\\rock.qgf 1 0 0 0 0 0 0 0\ndata\\models\\rock.qgf 2 0 0 0 0 0 0 0\n"
-                                  "data\\models\\rock.qgf 3 0 0 0 0 0 0 0\ndata\\models\\tree.qgf 3 0 0 0 0 0 0 0\n");
+    WriteFile("data\\static.dat",
+              "data\\models\\rock.qgf 1 0 0 0 0 0 0 0\ndata\\models\\rock.qgf 2 0 0 0 0 0 0 0\n"
+              "data\\models\\rock.qgf 3 0 0 0 0 0 0 0\ndata\\models\\tree.qgf 3 0 0 0 0 0 0 0\n");
     ASSERT_TRUE(LoadStaticObjectType(0));
     EXPECT_NE(GetStaticObjectType(1), nullptr);
     EXPECT_NE(GetStaticObjectType(3), nullptr);

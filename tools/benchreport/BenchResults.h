@@ -10,7 +10,7 @@ struct BenchResults {
     std::vector<std::pair<std::string, double>> settings;    // the dialog's m_ keys
     std::vector<std::pair<std::string, double>> passes;      // profiler passes, ms
     std::vector<double> passScreens; // per pass: pixels written over the window's pixels (measuring mode)
-    std::vector<double> frameMs, movieClock;                 // per counted frame
+    std::vector<double> frameMs, movieClock; // per counted frame
     // A scalar field's text ("" when absent) and number (0 when absent or not a number).
     std::string Text(const char* key) const;
     double Number(const char* key) const;

@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
             const double mean = double(sum) / double(n);
             if (sum > 0) {
                 ++differing;
-                std::printf("%s: mean %.3f, max %d, %.2f %% of values off by more than 8\n", name.c_str(), mean,
-                            maxDiff, 100.0 * double(off) / double(n));
+                std::printf("%s: mean %.3f, max %d, %.2f %% of values off by more than 8\n", name.c_str(),
+                            mean, maxDiff, 100.0 * double(off) / double(n));
             }
             if (mean > worstMean) worstMean = mean, worstName = name;
         }

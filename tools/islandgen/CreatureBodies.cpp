@@ -290,13 +290,14 @@ CreatureBody Flyer() {
     CreatureBody b;
     b.kind = kFlyer;
     b.lifeLevel = 1;
-    BuildAxis(b, {{1.0f, 0.0f, 0.03f, 0.03f, nullptr},
-                  {0.4f, 0.0f, 0.22f, 0.2f, "pelvis"},
-                  {-0.4f, 0.05f, 0.3f, 0.28f, "chest"},
-                  {-0.9f, 0.25f, 0.12f, 0.12f, "neck"},
-                  {-1.25f, 0.38f, 0.15f, 0.2f, "head"},
-                  {-1.7f, 0.34f, 0.1f, 0.1f, nullptr},
-                  {-2.3f, 0.3f, 0.03f, 0.03f, nullptr}},
+    BuildAxis(b,
+              {{1.0f, 0.0f, 0.03f, 0.03f, nullptr},
+               {0.4f, 0.0f, 0.22f, 0.2f, "pelvis"},
+               {-0.4f, 0.05f, 0.3f, 0.28f, "chest"},
+               {-0.9f, 0.25f, 0.12f, 0.12f, "neck"},
+               {-1.25f, 0.38f, 0.15f, 0.2f, "head"},
+               {-1.7f, 0.34f, 0.1f, 0.1f, nullptr},
+               {-2.3f, 0.3f, 0.03f, 0.03f, nullptr}},
               16, 2);
     CollectAxisBones(b);
     AddJaw(b, {0, -1.3f, 0.22f}, {0, -2.2f, 0.26f}, 0.07f, 0.05f);
@@ -333,17 +334,18 @@ CreatureBody Swimmer() {
     CreatureBody b;
     b.kind = kSwimmer;
     b.lifeLevel = -1;
-    BuildAxis(b, {{4.0f, 0.0f, 0.05f, 0.05f, nullptr},
-                  {2.6f, 0.0f, 0.35f, 0.3f, "tail1", 0.1f},
-                  {1.2f, 0.0f, 0.9f, 0.7f, "pelvis", 0.15f},
-                  {0.0f, 0.05f, 1.1f, 0.85f, "spine", 0.2f},
-                  {-1.3f, 0.1f, 0.95f, 0.75f, "chest", 0.15f},
-                  {-2.5f, 0.45f, 0.4f, 0.4f, "neck1"},
-                  {-3.5f, 1.2f, 0.3f, 0.3f, "neck2"},
-                  {-4.2f, 2.0f, 0.25f, 0.25f, "neck3"},
-                  {-4.75f, 2.45f, 0.26f, 0.26f, "head"},
-                  {-5.25f, 2.45f, 0.18f, 0.16f, nullptr},
-                  {-5.7f, 2.38f, 0.06f, 0.06f, nullptr}},
+    BuildAxis(b,
+              {{4.0f, 0.0f, 0.05f, 0.05f, nullptr},
+               {2.6f, 0.0f, 0.35f, 0.3f, "tail1", 0.1f},
+               {1.2f, 0.0f, 0.9f, 0.7f, "pelvis", 0.15f},
+               {0.0f, 0.05f, 1.1f, 0.85f, "spine", 0.2f},
+               {-1.3f, 0.1f, 0.95f, 0.75f, "chest", 0.15f},
+               {-2.5f, 0.45f, 0.4f, 0.4f, "neck1"},
+               {-3.5f, 1.2f, 0.3f, 0.3f, "neck2"},
+               {-4.2f, 2.0f, 0.25f, 0.25f, "neck3"},
+               {-4.75f, 2.45f, 0.26f, 0.26f, "head"},
+               {-5.25f, 2.45f, 0.18f, 0.16f, nullptr},
+               {-5.7f, 2.38f, 0.06f, 0.06f, nullptr}},
               12, 2);
     CollectAxisBones(b);
     AddJaw(b, {0, -4.75f, 2.32f}, {0, -5.62f, 2.3f}, 0.17f, 0.07f);

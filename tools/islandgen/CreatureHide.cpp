@@ -64,7 +64,8 @@ CreatureHide MakeCreatureHide(CreatureKind kind, uint32_t seed) {
             const float grain = TileFbm(u * 8, v * 8, 8, 3, 0.5f, s + 5u);
             if (v >= 0.9f && v < kEyeV) {
                 // The teeth: ivory, yellowing towards the root.
-                PutRgb(hide.colour, x, y, Mix({0.62f, 0.55f, 0.40f}, {0.93f, 0.90f, 0.80f}, (v - 0.9f) / 0.03f));
+                PutRgb(hide.colour, x, y,
+                       Mix({0.62f, 0.55f, 0.40f}, {0.93f, 0.90f, 0.80f}, (v - 0.9f) / 0.03f));
                 hide.height.At(x, y) = 0.6f;
                 continue;
             }

@@ -63,7 +63,9 @@ bool GenerateFontImage(const std::string& outDir, uint32_t) {
         top = -1000;
         bottom = 1000;
         for (int i = 0; i < count; ++i) {
-            if (FT_Load_Char(face, (unsigned char)kFontCharacters[i], FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) continue;
+            if (FT_Load_Char(face, (unsigned char)kFontCharacters[i],
+                             FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+                continue;
             if (face->glyph->bitmap.rows == 0) continue;
             top = std::max(top, face->glyph->bitmap_top);
             bottom = std::min(bottom, face->glyph->bitmap_top - int(face->glyph->bitmap.rows));
@@ -76,7 +78,8 @@ bool GenerateFontImage(const std::string& outDir, uint32_t) {
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         CellBox cell = CellOf(i);
-        if (FT_Load_Char(face, (unsigned char)kFontCharacters[i], FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) {
+        if (FT_Load_Char(face, (unsigned char)kFontCharacters[i], FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) !=
+            0) {
             std::fprintf(stderr, "islandgen: the font has no glyph for '%c'\n", kFontCharacters[i]);
             ok = false;
             break;

@@ -22,8 +22,8 @@ bool WriteJpegAt(const std::string& outDir, const char* programPath, const Image
 }
 
 // A colour image with its alpha companion: the loader merges "<stem>alp.jpg" as alpha.
-bool WriteWithAlpha(const std::string& outDir, const char* colourPath, const char* alphaPath, const Image& rgb,
-                    const Image& alpha) {
+bool WriteWithAlpha(const std::string& outDir, const char* colourPath, const char* alphaPath,
+                    const Image& rgb, const Image& alpha) {
     bool ok = WriteJpegAt(outDir, colourPath, rgb);
     return WriteJpegAt(outDir, alphaPath, alpha) && ok;
 }
@@ -44,7 +44,8 @@ Image TextMask(const char* fontFile, const char* text, int pixelWidth, int pixel
     int asc = int(face->size->metrics.ascender >> 6), desc = int(-(face->size->metrics.descender >> 6));
     int width = 0;
     for (const char* p = text; *p; ++p)
-        if (FT_Load_Char(face, (unsigned char)*p, FT_LOAD_DEFAULT) == 0) width += int(face->glyph->advance.x >> 6);
+        if (FT_Load_Char(face, (unsigned char)*p, FT_LOAD_DEFAULT) == 0)
+            width += int(face->glyph->advance.x >> 6);
     Image mask(width + 2 * margin, asc + desc + 2 * margin, 1);
     int pen = margin;
     for (const char* p = text; *p; ++p) {
@@ -52,7 +53,8 @@ Image TextMask(const char* fontFile, const char* text, int pixelWidth, int pixel
         const FT_Bitmap& bm = face->glyph->bitmap;
         for (unsigned r = 0; r < bm.rows; ++r)
             for (unsigned c = 0; c < bm.width; ++c) {
-                int x = pen + face->glyph->bitmap_left + int(c), y = margin + asc - face->glyph->bitmap_top + int(r);
+                int x = pen + face->glyph->bitmap_left + int(c),
+                    y = margin + asc - face->glyph->bitmap_top + int(r);
                 if (x >= 0 && y >= 0 && x < mask.width && y < mask.height)
                     mask.At(x, y) = std::max(mask.At(x, y), bm.buffer[r * bm.pitch + c] / 255.0f);
             }
@@ -114,14 +116,17 @@ Image DuskScene(int w, int h, float aspect, uint32_t seed) {
                 c = Mix(c, {0.98f, 0.62f, 0.36f}, SmoothStep(0.55f, 1.0f, t) * 0.8f);
                 c = Mix(c, {1.0f, 0.80f, 0.55f}, std::exp(-sd * 6.0f) * 0.8f);
                 float cloud = TileFbm(u * 3.0f, v * 14.0f, 64, 5, 0.5f, seed);
-                float band = SmoothStep(0.1f, 0.45f, cloud) * SmoothStep(0.15f, 0.4f, t) * (1.0f - SmoothStep(0.8f, 0.98f, t));
-                c = Mix(c, Mix({0.35f, 0.18f, 0.30f}, {1.0f, 0.55f, 0.40f}, std::exp(-sd * 3.0f)), band * 0.7f);
+                float band = SmoothStep(0.1f, 0.45f, cloud) * SmoothStep(0.15f, 0.4f, t) *
+                             (1.0f - SmoothStep(0.8f, 0.98f, t));
+                c = Mix(c, Mix({0.35f, 0.18f, 0.30f}, {1.0f, 0.55f, 0.40f}, std::exp(-sd * 3.0f)),
+                        band * 0.7f);
                 c = Mix(c, {1.0f, 0.95f, 0.82f}, 1.0f - SmoothStep(0.035f, 0.045f, sd));
             } else {
                 float t = (v - horizon) / (1.0f - horizon);
                 c = Mix({0.40f, 0.22f, 0.30f}, {0.05f, 0.05f, 0.12f}, std::pow(t, 0.5f));
                 float path = std::exp(-dx * dx / (0.004f + 0.05f * t * t));
-                float glint = SmoothStep(0.35f, 0.8f, TileFbm(u * 40.0f, v * 300.0f, 4096, 2, 0.5f, seed + 1));
+                float glint =
+                    SmoothStep(0.35f, 0.8f, TileFbm(u * 40.0f, v * 300.0f, 4096, 2, 0.5f, seed + 1));
                 c = Mix(c, {1.0f, 0.72f, 0.45f}, path * glint * 0.9f);
             }
             PutRgb(img, x, y, c);
@@ -158,7 +163,8 @@ Image DuskScene(int w, int h, float aspect, uint32_t seed) {
                 for (int s = 0; s < 12; ++s) {
                     float t0 = s / 12.0f, t1 = (s + 1) / 12.0f;
                     auto at = [&](float t, float* ox, float* oy) {
-                        *ox = baseX + (topX - baseX) * t + 0.02f * aspect * std::sin(t * kPi) * (lean < 0 ? 1 : -1);
+                        *ox = baseX + (topX - baseX) * t +
+                              0.02f * aspect * std::sin(t * kPi) * (lean < 0 ? 1 : -1);
                         *oy = baseY + (topY - baseY) * t;
                     };
                     float ax, ay, bx, by;
@@ -221,7 +227,8 @@ Image Crosshair() {
             float dx = x + 0.5f - n / 2.0f, dy = y + 0.5f - n / 2.0f, r = std::sqrt(dx * dx + dy * dy);
             float ring = EdgeCoverage(std::fabs(r - 12.0f) - 0.8f);
             float arms = 0.0f;
-            if (r > 5.0f && r < 26.0f) arms = std::max(EdgeCoverage(std::fabs(dx) - 0.7f), EdgeCoverage(std::fabs(dy) - 0.7f));
+            if (r > 5.0f && r < 26.0f)
+                arms = std::max(EdgeCoverage(std::fabs(dx) - 0.7f), EdgeCoverage(std::fabs(dy) - 0.7f));
             float dot = EdgeCoverage(r - 1.2f);
             float g = std::max({ring * 0.8f, arms, dot}) * (1.0f - SmoothStep(27.0f, 30.0f, r));
             PutRgb(img, x, y, {g, g, g});
@@ -243,8 +250,10 @@ void MapFrame(Image* rgb, Image* alpha) {
     const int n = 256;
     *rgb = Image(n, n, 3);
     *alpha = Image(n, n, 1);
-    const float left = 0.155f * n, right = 0.992f * n, top = (1.0f - 0.992f) * n, bottom = (1.0f - 0.155f) * n;
-    const float rim = 7.0f, cx = left / 2.0f + 1.0f, cy = bottom + (n - bottom) / 2.0f - 1.0f, cr = left / 2.0f - 2.0f;
+    const float left = 0.155f * n, right = 0.992f * n, top = (1.0f - 0.992f) * n,
+                bottom = (1.0f - 0.155f) * n;
+    const float rim = 7.0f, cx = left / 2.0f + 1.0f, cy = bottom + (n - bottom) / 2.0f - 1.0f,
+                cr = left / 2.0f - 2.0f;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             float px = x + 0.5f, py = y + 0.5f;
@@ -433,19 +442,26 @@ bool GenerateHudImages(const std::string& outDir, uint32_t seed) {
     ok = WriteJpegAt(outDir, "data\\Textures\\red.jpg", Solid(64, {0.78f, 0.10f, 0.08f})) && ok;
     ok = WriteJpegAt(outDir, "data\\textures\\loading.jpg", LoadingPicture(s)) && ok;
     MapFrame(&rgb, &alpha);
-    ok = WriteWithAlpha(outDir, "data\\Textures\\hud\\mapframe.jpg", "data\\Textures\\hud\\mapframealp.jpg", rgb, alpha) && ok;
+    ok = WriteWithAlpha(outDir, "data\\Textures\\hud\\mapframe.jpg", "data\\Textures\\hud\\mapframealp.jpg",
+                        rgb, alpha) &&
+         ok;
     QuestionMark(&rgb, &alpha);
-    ok = WriteWithAlpha(outDir, "data\\textures\\qmark.jpg", "data\\textures\\qmarkalp.jpg", rgb, alpha) && ok;
+    ok =
+        WriteWithAlpha(outDir, "data\\textures\\qmark.jpg", "data\\textures\\qmarkalp.jpg", rgb, alpha) && ok;
     MakerLogo(&rgb, &alpha);
-    ok = WriteWithAlpha(outDir, "data\\Textures\\logos\\dudodazoro.jpg", "data\\Textures\\logos\\dudodazoroalp.jpg", rgb,
-                        alpha) &&
+    ok = WriteWithAlpha(outDir, "data\\Textures\\logos\\dudodazoro.jpg",
+                        "data\\Textures\\logos\\dudodazoroalp.jpg", rgb, alpha) &&
          ok;
     Image mask = RadialMask(128);
-    ok = WriteWithAlpha(outDir, "data\\Textures\\aglow.jpg", "data\\Textures\\aglowalp.jpg", mask, mask) && ok;
+    ok =
+        WriteWithAlpha(outDir, "data\\Textures\\aglow.jpg", "data\\Textures\\aglowalp.jpg", mask, mask) && ok;
     RainDrop(&rgb, &alpha);
-    ok = WriteWithAlpha(outDir, "data\\Textures\\rain01.jpg", "data\\Textures\\rain01alp.jpg", rgb, alpha) && ok;
+    ok = WriteWithAlpha(outDir, "data\\Textures\\rain01.jpg", "data\\Textures\\rain01alp.jpg", rgb, alpha) &&
+         ok;
     Butterflies(&rgb, &alpha, s);
-    ok = WriteWithAlpha(outDir, "data\\Textures\\bfly\\bfly.jpg", "data\\Textures\\bfly\\bflyalp.jpg", rgb, alpha) && ok;
+    ok = WriteWithAlpha(outDir, "data\\Textures\\bfly\\bfly.jpg", "data\\Textures\\bfly\\bflyalp.jpg", rgb,
+                        alpha) &&
+         ok;
     ok = WriteJpegAt(outDir, kDialogPicture, DuskScene(128, 256, 0.5f, s + 1)) && ok;
     AppIcon(&rgb, &alpha, s + 2);
     ok = WriteIconBmp(outDir, kAppIcon, rgb, alpha) && ok;

@@ -22,7 +22,9 @@ float Image::SampleWrap(float x, float y, int c) const {
     return a + (b - a) * ty;
 }
 
-Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb Mix(Rgb a, Rgb b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 
 void PutRgb(Image& img, int x, int y, Rgb c) {
     img.At(x, y, 0) = c.r;
@@ -36,7 +38,9 @@ void AddRgb(Image& img, int x, int y, Rgb c, float amount) {
     img.At(x, y, 2) += c.b * amount;
 }
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+float Clamp01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
 
 float SmoothStep(float e0, float e1, float x) {
     float t = Clamp01((x - e0) / (e1 - e0));
@@ -50,10 +54,13 @@ uint32_t Rng::Next() {
     return uint32_t((z ^ (z >> 31)) >> 32);
 }
 
-float Rng::Uniform() { return float(Next() >> 8) * (1.0f / 16777216.0f); }
+float Rng::Uniform() {
+    return float(Next() >> 8) * (1.0f / 16777216.0f);
+}
 
 static uint32_t Hash(int x, int y, int z, uint32_t seed) {
-    uint32_t h = seed * 0x27D4EB2Du ^ uint32_t(x) * 0x85EBCA6Bu ^ uint32_t(y) * 0xC2B2AE35u ^ uint32_t(z) * 0x165667B1u;
+    uint32_t h = seed * 0x27D4EB2Du ^ uint32_t(x) * 0x85EBCA6Bu ^ uint32_t(y) * 0xC2B2AE35u ^
+                 uint32_t(z) * 0x165667B1u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -62,10 +69,16 @@ static uint32_t Hash(int x, int y, int z, uint32_t seed) {
     return h;
 }
 
-float HashUnit(int x, int y, int z, uint32_t seed) { return float(Hash(x, y, z, seed) >> 8) * (1.0f / 16777216.0f); }
+float HashUnit(int x, int y, int z, uint32_t seed) {
+    return float(Hash(x, y, z, seed) >> 8) * (1.0f / 16777216.0f);
+}
 
-static int Wrap(int v, int period) { return ((v % period) + period) % period; }
-static float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+static int Wrap(int v, int period) {
+    return ((v % period) + period) % period;
+}
+static float Fade(float t) {
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
 
 // Gradient at a lattice point: one of 16 evenly spaced directions.
 static float Grad2(int ix, int iy, uint32_t seed, float dx, float dy) {
@@ -100,8 +113,8 @@ float TileFbm(float x, float y, int period, int octaves, float gain, uint32_t se
 
 static float Grad3(int ix, int iy, int iz, uint32_t seed, float dx, float dy, float dz) {
     // The 12 cube-edge directions.
-    static const float g[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1},
-                                   {1, 0, -1}, {-1, 0, -1}, {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
+    static const float g[12][3] = {{1, 1, 0},  {-1, 1, 0},  {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1},
+                                   {1, 0, -1}, {-1, 0, -1}, {0, 1, 1},  {0, -1, 1},  {0, 1, -1}, {0, -1, -1}};
     const float* v = g[Hash(ix, iy, iz, seed) % 12u];
     return v[0] * dx + v[1] * dy + v[2] * dz;
 }
@@ -115,8 +128,8 @@ float TileNoise3(float x, float y, float z, int period, uint32_t seed) {
     for (int k = 0; k < 2; ++k)
         for (int j = 0; j < 2; ++j)
             for (int i = 0; i < 2; ++i)
-                corner[k][j][i] = Grad3(Wrap(ix + i, period), Wrap(iy + j, period), Wrap(iz + k, period), seed,
-                                        dx - i, dy - j, dz - k);
+                corner[k][j][i] = Grad3(Wrap(ix + i, period), Wrap(iy + j, period), Wrap(iz + k, period),
+                                        seed, dx - i, dy - j, dz - k);
     float layer[2];
     for (int k = 0; k < 2; ++k) {
         float a = corner[k][0][0] + (corner[k][0][1] - corner[k][0][0]) * u;
@@ -148,7 +161,9 @@ float SegmentDistance(float px, float py, float ax, float ay, float bx, float by
     return std::sqrt(dx * dx + dy * dy);
 }
 
-float EdgeCoverage(float d) { return Clamp01(0.5f - d); }
+float EdgeCoverage(float d) {
+    return Clamp01(0.5f - d);
+}
 
 void ParallelFor(int count, const std::function<void(int)>& job) {
     int threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
@@ -177,7 +192,9 @@ Image Downsample(const Image& src, int factor) {
     return out;
 }
 
-unsigned char ToByte(float v) { return (unsigned char)std::lround(Clamp01(v) * 255.0f); }
+unsigned char ToByte(float v) {
+    return (unsigned char)std::lround(Clamp01(v) * 255.0f);
+}
 
 bool WriteJpeg(const Image& img, const std::string& diskPath) {
     if (diskPath.empty() || img.width <= 0 || img.height <= 0) return false;

@@ -16,7 +16,8 @@ struct Image {
     std::vector<float> px;
 
     Image() = default;
-    Image(int w, int h, int c, float fill = 0.0f) : width(w), height(h), channels(c), px(size_t(w) * h * c, fill) {}
+    Image(int w, int h, int c, float fill = 0.0f)
+        : width(w), height(h), channels(c), px(size_t(w) * h * c, fill) {}
     float& At(int x, int y, int c = 0) { return px[(size_t(y) * width + x) * channels + c]; }
     float At(int x, int y, int c = 0) const { return px[(size_t(y) * width + x) * channels + c]; }
     // Bilinear sample with wrap-around (tileable images).

@@ -11,7 +11,8 @@
 namespace fs = std::filesystem;
 
 void ReportWriteFailure(const std::string& diskPath, const char* reason) {
-    std::fprintf(stderr, "islandgen: cannot write %s: %s\n", diskPath.c_str(), reason ? reason : "unknown error");
+    std::fprintf(stderr, "islandgen: cannot write %s: %s\n", diskPath.c_str(),
+                 reason ? reason : "unknown error");
 }
 
 // Splits a program path at `\` and `/`; false for empty, absolute or climbing paths.

@@ -20,8 +20,8 @@
 #include <string>
 
 static const IslandGroup kGroups[] = {
-    {"settings", GenerateSettingsFiles}, {"terrain", GenerateTerrain}, {"camera", GenerateCameraPaths},
-    {"sky", GenerateSkyImages},          {"water", GenerateWaterImages}, {"font", GenerateFontImage},
+    {"settings", GenerateSettingsFiles}, {"terrain", GenerateTerrain},     {"camera", GenerateCameraPaths},
+    {"sky", GenerateSkyImages},          {"water", GenerateWaterImages},   {"font", GenerateFontImage},
     {"hud", GenerateHudImages},          {"effects", GenerateEffectFiles}, {"sounds", GenerateSounds},
     {"creatures", GenerateCreatures},    {"objects", GenerateObjects},
 };
@@ -75,7 +75,8 @@ int RunIslandGen(int argc, const char* const* argv) {
             outDir = argv[++i];
         } else if (std::strcmp(arg, "--seed") == 0 && hasValue) {
             if (!ParseSeed(argv[++i], &seed)) {
-                std::fprintf(stderr, "islandgen: --seed wants a number from 0 to 4294967295, not \"%s\"\n", argv[i]);
+                std::fprintf(stderr, "islandgen: --seed wants a number from 0 to 4294967295, not \"%s\"\n",
+                             argv[i]);
                 return 2;
             }
         } else if (std::strcmp(arg, "--only") == 0 && hasValue) {

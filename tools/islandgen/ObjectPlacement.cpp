@@ -45,7 +45,8 @@ struct Field {
         if (len < 1) return;
         float nx = -(y1 - y0) / len, ny = (x1 - x0) / len;
         for (float t = 0; t <= len; t += 0.7f) {
-            float wobble = 3.5f * TileNoise(t / 25.0f, float(seed % 61), 64, seed) * std::sin(3.14159265f * t / len);
+            float wobble =
+                3.5f * TileNoise(t / 25.0f, float(seed % 61), 64, seed) * std::sin(3.14159265f * t / len);
             float x = x0 + (x1 - x0) * t / len + nx * wobble, y = y0 + (y1 - y0) * t / len + ny * wobble;
             Splat(marks.path, x, y, 1.9f, 1.0f);
             Block(x, y, 2.5f);
@@ -224,7 +225,8 @@ std::vector<Vector2i> PlaceFunctional(Field& f, const FunctionalSlots& fs, const
     if (FindSite(
             f, fs.station, 0.25f, 2.0f, 2.0f, 25.0f, sites, 60.0f,
             [&](int x, int y) {
-                return nearRoute(x, y, 20) + 0.05f * std::max(0.0f, std::hypot(x - walkX, y - walkY) - 150.0f);
+                return nearRoute(x, y, 20) +
+                       0.05f * std::max(0.0f, std::hypot(x - walkX, y - walkY) - 150.0f);
             },
             &hx, &hy)) {
         f.Put(hx, hy, fs.station.slot, fs.station.bounds.lo[2]);
@@ -242,7 +244,8 @@ std::vector<Vector2i> PlaceFunctional(Field& f, const FunctionalSlots& fs, const
             if (std::hypot(float(stops[j].x - stops[i].x), float(stops[j].y - stops[i].y)) <
                 std::hypot(float(stops[from].x - stops[i].x), float(stops[from].y - stops[i].y)))
                 from = j;
-        f.Path(float(stops[from].x), float(stops[from].y), float(stops[i].x), float(stops[i].y), uint32_t(i * 977));
+        f.Path(float(stops[from].x), float(stops[from].y), float(stops[i].x), float(stops[i].y),
+               uint32_t(i * 977));
     }
     return sites;
 }
@@ -423,7 +426,8 @@ void PlaceVegetation(Field& f, const std::vector<SlotRule>& rules, float walkX, 
             // Leaf litter under the crowns of the woods.
             const ModelKind k = ModelKind(kind);
             if (k == ModelKind::BroadLeaf || k == ModelKind::Conifer || k == ModelKind::TreeFern)
-                Field::Splat(f.marks.forest, float(x), float(y), k == ModelKind::TreeFern ? 3.0f : 6.5f, 0.9f);
+                Field::Splat(f.marks.forest, float(x), float(y), k == ModelKind::TreeFern ? 3.0f : 6.5f,
+                             0.9f);
         }
 }
 
@@ -431,7 +435,8 @@ void PlaceVegetation(Field& f, const std::vector<SlotRule>& rules, float walkX, 
 
 std::vector<PlacedInstance> PlaceObjects(const IslandShape& ground, const std::vector<SlotRule>& vegetation,
                                          const FunctionalSlots& functional, const std::vector<Vector3>& route,
-                                         float walkStartX, float walkStartY, uint32_t seed, CoverMarks* marks) {
+                                         float walkStartX, float walkStartY, uint32_t seed,
+                                         CoverMarks* marks) {
     Field f(ground);
     PlaceFunctional(f, functional, route, walkStartX, walkStartY);
     PlaceVegetation(f, vegetation, walkStartX, walkStartY, seed * 2654435761u + 12345u);

@@ -13,10 +13,10 @@
 
 // One catalogue slot as placement sees it.
 struct SlotRule {
-    int slot;       // catalogue slot 1 ... 63
-    ModelKind kind; // vegetation kind (unused for functional slots)
-    float maxSlope; // steepest ground it stands on (GroundSlope)
-    float sink;     // how far below the ground its lowest point reaches, world units
+    int slot;           // catalogue slot 1 ... 63
+    ModelKind kind;     // vegetation kind (unused for functional slots)
+    float maxSlope;     // steepest ground it stands on (GroundSlope)
+    float sink;         // how far below the ground its lowest point reaches, world units
     float leanDeg = -1; // bearing a leaning model leans towards, degrees; -1 upright
 };
 

@@ -321,9 +321,9 @@ namespace {
 // A ribbon laid on the ground along path[i0 .. i1] (world points), `half` wide to each side at
 // point i, `above` over the ground; u across (0 ... uAcross), v along from v0 (one unit per
 // `vPerUnit`), written relative to (ox, oy).
-void Ribbon(KitMesh& m, const IslandShape& s, const std::vector<Vector3>& path, size_t i0, size_t i1, float ox,
-            float oy, float above, const std::function<float(size_t)>& half, float v0, float vPerUnit,
-            float uAcross, bool vAlong, int material) {
+void Ribbon(KitMesh& m, const IslandShape& s, const std::vector<Vector3>& path, size_t i0, size_t i1,
+            float ox, float oy, float above, const std::function<float(size_t)>& half, float v0,
+            float vPerUnit, float uAcross, bool vAlong, int material) {
     const size_t n = path.size();
     int prev[2] = {-1, -1};
     float v = v0;
@@ -367,7 +367,8 @@ void CentreBoxOnGrid(KitMesh& m, const IslandShape& s, int material, int* cx, in
 // Cuts a long site model into stretches of about `length` units, each its own model in world
 // coordinates relative to its grid point.
 template <typename Build>
-std::vector<SitePiece> Stretches(const IslandShape& s, const std::vector<Vector3>& path, float length, Build build) {
+std::vector<SitePiece> Stretches(const IslandShape& s, const std::vector<Vector3>& path, float length,
+                                 Build build) {
     std::vector<SitePiece> out;
     if (path.size() < 2) return out;
     size_t i0 = 0;
@@ -407,25 +408,28 @@ std::vector<SitePiece> MakeStream(const IslandShape& s, const StreamSite& site) 
     const std::vector<Vector3>& path = site.path;
     float length = 0;
     for (size_t i = 1; i < path.size(); i++) length += Length(path[i] - path[i - 1]);
-    return Stretches(s, path, length / 3 + 0.01f, [&](ModelMaker& mk, size_t i0, size_t i1, float ox, float oy, float v0) {
-        int fall = mk.Material("fall_uvanim.jpg");
-        KitMesh& m = mk.Part(0);
-        Ribbon(m, s, path, i0, i1, ox, oy, 0.18f, [](size_t) { return 1.1f; }, v0 / 3.0f, 3.0f, 1.0f, true, fall);
-        if (i0 == 0) {
-            int pool = mk.Material("pool_water.jpg");
-            Vector3 c = path.front() - V(ox, oy, 0);
-            float z = GroundAt(s, path.front().x, path.front().y) + 0.22f;
-            int centre = m.Vertex(V(c.x, c.y, z), V(0, 0, 1), 0.5f, 0.5f);
-            std::vector<int> rim;
-            for (int k = 0; k <= 12; k++) {
-                float a = 2 * kPi * k / 12;
-                rim.push_back(m.Vertex(V(c.x + 1.8f * std::cos(a), c.y + 1.8f * std::sin(a), z), V(0, 0, 1),
-                                       0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)));
+    return Stretches(
+        s, path, length / 3 + 0.01f, [&](ModelMaker& mk, size_t i0, size_t i1, float ox, float oy, float v0) {
+            int fall = mk.Material("fall_uvanim.jpg");
+            KitMesh& m = mk.Part(0);
+            Ribbon(
+                m, s, path, i0, i1, ox, oy, 0.18f, [](size_t) { return 1.1f; }, v0 / 3.0f, 3.0f, 1.0f, true,
+                fall);
+            if (i0 == 0) {
+                int pool = mk.Material("pool_water.jpg");
+                Vector3 c = path.front() - V(ox, oy, 0);
+                float z = GroundAt(s, path.front().x, path.front().y) + 0.22f;
+                int centre = m.Vertex(V(c.x, c.y, z), V(0, 0, 1), 0.5f, 0.5f);
+                std::vector<int> rim;
+                for (int k = 0; k <= 12; k++) {
+                    float a = 2 * kPi * k / 12;
+                    rim.push_back(m.Vertex(V(c.x + 1.8f * std::cos(a), c.y + 1.8f * std::sin(a), z),
+                                           V(0, 0, 1), 0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)));
+                }
+                for (int k = 0; k < 12; k++) m.Tri(centre, rim[k], rim[k + 1], pool);
             }
-            for (int k = 0; k < 12; k++) m.Tri(centre, rim[k], rim[k + 1], pool);
-        }
-        return fall;
-    });
+            return fall;
+        });
 }
 
 std::vector<SitePiece> MakeLavaFlow(const IslandShape& s, StreamSite& site) {

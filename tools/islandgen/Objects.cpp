@@ -126,9 +126,11 @@ ObjectWorld PlanObjects(uint32_t seed) {
     fs.streamSite = FindStreamSite(w.ground);
     w.made.push_back({"data\\models\\hut.qgf", MakeHut(seed), true, &FunctionalSlots::hut});
     w.made.push_back({"data\\models\\hut_stilts.qgf", MakeStiltHut(seed), true, &FunctionalSlots::stiltHut});
-    w.made.push_back({"data\\models\\cave.qgf", MakeCave(w.uncarved, w.cave, seed), true, &FunctionalSlots::cave});
+    w.made.push_back(
+        {"data\\models\\cave.qgf", MakeCave(w.uncarved, w.cave, seed), true, &FunctionalSlots::cave});
     w.made.push_back({"data\\models\\station.qgf", MakeStation(seed), true, &FunctionalSlots::station});
-    w.made.push_back({"data\\models\\crater_lava.qgf", MakeLava(w.ground, fs.lavaSite), false, &FunctionalSlots::lava});
+    w.made.push_back(
+        {"data\\models\\crater_lava.qgf", MakeLava(w.ground, fs.lavaSite), false, &FunctionalSlots::lava});
     w.made.push_back({"data\\models\\torch.qgf", MakeTorch(seed), false, &FunctionalSlots::torch});
     for (Made& m : w.made) {
         Bounds3 b = ModelBounds(m.model);
@@ -146,7 +148,8 @@ ObjectWorld PlanObjects(uint32_t seed) {
         const char* file;
         std::vector<SitePiece> pieces;
     };
-    Long longs[] = {{"stream", MakeStream(w.ground, fs.streamSite)}, {"lava_flow", MakeLavaFlow(w.ground, fs.flowSite)}};
+    Long longs[] = {{"stream", MakeStream(w.ground, fs.streamSite)},
+                    {"lava_flow", MakeLavaFlow(w.ground, fs.flowSite)}};
     for (Long& l : longs)
         for (size_t i = 0; i < l.pieces.size(); i++) {
             SitePiece& p = l.pieces[i];
@@ -167,8 +170,8 @@ ObjectWorld PlanObjects(uint32_t seed) {
         w.entries.push_back(functional[i]);
         (fs.*w.made[i].type).slot = int(w.entries.size());
     }
-    w.placed = PlaceObjects(w.ground, w.rules, fs, FlyThroughRoute(seed, 2.0f), kWalkStartX, kWalkStartY, seed,
-                            &w.marks);
+    w.placed = PlaceObjects(w.ground, w.rules, fs, FlyThroughRoute(seed, 2.0f), kWalkStartX, kWalkStartY,
+                            seed, &w.marks);
     return w;
 }
 
@@ -184,7 +187,8 @@ bool GenerateObjects(const std::string& outDir, uint32_t seed) {
     bool ok = WriteObjectTextures(outDir, seed);
     for (const VegetationModel& v : w.vegetation) ok = ok && WriteModel(outDir, v.file, v.qgf);
     for (const Made& m : w.made) ok = ok && WriteModel(outDir, m.file, m.model);
-    for (size_t i = 0; i < w.stretchFiles.size(); i++) ok = ok && WriteModel(outDir, w.stretchFiles[i], w.stretchModels[i]);
+    for (size_t i = 0; i < w.stretchFiles.size(); i++)
+        ok = ok && WriteModel(outDir, w.stretchFiles[i], w.stretchModels[i]);
     for (int i = 1; i <= 4 && ok; i++) {
         char name[64];
         std::snprintf(name, sizeof name, "data\\models\\grass\\g%d.qgf", i);
@@ -201,7 +205,8 @@ bool GenerateObjects(const std::string& outDir, uint32_t seed) {
     for (int dy = kCaveCarveFrom; dy <= kCaveCarveTo; dy++)
         for (int dx = -kCaveCarveHalf; dx <= kCaveCarveHalf; dx++)
             if (CaveCarves(dx, dy))
-                grid.holes.push_back(uint32_t(w.cave.mouthY + dy) * kTerrainSize + uint32_t(w.cave.mouthX + dx));
+                grid.holes.push_back(uint32_t(w.cave.mouthY + dy) * kTerrainSize +
+                                     uint32_t(w.cave.mouthX + dx));
 
     ok = WriteIslandFile(outDir, "data\\static.dat", CatalogueText(w.entries));
     std::string gridPath = IslandPath(outDir, "data\\statobj.grd");

@@ -30,8 +30,10 @@ std::string SettingsBanner() {
 std::string WithCrLf(const char* text) {
     std::string out;
     for (const char* p = text; *p; ++p) {
-        if (*p == '\n') out += "\r\n";
-        else out.push_back(*p);
+        if (*p == '\n')
+            out += "\r\n";
+        else
+            out.push_back(*p);
     }
     return out;
 }
@@ -57,22 +59,26 @@ bool GenerateSettingsFiles(const std::string& outDir, uint32_t) {
     }
     // Copied byte for byte: the program's integrity sums are computed from this very file.
     bool ok = WriteIslandFile(outDir, "engine.ini", engine);
-    ok = WriteIslandFile(outDir, "ted_map.ini",
-                         SettingsBanner() + WithCrLf("// Map settings of the terrain editor\n"
-                                             "wlevel=16 // sea level in terrain height units (x 0.6666 in the world)\n")) &&
+    ok = WriteIslandFile(
+             outDir, "ted_map.ini",
+             SettingsBanner() +
+                 WithCrLf("// Map settings of the terrain editor\n"
+                          "wlevel=16 // sea level in terrain height units (x 0.6666 in the world)\n")) &&
          ok;
     ok = WriteIslandFile(outDir, "data\\map.ini",
-                         SettingsBanner() + WithCrLf("// Environment of the island\n"
-                                             "skybox=data\\Textures\\skyboxpink // folder of the sky images\n"
-                                             "rain=0 // 1 lets it rain\n"
-                                             "BFlies=1 // 1 shows the butterflies\n")) &&
+                         SettingsBanner() +
+                             WithCrLf("// Environment of the island\n"
+                                      "skybox=data\\Textures\\skyboxpink // folder of the sky images\n"
+                                      "rain=0 // 1 lets it rain\n"
+                                      "BFlies=1 // 1 shows the butterflies\n")) &&
          ok;
     ok = WriteIslandFile(outDir, "data\\oemlogo.ini",
-                         SettingsBanner() + WithCrLf("// Placement of data\\oemlogo.jpg, in percent of the screen\n"
-                                             "logo_pos_x=50\n"
-                                             "logo_pos_y=50\n"
-                                             "logo_size_x=25\n"
-                                             "logo_size_y=25\n")) &&
+                         SettingsBanner() +
+                             WithCrLf("// Placement of data\\oemlogo.jpg, in percent of the screen\n"
+                                      "logo_pos_x=50\n"
+                                      "logo_pos_y=50\n"
+                                      "logo_size_x=25\n"
+                                      "logo_size_y=25\n")) &&
          ok;
     return ok;
 }

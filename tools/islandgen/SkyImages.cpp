@@ -76,7 +76,10 @@ Image SideImage(int upperWall, int lowerWall, uint32_t seed) {
         int wall = upper ? upperWall : lowerWall;
         for (int px = 0; px < n; ++px) {
             float s = 2.0f * (px + 0.5f) / n - 1.0f;
-            Vec d = wall == 0 ? Vec{-1, s, h} : wall == 1 ? Vec{-s, -1, h} : wall == 2 ? Vec{1, -s, h} : Vec{s, 1, h};
+            Vec d = wall == 0   ? Vec{-1, s, h}
+                    : wall == 1 ? Vec{-s, -1, h}
+                    : wall == 2 ? Vec{1, -s, h}
+                                : Vec{s, 1, h};
             PutRgb(img, px, py, SkyColour(d, seed));
             Dither(img, px, py, seed + 77, SmoothStep(0.0f, 0.1f, h));
         }
@@ -117,7 +120,9 @@ float Radius(int x, int y, int n) {
 }
 
 // Billboards are drawn additively: everything fades to pure black well inside the border.
-float EdgeFade(float r) { return 1.0f - SmoothStep(0.78f, 0.97f, r); }
+float EdgeFade(float r) {
+    return 1.0f - SmoothStep(0.78f, 0.97f, r);
+}
 
 Image SunImage() {
     const int n = 256;
@@ -160,7 +165,9 @@ Image FlareImage(int kind) {
             Rgb c = {0, 0, 0};
             if (kind == 0) {
                 // A thin ring whose edge splits into colours, a faint fill inside.
-                auto ring = [&](float at) { return std::exp(-(r - at) * (r - at) / (2.0f * 0.025f * 0.025f)); };
+                auto ring = [&](float at) {
+                    return std::exp(-(r - at) * (r - at) / (2.0f * 0.025f * 0.025f));
+                };
                 c = {ring(0.72f), ring(0.69f), ring(0.66f)};
                 float fill = (1.0f - SmoothStep(0.5f, 0.68f, r)) * 0.12f;
                 c = {c.r + fill, c.g + fill, c.b + fill};
@@ -177,7 +184,8 @@ Image FlareImage(int kind) {
                 // Star burst: a hot core and eight rays of falling brightness.
                 float a = std::atan2(dy, dx);
                 float rays = std::pow(std::fabs(std::cos(a * 4.0f)), 60.0f) * std::exp(-r * 3.0f);
-                float thin = std::pow(std::fabs(std::cos(a * 4.0f + kPi / 4.0f)), 200.0f) * std::exp(-r * 5.0f) * 0.5f;
+                float thin =
+                    std::pow(std::fabs(std::cos(a * 4.0f + kPi / 4.0f)), 200.0f) * std::exp(-r * 5.0f) * 0.5f;
                 float core = std::exp(-r * r / (2.0f * 0.07f * 0.07f)) + std::exp(-r * 8.0f) * 0.4f;
                 float g = rays + thin + core;
                 c = {g, g, g * 0.95f};
@@ -207,15 +215,18 @@ bool GenerateSkyImages(const std::string& outDir, uint32_t seed) {
     // Texture 12 ("34.jpg") carries the walls drawn at 0 and 90 degrees, texture 13 ("12.jpg")
     // those at 180 and 270; the sun stands over wall 1, in the upper half of 34.jpg.
     Image faces[3];
-    ParallelFor(3, [&](int i) { faces[i] = i == 0 ? SideImage(1, 0, skySeed) : i == 1 ? SideImage(3, 2, skySeed) : TopImage(skySeed); });
+    ParallelFor(3, [&](int i) {
+        faces[i] = i == 0 ? SideImage(1, 0, skySeed) : i == 1 ? SideImage(3, 2, skySeed) : TopImage(skySeed);
+    });
     ok = Write(outDir, "data\\Textures\\skyboxpink\\34.jpg", faces[0]) && ok;
     ok = Write(outDir, "data\\Textures\\skyboxpink\\12.jpg", faces[1]) && ok;
     ok = Write(outDir, "data\\Textures\\skyboxpink\\5.jpg", faces[2]) && ok;
     ok = Write(outDir, "Data\\Textures\\clouds.jpg", CloudImage(seed * 2654435761u + 23u)) && ok;
     ok = Write(outDir, "Data\\Textures\\sun.jpg", SunImage()) && ok;
     ok = Write(outDir, "Data\\Textures\\glow.jpg", GlowImage()) && ok;
-    static const char* const kFlares[4] = {"Data\\Textures\\Flares\\flare1.jpg", "Data\\Textures\\Flares\\flare2.jpg",
-                                           "Data\\Textures\\Flares\\flare3.jpg", "Data\\Textures\\Flares\\flare4.jpg"};
+    static const char* const kFlares[4] = {
+        "Data\\Textures\\Flares\\flare1.jpg", "Data\\Textures\\Flares\\flare2.jpg",
+        "Data\\Textures\\Flares\\flare3.jpg", "Data\\Textures\\Flares\\flare4.jpg"};
     for (int i = 0; i < 4; ++i) ok = Write(outDir, kFlares[i], FlareImage(i)) && ok;
     return ok;
 }

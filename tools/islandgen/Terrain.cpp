@@ -45,7 +45,8 @@ IslandShape FromHeightGrid(const HeightGrid& grid) {
     IslandShape shape;
     shape.size = grid.size;
     shape.height.resize(grid.raw.size());
-    for (size_t i = 0; i < grid.raw.size(); i++) shape.height[i] = grid.raw[i] * kIslandHeightScale / kHeightSteps;
+    for (size_t i = 0; i < grid.raw.size(); i++)
+        shape.height[i] = grid.raw[i] * kIslandHeightScale / kHeightSteps;
     return shape;
 }
 
@@ -71,7 +72,8 @@ IslandShape IslandGround(uint32_t seed, IslandShape* uncarved, CaveSite* cave) {
     return stored;
 }
 
-bool WriteCoverFiles(const std::string& outDir, const IslandShape& shape, uint32_t seed, const CoverMarks& marks) {
+bool WriteCoverFiles(const std::string& outDir, const IslandShape& shape, uint32_t seed,
+                     const CoverMarks& marks) {
     std::string data = DataFolder(outDir);
     std::string cover = data + "/" + kCoverFileName;
     const CoverImage coverImage = MakeCoverImage(shape, seed, marks);

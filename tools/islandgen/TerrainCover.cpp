@@ -15,9 +15,15 @@ struct Rgb {
     float r, g, b;
 };
 
-Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-Rgb Scale(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
+Rgb Mix(Rgb a, Rgb b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+Rgb Scale(Rgb a, float k) {
+    return {a.r * k, a.g * k, a.b * k};
+}
 
 float Step(float lo, float hi, float v) {
     float t = std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f);
@@ -33,7 +39,9 @@ uint32_t Mash(int x, int y, uint32_t seed) {
 }
 
 // Small per-texel variation so large areas do not look flat-filled, -0.5 ... 0.5.
-float Grain(int x, int y, uint32_t seed) { return float(Mash(x, y, seed) & 0xffff) / 65535.0f - 0.5f; }
+float Grain(int x, int y, uint32_t seed) {
+    return float(Mash(x, y, seed) & 0xffff) / 65535.0f - 0.5f;
+}
 
 // Coarse patches: dry and lush grass, lighter and darker rock, about -0.9 ... 0.9.
 float Blotch(int x, int y, uint32_t seed) {
@@ -48,17 +56,17 @@ float Blotch(int x, int y, uint32_t seed) {
 // What the painter knows about a grid point.
 struct Site {
     int x, y;
-    float e;       // height above the sea
-    float slope;   // rise per unit
-    float z;       // world height
-    float flow;    // old lava flow, 0 ... 1
-    float moist;   // 0 dry ... 1 beside the stream or the lagoon's water
-    float summit;  // distance from the summit
-    float cliffs;  // how cliffed the coast is along this bearing
-    float forest;  // under a grove's crowns, 0 ... 1
-    float path;    // trodden, 0 ... 1
+    float e;      // height above the sea
+    float slope;  // rise per unit
+    float z;      // world height
+    float flow;   // old lava flow, 0 ... 1
+    float moist;  // 0 dry ... 1 beside the stream or the lagoon's water
+    float summit; // distance from the summit
+    float cliffs; // how cliffed the coast is along this bearing
+    float forest; // under a grove's crowns, 0 ... 1
+    float path;   // trodden, 0 ... 1
     float grain, blotch;
-    float relief;  // how far the ground stands above (> 0) or sinks below its surroundings
+    float relief; // how far the ground stands above (> 0) or sinks below its surroundings
 };
 
 // One material's colour at a site, with its own small-scale pattern.
@@ -78,7 +86,8 @@ Rgb MaterialColour(CoverMaterial m, const Site& s, uint32_t seed) {
     }
     case CoverMaterial::BeachRock: {
         float crack = (Mash(s.x, s.y, seed + 3) & 7) == 0 ? 0.6f : 1.0f;
-        return Scale(Mix(Rgb{0.42f, 0.40f, 0.37f}, Rgb{0.33f, 0.34f, 0.30f}, Clamp01(b + 0.5f)), crack * (1 + g * 0.2f));
+        return Scale(Mix(Rgb{0.42f, 0.40f, 0.37f}, Rgb{0.33f, 0.34f, 0.30f}, Clamp01(b + 0.5f)),
+                     crack * (1 + g * 0.2f));
     }
     case CoverMaterial::Meadow: {
         Rgb lush{0.22f, 0.45f, 0.12f}, dry{0.55f, 0.56f, 0.25f};
@@ -90,7 +99,8 @@ Rgb MaterialColour(CoverMaterial m, const Site& s, uint32_t seed) {
         return c;
     }
     case CoverMaterial::ForestFloor:
-        return Scale(Mix(Rgb{0.25f, 0.23f, 0.12f}, Rgb{0.18f, 0.26f, 0.11f}, Clamp01(0.5f + b)), 1 + g * 0.3f);
+        return Scale(Mix(Rgb{0.25f, 0.23f, 0.12f}, Rgb{0.18f, 0.26f, 0.11f}, Clamp01(0.5f + b)),
+                     1 + g * 0.3f);
     case CoverMaterial::DirtPath:
         return Scale(Rgb{0.55f, 0.43f, 0.29f}, 1 + g * 0.12f);
     case CoverMaterial::Scree: {
@@ -100,10 +110,12 @@ Rgb MaterialColour(CoverMaterial m, const Site& s, uint32_t seed) {
     case CoverMaterial::CliffRock: {
         // Bands of the layered rock the cliffs cut through.
         float band = 0.08f * std::sin(s.z * 1.7f + b * 3) + 0.05f * std::sin(s.z * 4.1f);
-        return Scale(Mix(Rgb{0.46f, 0.41f, 0.36f}, Rgb{0.36f, 0.33f, 0.31f}, Clamp01(0.5f + b)), 1 + band + g * 0.12f);
+        return Scale(Mix(Rgb{0.46f, 0.41f, 0.36f}, Rgb{0.36f, 0.33f, 0.31f}, Clamp01(0.5f + b)),
+                     1 + band + g * 0.12f);
     }
     case CoverMaterial::Basalt:
-        return Scale(Mix(Rgb{0.17f, 0.16f, 0.16f}, Rgb{0.24f, 0.21f, 0.19f}, Clamp01(0.5f + b)), 1 + g * 0.3f);
+        return Scale(Mix(Rgb{0.17f, 0.16f, 0.16f}, Rgb{0.24f, 0.21f, 0.19f}, Clamp01(0.5f + b)),
+                     1 + g * 0.3f);
     case CoverMaterial::Ash:
         return Scale(Rgb{0.38f, 0.35f, 0.35f}, 1 + g * 0.06f + b * 0.08f);
     case CoverMaterial::Count:
@@ -128,12 +140,14 @@ void LayersAt(const Site& s, Layer* out) {
     out[n++] = {CoverMaterial::Meadow, Step(1.4f + b * 0.8f, 2.4f + b * 0.8f, e)};
     out[n++] = {CoverMaterial::ForestFloor, s.forest * land};
     // Rocky shores: outcrops where the coast turns to cliff, and on steep ground by the water.
-    float outcrop = Step(0.25f, 0.45f, s.cliffs * 0.7f + b * 0.5f + s.grain * 0.15f) * (1 - Step(3.5f, 6.0f, e));
+    float outcrop =
+        Step(0.25f, 0.45f, s.cliffs * 0.7f + b * 0.5f + s.grain * 0.15f) * (1 - Step(3.5f, 6.0f, e));
     float steepShore = Step(0.3f, 0.5f, s.slope) * (1 - Step(2.5f, 4.5f, e));
     out[n++] = {CoverMaterial::BeachRock, std::max(outcrop, steepShore) * Step(-0.4f, 0.2f, e)};
     // Loose cinders on the steep upper slopes and over the bare top of the cone.
-    out[n++] = {CoverMaterial::Scree, std::max(Step(0.55f, 0.75f, s.slope + b * 0.25f + s.grain * 0.1f) * Step(16, 30, e),
-                                               Step(60, 74, e + b * 10))};
+    out[n++] = {CoverMaterial::Scree,
+                std::max(Step(0.55f, 0.75f, s.slope + b * 0.25f + s.grain * 0.1f) * Step(16, 30, e),
+                         Step(60, 74, e + b * 10))};
     out[n++] = {CoverMaterial::CliffRock, Step(0.75f, 1.1f, s.slope + b * 0.1f) * Step(-0.5f, 0.5f, e)};
     out[n++] = {CoverMaterial::Basalt, Step(0.3f, 0.6f, s.flow)};
     out[n++] = {CoverMaterial::Ash, (1 - Step(34, 52, s.summit + b * 8)) * Step(40, 55, e)};

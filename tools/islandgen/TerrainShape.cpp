@@ -18,9 +18,13 @@ uint32_t Hash(int x, int y, uint32_t seed) {
     return h;
 }
 
-float Lattice(int x, int y, uint32_t seed) { return float(Hash(x, y, seed) & 0xffffff) / 8388607.5f - 1.0f; }
+float Lattice(int x, int y, uint32_t seed) {
+    return float(Hash(x, y, seed) & 0xffffff) / 8388607.5f - 1.0f;
+}
 
-float Smooth(float t) { return t * t * (3 - 2 * t); }
+float Smooth(float t) {
+    return t * t * (3 - 2 * t);
+}
 
 // Value noise in -1 ... 1.
 float Noise(float x, float y, uint32_t seed) {
@@ -57,9 +61,13 @@ float Ridged(float x, float y, uint32_t seed, int octaves) {
     return sum / norm;
 }
 
-float Clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
+float Clamp01(float v) {
+    return std::min(1.0f, std::max(0.0f, v));
+}
 
-float Step(float lo, float hi, float v) { return Smooth(Clamp01((v - lo) / (hi - lo))); }
+float Step(float lo, float hi, float v) {
+    return Smooth(Clamp01((v - lo) / (hi - lo)));
+}
 
 // The signed difference of two bearings, -pi ... pi.
 float BearingDelta(float a, float b) {
@@ -80,19 +88,21 @@ struct CoastFeature {
 // northern and western headlands, sandy bays between them, a broad beach in the south and a
 // rocky point to the south-east.
 const CoastFeature kCoast[] = {
-    {112, 9, 0.13f, 1.0f},   {142, 12, -0.15f, 0.0f}, {188, 10, 0.12f, 1.0f},  {222, 11, -0.13f, 0.0f},
-    {268, 18, -0.05f, 0.0f}, {300, 15, 0.08f, 0.3f},  {80, 8, 0.06f, 0.6f},    {160, 5, -0.08f, 0.2f},
+    {112, 9, 0.13f, 1.0f},   {142, 12, -0.15f, 0.0f}, {188, 10, 0.12f, 1.0f}, {222, 11, -0.13f, 0.0f},
+    {268, 18, -0.05f, 0.0f}, {300, 15, 0.08f, 0.3f},  {80, 8, 0.06f, 0.6f},   {160, 5, -0.08f, 0.2f},
     {340, 7, -0.1f, 0.2f},   {96, 5, -0.07f, 0.3f},   {205, 4, -0.06f, 0.5f},
 };
 
-float Gauss(float d) { return std::exp(-d * d); }
+float Gauss(float d) {
+    return std::exp(-d * d);
+}
 
 struct Layout {
-    float cx, cy;        // island centre
-    float radius;        // mean coast radius
+    float cx, cy; // island centre
+    float radius; // mean coast radius
     float lagoonX, lagoonY, lagoonR;
-    float channelAngle;  // bearing of the gap in the sand bar, from the lagoon centre
-    float jitter[16];     // small per-seed turns of the coast's features, radians
+    float channelAngle; // bearing of the gap in the sand bar, from the lagoon centre
+    float jitter[16];   // small per-seed turns of the coast's features, radians
 };
 
 Layout MakeLayout(uint32_t seed, int size) {
@@ -147,7 +157,8 @@ float FlowCover(const Layout& l, float r, float b, uint32_t seed, float wx, floa
         if (r < start || r > end + 20) continue;
         float centre = FlowBearing(l, f, k, r, seed, wx, wy);
         float lateral = std::fabs(BearingDelta(b, centre)) * r;
-        float width = (6 + 0.07f * (r - start)) * (l.radius / 330) * (1 + 0.35f * Fbm(wx / 25, wy / 25, seed + 77u, 2));
+        float width =
+            (6 + 0.07f * (r - start)) * (l.radius / 330) * (1 + 0.35f * Fbm(wx / 25, wy / 25, seed + 77u, 2));
         float tip = 1 - Step(end - 15, end + 20, r + 12 * Fbm(wx / 20, wy / 20, seed + 79u, 2));
         best = std::max(best, Clamp01(1.6f * (1 - lateral / width)) * tip);
     }
@@ -196,7 +207,8 @@ Point HeightAt(const Layout& l, uint32_t seed, int size, float x, float y) {
         e += cliff * (9 + 5 * Fbm(wx / 70, wy / 70, seed + 17u, 2)) * Step(0.0f, 0.03f, shore) * band;
         // Rough where high and steep, smooth on beaches, grassland and the crater floor.
         float outside = Step(0.06f, 0.1f, tc);
-        float rough = Clamp01((e - 4) / 30) * Step(0.085f, 0.12f, tc) * (0.35f + 0.65f * Step(0.12f, 0.2f, tc));
+        float rough =
+            Clamp01((e - 4) / 30) * Step(0.085f, 0.12f, tc) * (0.35f + 0.65f * Step(0.12f, 0.2f, tc));
         e += (1.2f + 5 * rough) * Fbm(wx / 48, wy / 48, seed + 23u, 5) * Clamp01(e / 3) * outside;
         e += 9 * rough * (Ridged(wx / 90, wy / 90, seed + 31u, 4) - 0.45f);
         // Gullies down the cone between rounded ridges, some deep, some fading out.
@@ -284,7 +296,8 @@ void CarveStreamValley(IslandShape& shape) {
     std::vector<float> floor(line.size());
     float prev = 1e9f;
     for (size_t i = 0; i < line.size(); i++) {
-        int ix = std::clamp(int(line[i].x), 0, shape.size - 1), iy = std::clamp(int(line[i].y), 0, shape.size - 1);
+        int ix = std::clamp(int(line[i].x), 0, shape.size - 1),
+            iy = std::clamp(int(line[i].y), 0, shape.size - 1);
         float ground = shape.At(ix, iy);
         float depth = 3.2f * Step(0, 25 * s, float(i) * 2 * s) * Step(W, W + 6, ground) + 0.6f;
         prev = std::min(ground - depth, prev - 0.012f);

@@ -13,13 +13,13 @@ struct GridPoint2 {
 };
 
 struct IslandShape {
-    int size = 0;                // grid points per side
-    std::vector<float> height;   // world z, row = y, column = x
-    std::vector<uint8_t> flow;   // old lava flows, 0 ... 255 per grid point (empty: none)
-    std::vector<GridPoint2> stream; // the stream's valley floor line, spring first, grid units
+    int size = 0;                     // grid points per side
+    std::vector<float> height;        // world z, row = y, column = x
+    std::vector<uint8_t> flow;        // old lava flows, 0 ... 255 per grid point (empty: none)
+    std::vector<GridPoint2> stream;   // the stream's valley floor line, spring first, grid units
     std::vector<GridPoint2> lavaFlow; // the live flow's line from its vent down the flank
-    GridPoint2 crater{0, 0};     // the middle of the crater's floor
-    float craterFloor = 0;       // the level floor's radius, grid units
+    GridPoint2 crater{0, 0};          // the middle of the crater's floor
+    float craterFloor = 0;            // the level floor's radius, grid units
     float At(int x, int y) const { return height[size_t(y) * size + x]; }
     float FlowAt(int x, int y) const { return flow.empty() ? 0.0f : flow[size_t(y) * size + x] / 255.0f; }
 };

@@ -103,12 +103,13 @@ VegetationModel TreeFern(const char* file, uint32_t seed) {
     // The skirt of old fronds hanging down the trunk.
     for (int i = 0; i < 5; i++) {
         float heading = 72.0f * float(i) + rng.Range(-15, 15);
-        LeafCard(m, top - V(0, 0, 0.25f), Heading(heading, -2.2f), rng.Range(1.3f, 1.7f), 0.7f, 0.05f, 0.1f, 2,
-                 UvRect{}, leaf, FernShape);
+        LeafCard(m, top - V(0, 0, 0.25f), Heading(heading, -2.2f), rng.Range(1.3f, 1.7f), 0.7f, 0.05f, 0.1f,
+                 2, UvRect{}, leaf, FernShape);
     }
     // Young fronds standing up in the middle.
     for (int i = 0; i < 3; i++)
-        LeafCard(m, top, Heading(120.0f * i + 30, 2.5f), 1.1f, 0.45f, -0.15f, 0.1f, 2, UvRect{}, leaf, FernShape);
+        LeafCard(m, top, Heading(120.0f * i + 30, 2.5f), 1.1f, 0.45f, -0.15f, 0.1f, 2, UvRect{}, leaf,
+                 FernShape);
     return {file, ModelKind::TreeFern, mk.Finish()};
 }
 
@@ -252,7 +253,8 @@ std::vector<VegetationModel> MakeVegetationModels(uint32_t seed) {
     // placement.
     const char* leaning[] = {"data\\models\\palm_lean_a.qgf", "data\\models\\palm_lean_b.qgf",
                              "data\\models\\palm_lean_c.qgf"};
-    for (int i = 0; i < 3; i++) out.push_back(Palm(leaning[i], s + 2 + 20 * uint32_t(i), 7.8f, 3.4f, 120.0f * i, 10));
+    for (int i = 0; i < 3; i++)
+        out.push_back(Palm(leaning[i], s + 2 + 20 * uint32_t(i), 7.8f, 3.4f, 120.0f * i, 10));
     out.push_back(TreeFern("data\\models\\treefern.qgf", s + 4));
     out.push_back(BroadLeaf("data\\models\\broadleaf.qgf", s + 5, 9.5f, 5.5f, 4));
     out.push_back(BroadLeaf("data\\models\\broadleaf_wide.qgf", s + 6, 8.0f, 6.5f, 5));

@@ -187,8 +187,10 @@ bool GenerateWaterImages(const std::string& outDir, uint32_t seed) {
     CausticWarp warp = MakeCausticWarp(s + 5);
     std::vector<Image> caustics(kCausticsFrames), ripples(kRippleFrames);
     ParallelFor(kCausticsFrames + kRippleFrames, [&](int i) {
-        if (i < kCausticsFrames) caustics[i] = CausticsFrame(i, warp, s + 3);
-        else ripples[i - kCausticsFrames] = RippleFrame(i - kCausticsFrames, s + 4);
+        if (i < kCausticsFrames)
+            caustics[i] = CausticsFrame(i, warp, s + 3);
+        else
+            ripples[i - kCausticsFrames] = RippleFrame(i - kCausticsFrames, s + 4);
     });
     for (int f = 0; f < kCausticsFrames && ok; ++f) {
         std::snprintf(name, sizeof name, "Data\\textures\\animation\\water\\caust%02d.bw", f);
