@@ -5,6 +5,7 @@
 
 #include "platform/gl/Gl.h"
 #include "platform/window/SystemServices.h"
+#include "render/OffscreenTarget.h"
 
 namespace {
 
@@ -57,19 +58,9 @@ const char* FillStateName(FillState state) {
 
 double MeasureFillRate(int width, int height, FillState state, int quads) {
     if (width <= 0 || height <= 0 || quads <= 0) return 0;
-    GLint previousFramebuffer = 0, viewport[4] = {};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    GLuint fbo = 0, buffers[2] = {};
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(2, buffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    OffscreenTarget target(width, height); // bound until the end of the function
     double rate = 0;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -120,9 +111,6 @@ double MeasureFillRate(int width, int height, FillState state, int quads) {
         glPopMatrix();
         glPopAttrib();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteRenderbuffers(2, buffers);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     return rate;
 }
