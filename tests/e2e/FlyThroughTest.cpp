@@ -65,14 +65,7 @@ float GroundAt(const HeightGrid& g, float x, float y) {
 // The generated island copied into the test's directory, set for a windowed 320 x 240
 // fly-through; false when the island or the program is missing.
 bool PrepareFlyThrough(const TempDir& dir, fs::path* program) {
-    const fs::path island = Env("AMBER_ISLAND_DIR");
-    *program = fs::path(Env("AMBER_BIN_DIR")) / "amber-reach";
-    if (island.empty() || !fs::exists(island / "engine.ini") || !fs::exists(*program)) return false;
-    fs::copy(island, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    // With their times: a cache is used only when it is not older than its source.
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(island))
-        if (e.is_regular_file())
-            fs::last_write_time(fs::path(dir.Path()) / fs::relative(e.path(), island), e.last_write_time());
+    if (!CopyIslandAndFindProgram(dir.Path(), program)) return false;
     std::string ini = ReadAll(fs::path(dir.Path()) / "engine.ini");
     SetKey(ini, "m_demo_mode", "1");
     SetKey(ini, "m_nRes", "6"); // 320 x 240, offered while capturing

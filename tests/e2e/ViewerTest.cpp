@@ -53,11 +53,8 @@ class Viewer : public ::testing::Test {
     fs::path program;
 
     void SetUp() override {
-        const fs::path island = Env("AMBER_ISLAND_DIR");
-        program = fs::path(Env("AMBER_BIN_DIR")) / "amber-reach";
-        if (island.empty() || !fs::exists(island / "engine.ini") || !fs::exists(program))
+        if (!CopyIslandAndFindProgram(dir.Path(), &program))
             GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
-        fs::copy(island, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         std::string ini = ReadAll(fs::path(dir.Path()) / "engine.ini");
         SetKey(ini, "m_demo_mode", "0");
         SetKey(ini, "m_full_screen", "0");
