@@ -32,18 +32,49 @@ struct FarEntry {
     float distance;
 };
 
-struct BandEntry {
+// A mesh chosen for the view. Inside the band before its switch (`banded`) it gives up pixels
+// to its sprite, drawn after the sector's far sprites.
+struct NearEntry {
     CStaticObject* object;
+    StaticObjectType* type;
     float distance, farShare;
+    bool banded;
+};
+
+// One sector's share of the lists, in the order the terrain gave the sectors.
+struct SectorEntry {
+    size_t firstNear, nearCount;
+    size_t firstFar, farCount;
+    size_t bandCount; // banded meshes among its near entries
+};
+
+// What the culling of one view chose. The drawing goes sector by sector: the near meshes as
+// they were found, the far sprites farthest first, then the band's sprites.
+struct StaticDrawList {
+    std::vector<NearEntry> nears;
+    std::vector<FarEntry> fars;
+    std::vector<SectorEntry> sectors;
+    void Clear() {
+        nears.clear();
+        fars.clear();
+        sectors.clear();
+    }
+};
+
+// A functional object chosen for the view: its mesh (with its share of the cross-fade) or,
+// past its switch, only its sprite.
+struct FunctionalEntry {
+    CStaticObject* object;
+    StaticObjectType* type;
+    float farShare;
+    bool mesh;
 };
 
 struct PassState {
-    FarEntry far[kMaxFarObjects];
-    int farCount = 0;
-    // Meshes inside the band before their switch, whose sprites fade in over them.
-    BandEntry band[kMaxFarObjects];
-    int bandCount = 0;
-    uint8_t frame = 0; // 8-bit frame counter of the occlusion tests
+    StaticDrawList list;                     // reused view after view, so a frame allocates nothing
+    StaticDrawList single;                   // one sector culled and drawn at once
+    std::vector<FunctionalEntry> functional; // the functional objects chosen for the view
+    uint8_t frame = 0;                       // 8-bit frame counter of the occlusion tests
     StaticDrawAverages sums{0, 0, 0, 0};
 };
 PassState s_pass;
@@ -94,30 +125,29 @@ void NearDraw(const View& view, StaticObjectType& type, CStaticObject& o, float 
     ++StaticDrawCount().objects;
 }
 
-void AddFar(CStaticObject& o, float distance) {
-    if (s_pass.farCount >= kMaxFarObjects) {
+void AddFar(StaticDrawList& drawList, SectorEntry& sector, CStaticObject& o, float distance) {
+    if (sector.farCount >= size_t(kMaxFarObjects)) {
         ConsolePrintf("Error: DrawStaticObjects: far_objects_count<MAX_FAR_OBJECTS");
         return;
     }
-    s_pass.far[s_pass.farCount++] = {&o, distance};
+    drawList.fars.push_back({&o, distance});
+    ++sector.farCount;
 }
 
-// A near instance: inside the band before its switch the mesh gives up pixels to its sprite,
-// drawn with the far list.
-void NearDrawFading(const View& view, StaticObjectType& type, CStaticObject& o, float distance) {
+// A near instance: past the band it is only a sprite; inside it the mesh shares its pixels
+// with its sprite (while the sector has room for band sprites); before it the mesh alone.
+void AddNear(const View& view, StaticDrawList& drawList, SectorEntry& sector, StaticObjectType& type,
+             CStaticObject& o, float distance) {
     const float share = FarShare(distance, SwitchDistance(view, type, o));
-    if (FadeLevel(share) == kFadeLevels) {
-        AddFar(o, distance);
+    const int level = FadeLevel(share);
+    if (level == kFadeLevels) {
+        AddFar(drawList, sector, o, distance);
         return;
     }
-    if (FadeLevel(share) == 0 || s_pass.bandCount >= kMaxFarObjects) {
-        NearDraw(view, type, o, distance, o.lit != 0);
-        return;
-    }
-    const bool faded = FadeOn(share, false);
-    NearDraw(view, type, o, distance, o.lit != 0);
-    if (faded) FadeOff();
-    s_pass.band[s_pass.bandCount++] = {&o, distance, share};
+    const bool banded = level > 0 && sector.bandCount < size_t(kMaxFarObjects);
+    if (banded) ++sector.bandCount;
+    drawList.nears.push_back({&o, &type, distance, share, banded});
+    ++sector.nearCount;
 }
 
 void CollectShadowCandidates(const View& view, list<CStaticObject>* candidates) {
@@ -133,45 +163,87 @@ void CollectShadowCandidates(const View& view, list<CStaticObject>* candidates) 
     }
 }
 
-// The sprites of the meshes in their fade band, each through its own pattern.
-void DrawBandSprites(const View& view) {
-    for (int i = 0; i < s_pass.bandCount; ++i) {
-        const BandEntry& e = s_pass.band[i];
-        const StaticObjectType* type = GetStaticObjectType(*e.object);
+// Front end: one sector's objects culled by distance, view and terrain into the list, near or
+// far; its shadow casters go to the shadow list.
+void CullSector(const View& view, StaticDrawList& drawList, list<CStaticObject>* objects,
+                list<CStaticObject>* candidates, float d, unsigned char drawAll) {
+    if (!objects) return;
+    if (candidates && d < 128.0f && g_switches.bShadows) CollectShadowCandidates(view, candidates);
+    SectorEntry sector{drawList.nears.size(), 0, drawList.fars.size(), 0, 0};
+    for (int i = 0; i < objects->count; ++i) {
+        CStaticObject& o = (*objects)[i];
+        StaticObjectType* type = GetStaticObjectType(o);
         if (!type) continue;
-        const bool faded = FadeOn(e.farShare, true);
-        if (DrawSprite(view, *type, *e.object, e.distance, type->maxDistance)) g_frameClock.polygons += 2;
-        if (faded) FadeOff();
+        const float h = PlanarDistance(view, o);
+        o.distance = h;
+        if (h > type->maxDistance) continue;
+        if (!drawAll && !SphereInFrustum(view, float(o.x), float(o.y), o.z + type->lift, type->shadowSize))
+            continue;
+        TestOcclusion(*type, o);
+        if (!o.notHidden) continue;
+        if (IsNear(view, *type, o, h))
+            AddNear(view, drawList, sector, *type, o, h);
+        else
+            AddFar(drawList, sector, o, h);
     }
-    s_pass.bandCount = 0;
+    drawList.sectors.push_back(sector);
 }
 
-void DrawFarList(const View& view) {
-    if (s_pass.farCount == 0 && s_pass.bandCount == 0) return;
+void DrawNearEntry(const View& view, const NearEntry& e) {
+    const bool faded = e.banded && FadeOn(e.farShare, false);
+    NearDraw(view, *e.type, *e.object, e.distance, e.object->lit != 0);
+    if (faded) FadeOff();
+}
+
+// The sprites of the sector's meshes in their fade band, each through its own pattern.
+void DrawBandSprites(const View& view, const NearEntry* nears, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const NearEntry& e = nears[i];
+        if (!e.banded) continue;
+        const bool faded = FadeOn(e.farShare, true);
+        if (DrawSprite(view, *e.type, *e.object, e.distance, e.type->maxDistance)) g_frameClock.polygons += 2;
+        if (faded) FadeOff();
+    }
+}
+
+// The sector's far sprites, farthest first, in one batch; then its band sprites.
+void DrawFarSprites(const View& view, StaticDrawList& drawList, const SectorEntry& sector) {
+    if (sector.farCount == 0 && sector.bandCount == 0) return;
     SetActiveTextureUnit(1);
     glDisable(GL_TEXTURE_2D);
     SetActiveTextureUnit(0);
-    // Farthest first; the list holds at most 128.
-    for (int i = 0; i < s_pass.farCount; ++i) {
-        for (int j = 0; j + 1 < s_pass.farCount - i; ++j) {
-            if (s_pass.far[j].distance < s_pass.far[j + 1].distance)
-                std::swap(s_pass.far[j], s_pass.far[j + 1]);
-        }
-    }
+    FarEntry* far = drawList.fars.data() + sector.firstFar;
+    std::stable_sort(far, far + sector.farCount,
+                     [](const FarEntry& a, const FarEntry& b) { return a.distance > b.distance; });
     if (g_pipeline) g_pipeline->DisableArrays();
     glEnableClientState(GL_VERTEX_ARRAY);
     SetSpriteState();
     if (g_switches.bGLFog) SetLinearFog(kStaticObjectFogStart, kStaticObjectFogEnd, g_fogColor);
-    for (int i = 0; i < s_pass.farCount; ++i) {
-        const FarEntry& e = s_pass.far[i];
+    for (size_t i = 0; i < sector.farCount; ++i) {
+        const FarEntry& e = far[i];
         const StaticObjectType* type = GetStaticObjectType(*e.object);
         if (type && AddSprite(view, *type, *e.object, e.distance, type->maxDistance))
             g_frameClock.polygons += 2;
     }
     FlushSprites();
-    DrawBandSprites(view);
-    // Each sector's far objects are drawn with it, so the next sector starts empty.
-    s_pass.farCount = 0;
+    DrawBandSprites(view, drawList.nears.data() + sector.firstNear, sector.nearCount);
+}
+
+// Back end: the list drawn sector by sector, each in the object state and reset after it.
+void DrawList(const View& view, StaticDrawList& drawList) {
+    for (const SectorEntry& sector : drawList.sectors) {
+        SetObjectState(g_switches.bDetailTex != 0);
+        for (size_t i = 0; i < sector.nearCount; ++i)
+            DrawNearEntry(view, drawList.nears[sector.firstNear + i]);
+        DrawFarSprites(view, drawList, sector);
+        ResetRenderState();
+    }
+}
+
+// The terrain library's call for each sector in view during the main pass: culled only.
+void CullStaticObjects(const View& view, list<CStaticObject>* objects, list<CStaticObject>* candidates,
+                       float d, unsigned char drawAll) {
+    CullSector(view, s_pass.list, objects, candidates, d, drawAll);
 }
 
 // The sprite form of the reflections: instances whose stored distance (or, when `measure`,
@@ -235,26 +307,9 @@ void ReflectedFunctionalObjects(const View& view) {
 void DrawStaticObjects(const View& view, list<CStaticObject>* objects, list<CStaticObject>* candidates,
                        float d, unsigned char drawAll) {
     if (!objects) return;
-    if (candidates && d < 128.0f && g_switches.bShadows) CollectShadowCandidates(view, candidates);
-    SetObjectState(g_switches.bDetailTex != 0);
-    for (int i = 0; i < objects->count; ++i) {
-        CStaticObject& o = (*objects)[i];
-        StaticObjectType* type = GetStaticObjectType(o);
-        if (!type) continue;
-        const float h = PlanarDistance(view, o);
-        o.distance = h;
-        if (h > type->maxDistance) continue;
-        if (!drawAll && !SphereInFrustum(view, float(o.x), float(o.y), o.z + type->lift, type->shadowSize))
-            continue;
-        TestOcclusion(*type, o);
-        if (!o.notHidden) continue;
-        if (IsNear(view, *type, o, h))
-            NearDrawFading(view, *type, o, h);
-        else
-            AddFar(o, h);
-    }
-    DrawFarList(view);
-    ResetRenderState();
+    s_pass.single.Clear();
+    CullSector(view, s_pass.single, objects, candidates, d, drawAll);
+    DrawList(view, s_pass.single);
 }
 
 void DrawFunctionalObjectSprite(const View& view, const StaticObjectType& type, const CStaticObject& object) {
@@ -262,6 +317,47 @@ void DrawFunctionalObjectSprite(const View& view, const StaticObjectType& type, 
     lit.lit = 1;
     DrawSprite(view, type, lit, object.distance, type.maxDistance);
 }
+
+namespace {
+// Front end of the functional objects: frustum, terrain (sunk objects, caves, are never hidden
+// by it and cast no shadow on it), the reflection's water limit; the shadow casters go to the
+// shadow list.
+void CullFunctionalObjects(const View& view, list<CStaticObject*>& objects, bool mainPass,
+                           std::vector<FunctionalEntry>& chosen) {
+    chosen.clear();
+    for (int i = 0; i < objects.count; ++i) {
+        CStaticObject& o = *objects[i];
+        StaticObjectType* type = GetStaticObjectType(o);
+        if (!type || !SphereInFrustum(view, float(o.x), float(o.y), o.z + type->lift, type->shadowSize))
+            continue;
+        bool sunk = false;
+        if (mainPass) {
+            sunk = CTerrainDLL::GetAprZ(float(o.x), float(o.y)) - 5.0f > o.z;
+            if (sunk)
+                o.notHidden = 1;
+            else
+                TestOcclusion(*type, o);
+        } else if (o.z > g_waterLevel + 8.0f) {
+            continue;
+        }
+        if (!o.notHidden) continue;
+        const float share = FarShare(o.distance, SwitchDistance(view, *type, o));
+        chosen.push_back(
+            {&o, type, share, IsNear(view, *type, o, o.distance) && FadeLevel(share) < kFadeLevels});
+        if (mainPass && !sunk && o.distance < ShadowReach(*type) && type->size < 20.0f)
+            AddShadow(&o, "error: shadows_buffer overflow");
+    }
+}
+
+void FunctionalSprite(const View& view, const FunctionalEntry& e, bool fading) {
+    if (g_pipeline) g_pipeline->DisableArrays();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    SetSpriteState();
+    const bool faded = fading && FadeOn(e.farShare, true);
+    DrawFunctionalObjectSprite(view, *e.type, *e.object);
+    if (faded) FadeOff();
+}
+} // namespace
 
 void DrawFunctionalObjects(const View& view, bool mainPass) {
     if (g_switches.bGLFog) SetLinearFog(kStaticObjectFogStart, kStaticObjectFogEnd, g_fogColor);
@@ -279,48 +375,23 @@ void DrawFunctionalObjects(const View& view, bool mainPass) {
             (*objects)[i]->distance = PlanarDistance(view, *(*objects)[i]);
         SortFarthestFirst(*objects);
     }
-    for (int i = 0; i < objects->count; ++i) {
-        CStaticObject& o = *(*objects)[i];
-        StaticObjectType* type = GetStaticObjectType(o);
-        if (!type || !SphereInFrustum(view, float(o.x), float(o.y), o.z + type->lift, type->shadowSize))
-            continue;
-        bool sunk = false;
-        if (mainPass) {
-            // Objects sunk into the ground (caves) are never hidden by it, and cast no shadow on it.
-            sunk = CTerrainDLL::GetAprZ(float(o.x), float(o.y)) - 5.0f > o.z;
-            if (sunk)
-                o.notHidden = 1;
-            else
-                TestOcclusion(*type, o);
-        } else if (o.z > g_waterLevel + 8.0f) {
-            continue;
-        }
-        if (!o.notHidden) continue;
-        const float share = FarShare(o.distance, SwitchDistance(view, *type, o));
-        if (IsNear(view, *type, o, o.distance) && FadeLevel(share) < kFadeLevels) {
-            FunctionalObjectState(*type);
-            const bool faded = FadeOn(share, false);
-            NearDraw(view, *type, o, o.distance, true);
+    CullFunctionalObjects(view, *objects, mainPass, s_pass.functional);
+    // Each drawn in its own state, with a reset after it; a mesh in its fade band shares its
+    // pixels with its sprite.
+    for (const FunctionalEntry& e : s_pass.functional) {
+        if (e.mesh) {
+            FunctionalObjectState(*e.type);
+            const bool faded = FadeOn(e.farShare, false);
+            NearDraw(view, *e.type, *e.object, e.object->distance, true);
             if (faded) FadeOff();
-            if (FadeLevel(share) > 0) {
-                // Its sprite takes the other pixels.
+            if (FadeLevel(e.farShare) > 0) {
                 reset();
-                if (g_pipeline) g_pipeline->DisableArrays();
-                glEnableClientState(GL_VERTEX_ARRAY);
-                SetSpriteState();
-                const bool spriteFaded = FadeOn(share, true);
-                DrawFunctionalObjectSprite(view, *type, o);
-                if (spriteFaded) FadeOff();
+                FunctionalSprite(view, e, true);
             }
         } else {
-            if (g_pipeline) g_pipeline->DisableArrays();
-            glEnableClientState(GL_VERTEX_ARRAY);
-            SetSpriteState();
-            DrawFunctionalObjectSprite(view, *type, o);
+            FunctionalSprite(view, e, false);
         }
         reset();
-        if (mainPass && !sunk && o.distance < ShadowReach(*type) && type->size < 20.0f)
-            AddShadow(&o, "error: shadows_buffer overflow");
     }
     glDisable(GL_FOG);
 }
@@ -337,11 +408,14 @@ void DrawStaticObjectsPass(const View& view, bool vegetation) {
 
     if (g_pipeline) g_pipeline->SetBase(0);
     ClearShadowList();
-    s_pass.farCount = 0;
-    s_pass.bandCount = 0;
     EnableLights();
     SetObjectState(g_switches.bDetailTex != 0);
-    if (vegetation) terrain.RenderStaticObjects(view, DrawStaticObjects);
+    if (vegetation) {
+        // Every sector the terrain chose is culled into the list first, then the list is drawn.
+        s_pass.list.Clear();
+        terrain.RenderStaticObjects(view, CullStaticObjects);
+        DrawList(view, s_pass.list);
+    }
     DrawFunctionalObjects(view, true);
     DrawShadowPass();
     LightsOff();
