@@ -22,7 +22,7 @@ constexpr float kReachAboveGround = 48.0f;
 
 struct SwarmState {
     float cx = 0, cy = 0, cz = 0, size = 0;
-    std::vector<SwarmFigure> figures;
+    int figureCount = 0; // figures the swarm was set up with
     FigureTimer timer;
     int assigned = -1; // figure whose targets the butterflies hold
 };
@@ -31,6 +31,11 @@ struct ButterflyState {
     ButterflyFlock ambient;
     ButterflyFlock swarm;
     SwarmState storm;
+    // The figure images, read at the first setup: the swarm is set up anew whenever the storm
+    // it shows changes (with two storms in view, twice every frame), and the files do not
+    // change while the program runs.
+    std::vector<SwarmFigure> figures;
+    bool figuresRead = false;
     unsigned int texture = 0;
     bool textureTried = false;
     std::vector<ButterflyVertex> vertices;
@@ -139,6 +144,8 @@ void InitButterflies() {
     CreateFlock(s_bf.ambient, kAmbientButterflies, 0, 0, 11);
     CreateFlock(s_bf.swarm, kSwarmButterflies, 0, 0, 23);
     s_bf.storm = SwarmState{};
+    s_bf.figures = {};
+    s_bf.figuresRead = false;
     s_bf.vertices.reserve(size_t(kSwarmButterflies) * kButterflyVertices);
 }
 
@@ -146,6 +153,8 @@ void ReleaseButterflies() {
     s_bf.ambient = ButterflyFlock{};
     s_bf.swarm = ButterflyFlock{};
     s_bf.storm = SwarmState{};
+    s_bf.figures = {};
+    s_bf.figuresRead = false;
     s_bf.vertices = {};
     s_bf.indices = {};
     s_bf.texture = 0;
@@ -189,7 +198,11 @@ void UpdateAmbientButterflies(const View& view) {
 void SetupSwarm(int x, int y, int z, float size) {
     SwarmState& st = s_bf.storm;
     st.cx = float(x), st.cy = float(y), st.cz = float(z), st.size = size;
-    st.figures = LoadSwarmFigures(FigureFileFormat());
+    if (!s_bf.figuresRead) {
+        s_bf.figures = LoadSwarmFigures(FigureFileFormat());
+        s_bf.figuresRead = true;
+    }
+    st.figureCount = int(s_bf.figures.size());
     st.timer = FigureTimer{};
     st.assigned = -1;
     ButterflyFlock& f = s_bf.swarm;
@@ -204,9 +217,9 @@ void UpdateSwarm(const View& view) {
     if (f.count == 0 || st.cx == 0 || st.cy == 0 || !ButterfliesInReach(view)) return;
     const float dt = g_frameClock.timeFactor;
     const float distance = std::hypot(view.x - st.cx, view.y - st.cy);
-    const int figure = StepFigureTimer(st.timer, distance, dt, int(st.figures.size()));
+    const int figure = StepFigureTimer(st.timer, distance, dt, st.figureCount);
     if (figure != -1 && figure != st.assigned) {
-        AssignFigureTargets(f, st.figures[size_t(figure)], st.cx, st.cy, st.cz, st.size);
+        AssignFigureTargets(f, s_bf.figures[size_t(figure)], st.cx, st.cy, st.cz, st.size);
         st.assigned = figure;
     }
     if (figure == -1) {
@@ -236,7 +249,7 @@ int CurrentSwarmFigure() {
     return s_bf.storm.timer.figure;
 }
 int SwarmFigureCount() {
-    return int(s_bf.storm.figures.size());
+    return s_bf.storm.figureCount;
 }
 
 void ReadEnvironmentEffectSettings(int* rain, int* butterflies) {

@@ -17,7 +17,8 @@ void UpdateAmbientButterflies(const View& view);
 void DrawAmbientButterflies(const View& view);
 
 // The swarm: set up at a storm effect (the placed effects call this when its values change),
-// then flown and drawn every frame the effect is near. The figures are read again at every setup.
+// then flown and drawn every frame the effect is near. The figure images are read at the first
+// setup after InitButterflies.
 void SetupSwarm(int x, int y, int z, float size);
 void UpdateSwarm(const View& view);
 void DrawSwarm(const View& view);

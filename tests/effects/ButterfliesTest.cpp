@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/Butterflies.h"
 #include "effects/ButterflyFlight.h"
 #include "effects/Rain.h"
 #include "effects/SwarmFigures.h"
@@ -69,6 +70,36 @@ TEST(SwarmFigures, ReadUntilMissingOrWrongSizeSkippingBadImages) {
     dir.Write("g1.jpg", Block(128, 64)); // a short image would be read past its end
     EXPECT_EQ(LoadSwarmFigures("g%d.jpg").size(), 1u);
     EXPECT_TRUE(LoadSwarmFigures("missing%d.jpg").empty());
+    ForceConsoleWindow(false);
+}
+
+int ConsoleCount(const char* text) {
+    int n = 0;
+    for (int i = 0; i < kConsoleSlots; ++i) n += strstr(ConsoleLine(i), text) != nullptr;
+    return n;
+}
+
+// With two storms in view the swarm is set up at each in every frame: the images are read at
+// the first setup only (a bad one is reported once), and every setup counts them.
+TEST(SwarmFigures, ReadAtTheFirstSetupOnly) {
+    TempDir dir;
+    ForceConsoleWindow(true);
+    ClearConsole();
+    dir.Write("data/textures/bfly/figure0.jpg", Block(128, 128));
+    dir.Write("data/textures/bfly/figure1.jpg", Block(128, 128, true)); // greyscale: skipped
+    dir.Write("data/textures/bfly/figure2.jpg", Block(128, 128));
+    InitButterflies();
+    for (int frame = 0; frame < 3; ++frame) {
+        SetupSwarm(100, 100, 10, 8);
+        SetupSwarm(140, 100, 10, 8);
+        EXPECT_EQ(SwarmFigureCount(), 2);
+    }
+    EXPECT_EQ(ConsoleCount("figure1.jpg is greyscale"), 1);
+    ReleaseButterflies();
+    InitButterflies();
+    SetupSwarm(100, 100, 10, 8);
+    EXPECT_EQ(ConsoleCount("figure1.jpg is greyscale"), 2) << "read again after a new start";
+    ReleaseButterflies();
     ForceConsoleWindow(false);
 }
 
