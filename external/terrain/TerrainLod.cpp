@@ -14,7 +14,7 @@ struct Point {
 
 float Dist3(const TerrainLodGrid& g, int i, int j) {
     int n1 = g.n + 1;
-    float dx = float(i % n1 - j % n1), dy = float(i / n1 - j / n1), dz = g.z[i] - g.z[j];
+    float dx = float(i % n1 - j % n1), dy = float(i / n1 - j / n1), dz = g.point[i].z - g.point[j].z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
@@ -25,14 +25,15 @@ void SaturatePoint(TerrainLodGrid* g, int x, int y, int hx, int hy) {
     auto inside = [n](int a, int b) { return a >= 0 && b >= 0 && a <= n && b <= n; };
     const int px = -hy, py = hx;
     const int m = y * n1 + x;
-    float own = std::fabs(g->z[m] - 0.5f * (g->z[(y - hy) * n1 + x - hx] + g->z[(y + hy) * n1 + x + hx]));
+    float own = std::fabs(g->point[m].z -
+                          0.5f * (g->point[(y - hy) * n1 + x - hx].z + g->point[(y + hy) * n1 + x + hx].z));
     float e = own, r = 0;
     const int corners[4][2] = {{hx, hy}, {-hx, -hy}, {px, py}, {-px, -py}};
     for (const auto& c : corners)
         if (inside(x + c[0], y + c[1])) r = std::max(r, Dist3(*g, m, (y + c[1]) * n1 + x + c[0]));
     if (((hx + px) | (hy + py)) & 1) {
-        g->error[m] = e;
-        g->radius[m] = r;
+        g->point[m].error = e;
+        g->point[m].radius = r;
         return;
     }
     const int kids[4][2] = {{(hx + px) / 2, (hy + py) / 2},
@@ -43,18 +44,17 @@ void SaturatePoint(TerrainLodGrid* g, int x, int y, int hx, int hy) {
         int cx = x + k[0], cy = y + k[1];
         if (!inside(cx, cy)) continue;
         int c = cy * n1 + cx;
-        e = std::max(e, g->error[c]);
-        r = std::max(r, Dist3(*g, m, c) + g->radius[c]);
+        e = std::max(e, g->point[c].error);
+        r = std::max(r, Dist3(*g, m, c) + g->point[c].radius);
     }
-    g->error[m] = e;
-    g->radius[m] = r;
+    g->point[m].error = e;
+    g->point[m].radius = r;
 }
 
 struct Refiner {
     TerrainLodGrid* g;
     const TerrainLodView* view;
     TerrainLodMesh* mesh;
-    std::vector<float>* shown; // displayed heights, valid where stamp == frame
     float kappa;               // threshold / pixels per unit
     int budget;
     bool over = false;
@@ -62,14 +62,14 @@ struct Refiner {
     int Index(Point p) const { return p.y * (g->n + 1) + p.x; }
 
     uint32_t Emit(Point p) {
-        int i = Index(p);
-        if (g->slot[i] != UINT32_MAX && g->stamp[i] == g->frame) return g->slot[i];
-        uint32_t s = uint32_t(mesh->xyz.size() / 3);
+        TerrainLodScratch& s = g->scratch[size_t(Index(p))];
+        if (s.slot != UINT32_MAX && s.stamp == g->frame) return s.slot;
+        const uint32_t slot = uint32_t(mesh->xyz.size() / 3);
         mesh->xyz.push_back(float(p.x));
         mesh->xyz.push_back(float(p.y));
-        mesh->xyz.push_back((*shown)[i]);
-        g->slot[i] = s;
-        return s;
+        mesh->xyz.push_back(s.shown);
+        s.slot = slot;
+        return slot;
     }
 
     bool SectorShown(Point a, Point b, Point c) const {
@@ -93,11 +93,7 @@ struct Refiner {
         mesh->triangles++;
     }
 
-    void Show(int i, float z) {
-        (*shown)[i] = z;
-        g->stamp[i] = g->frame;
-        g->slot[i] = UINT32_MAX;
-    }
+    void Show(int i, float z) { g->scratch[size_t(i)] = {g->frame, UINT32_MAX, z}; }
 
     // Triangle v0, v1 (right angle), v2; planes: bit set = not yet known to be inside.
     void Refine(Point v0, Point v1, Point v2, unsigned planes) {
@@ -108,8 +104,9 @@ struct Refiner {
             return;
         }
         Point m{sx / 2, sy / 2};
-        int i = Index(m);
-        float mz = g->z[i], r = g->radius[i];
+        const int i = Index(m);
+        const TerrainLodPoint& point = g->point[size_t(i)];
+        const float mz = point.z, r = point.radius;
         for (int k = 0; k < 6 && planes; k++) {
             if (!(planes & (1u << k))) continue;
             const float* pl = view->planes[k];
@@ -119,14 +116,14 @@ struct Refiner {
         }
         float dx = float(m.x) - view->eye[0], dy = float(m.y) - view->eye[1], dz = mz - view->eye[2];
         float d2 = dx * dx + dy * dy + dz * dz;
-        float reach = g->error[i] / kappa + r;
-        if (reach * reach <= d2 || g->error[i] <= 0) {
+        float reach = point.error / kappa + r;
+        if (reach * reach <= d2 || point.error <= 0) {
             Triangle(v0, v1, v2);
             return;
         }
-        if (g->stamp[i] != g->frame) {
+        if (g->scratch[size_t(i)].stamp != g->frame) {
             // Blend in from the interpolated height over the first half of the active range.
-            float base = 0.5f * ((*shown)[Index(v0)] + (*shown)[Index(v2)]);
+            float base = 0.5f * (g->scratch[size_t(Index(v0))].shown + g->scratch[size_t(Index(v2))].shown);
             float q = d2 > 0 ? reach / std::sqrt(d2) : 2.0f;
             float t = std::min(1.0f, std::max(0.0f, (q - 1.0f) * 2.0f));
             Show(i, base + (mz - base) * t);
@@ -141,15 +138,12 @@ struct Refiner {
 void BuildLodGrid(const float* heights, int size, TerrainLodGrid* g) {
     const int n = size, n1 = n + 1;
     g->n = n;
-    g->z.assign(size_t(n1) * n1, 0.0f);
+    g->point.assign(size_t(n1) * n1, TerrainLodPoint{0, 0, 0});
     for (int y = 0; y <= n; y++)
         for (int x = 0; x <= n; x++)
-            g->z[size_t(y) * n1 + x] = heights[size_t(std::min(y, size - 1)) * size + std::min(x, size - 1)];
-    g->error.assign(g->z.size(), 0.0f);
-    g->radius.assign(g->z.size(), 0.0f);
-    g->stamp.assign(g->z.size(), 0);
-    g->slot.assign(g->z.size(), UINT32_MAX);
-    g->shown.assign(g->z.size(), 0.0f);
+            g->point[size_t(y) * n1 + x].z =
+                heights[size_t(std::min(y, size - 1)) * size + std::min(x, size - 1)];
+    g->scratch.assign(g->point.size(), TerrainLodScratch{0, UINT32_MAX, 0.0f});
     g->frame = 0;
     // Finest first: edge midpoints of level s, then the square centres of level s, whose
     // children they are; those in turn are children of the edge midpoints of level 2s.
@@ -186,15 +180,14 @@ void BuildLodMesh(TerrainLodGrid* g, const TerrainLodView& view, int budget, Ter
         mesh->triangles = 0;
         mesh->threshold = threshold;
         if (++g->frame == 0) {
-            std::fill(g->stamp.begin(), g->stamp.end(), 0);
+            for (TerrainLodScratch& s : g->scratch) s.stamp = 0;
             g->frame = 1;
         }
         bool last = attempt >= 90;
         if (last) v.eye[2] = 1e30f; // nothing is near: the two root triangles
-        Refiner r{
-            g, &v, mesh, &g->shown, threshold / std::max(v.pixelsPerUnit, 1e-6f), last ? INT32_MAX : budget};
+        Refiner r{g, &v, mesh, threshold / std::max(v.pixelsPerUnit, 1e-6f), last ? INT32_MAX : budget};
         const Point corners[4] = {{0, 0}, {n, 0}, {n, n}, {0, n}};
-        for (const Point& c : corners) r.Show(c.y * (n + 1) + c.x, g->z[c.y * (n + 1) + c.x]);
+        for (const Point& c : corners) r.Show(c.y * (n + 1) + c.x, g->point[size_t(c.y * (n + 1) + c.x)].z);
         r.Refine(corners[2], corners[1], corners[0], 0x3f);
         r.Refine(corners[0], corners[3], corners[2], 0x3f);
         if (!r.over || last) return;

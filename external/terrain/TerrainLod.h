@@ -9,15 +9,24 @@
 #include <cstdint>
 #include <vector>
 
+// What the refinement reads of a point, kept together so that a visit touches one cache line.
+struct TerrainLodPoint {
+    float z;      // height
+    float error;  // saturated height error
+    float radius; // nested bounding-sphere radius
+};
+// Per-view scratch of a point: whether it is in the view's vertex array (stamp == frame), where,
+// and the height it is shown at (blended in).
+struct TerrainLodScratch {
+    uint32_t stamp;
+    uint32_t slot;
+    float shown;
+};
+
 struct TerrainLodGrid {
-    int n = 0;                 // cells per side (a power of two); points 0 ... n
-    std::vector<float> z;      // (n + 1)^2 heights, row = y
-    std::vector<float> error;  // saturated height error per point
-    std::vector<float> radius; // nested bounding-sphere radius per point
-    // Per-frame scratch: which points are in this frame's vertex array, and where.
-    std::vector<uint32_t> stamp;
-    std::vector<uint32_t> slot;
-    std::vector<float> shown; // displayed (blended) heights
+    int n = 0;                          // cells per side (a power of two); points 0 ... n
+    std::vector<TerrainLodPoint> point; // (n + 1)^2 points, row = y
+    std::vector<TerrainLodScratch> scratch;
     uint32_t frame = 0;
 };
 

@@ -1,0 +1,75 @@
+// The terrain's level-of-detail refinement alone (no GL): the mesh of a 1024 x 1024 height field
+// built for the main view and the water reflection's view along a loop around the island, at
+// the program's thresholds and budgets. Reports triangles per view.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "external/terrain/TerrainLod.h"
+#include "render/View.h"
+
+namespace {
+
+constexpr int kSize = 1024;
+
+// Hills of several sizes on an island that falls into the sea towards its edges.
+std::vector<float> IslandHeights() {
+    std::vector<float> h(size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float u = float(x) / kSize - 0.5f, v = float(y) / kSize - 0.5f;
+            float z = 80.0f * std::max(0.0f, 1.0f - 4.0f * (u * u + v * v)) - 10.0f;
+            float amplitude = 12.0f, frequency = 0.01f;
+            for (int octave = 0; octave < 6; ++octave) {
+                z += amplitude * std::sin(float(x) * frequency + float(octave)) *
+                     std::cos(float(y) * frequency * 1.3f - float(octave));
+                amplitude *= 0.5f;
+                frequency *= 2.1f;
+            }
+            h[size_t(y) * kSize + x] = z;
+        }
+    return h;
+}
+
+// A loop around the island, low and then high, looking inwards and slightly down.
+TerrainLodView LoopView(int frame, float threshold, bool mirrored) {
+    const float a = float(frame) * 0.02f;
+    const float ex = 512 + 330 * std::cos(a), ey = 512 + 330 * std::sin(a);
+    const float ez = 20 + 40 * (0.5f + 0.5f * std::sin(a * 3));
+    float projection[16], modelview[16];
+    MatrixPerspective(projection, 95.0 / (4.0 / 3.0), 4.0 / 3.0, 0.2, 512);
+    MatrixIdentity(modelview);
+    const float dx = 512 - ex, dy = 512 - ey;
+    MatrixLookAt(modelview, ex, ey, ez, ex + dx, ey + dy, ez - 0.2 * std::sqrt(dx * dx + dy * dy), 0, 0, 1);
+    TerrainLodView v;
+    v.eye[0] = ex, v.eye[1] = ey, v.eye[2] = mirrored ? -ez : ez;
+    FrustumPlanesFromMatrices(projection, modelview, v.planes);
+    v.pixelsPerUnit = std::fabs(projection[5]) * 768 * 0.5f;
+    v.threshold = threshold;
+    return v;
+}
+
+void BM_TerrainLodRefine(benchmark::State& state) {
+    static const std::vector<float> heights = IslandHeights();
+    TerrainLodGrid grid;
+    BuildLodGrid(heights.data(), kSize, &grid);
+    TerrainLodMesh mesh;
+    int frame = 0;
+    double triangles = 0, views = 0;
+    for (auto _ : state) {
+        // The main view and the reflection's (the program's thresholds and budgets).
+        BuildLodMesh(&grid, LoopView(frame, 1.25f, false), 40000, &mesh);
+        triangles += mesh.triangles;
+        BuildLodMesh(&grid, LoopView(frame, 1.25f * 2.5f, true), 20000, &mesh);
+        triangles += mesh.triangles;
+        views += 2;
+        ++frame;
+    }
+    state.counters["triangles/view"] = triangles / std::max(views, 1.0);
+}
+
+} // namespace
+
+BENCHMARK(BM_TerrainLodRefine)->Unit(benchmark::kMicrosecond)->Iterations(600);
