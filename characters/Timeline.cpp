@@ -25,6 +25,8 @@ constexpr float kClockWrap = 30000;
 constexpr float kLowestPull = 0.5f, kHighestPull = 2.0f;
 // Keys closer than this count as one place: the path waits there.
 constexpr float kSamePlace = 0.1f;
+// Less than this across the look-ahead is no direction to face.
+constexpr float kHeadingStep = 1e-3f;
 constexpr float kSmoothing = 5; // clock steps either side of the camera's position sample
 constexpr float kOrange[3] = {1.0f, 0.5f, 0.0f};
 
@@ -289,7 +291,11 @@ Vector3 ProcessKeyPoints(const WaypointPath& path, float t, float* heading, floa
         const float ahead = f + 0.1f;
         const Vector3 later = ahead < 1 ? CurveSegment(path, prev, a, b, next, ahead)
                                         : CurveSegment(path, a, b, next, GetNextPoint(path, next), ahead - 1);
-        if (later != position) *heading = HeadingOf(later.x - position.x, later.y - position.y);
+        // A key that stands still (the path's end, a wait) moves only by rounding: its heading
+        // from that noise spun standing creatures round from one frame to the next.
+        const Vector3 step = later - position;
+        if (step.x * step.x + step.y * step.y > kHeadingStep * kHeadingStep)
+            *heading = HeadingOf(step.x, step.y);
     }
     const int following = a + 1 < n ? a + 1 : 0;
     if (pitch) *pitch = (1 - f) * path[a].pitch + f * path[following].pitch;

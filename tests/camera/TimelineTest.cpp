@@ -97,6 +97,21 @@ TEST(KeyPoints, CurveBendsThroughTheKeysAndHeadingFollowsIt) {
     EXPECT_NEAR(heading, 180, 1e-3f); // towards +y
 }
 
+TEST(KeyPoints, ACreatureStandingAtItsLastKeyKeepsItsHeading) {
+    // Far from the origin the standing key's look-ahead differs from it by rounding alone; that
+    // is no direction, so the heading the walk arrived with holds.
+    const WaypointPath path =
+        MakePath({Key(589.564f, 660.548f, 25.585f, 0), Key(599.564f, 670.548f, 25.585f, 100)});
+    float heading = -1;
+    ProcessKeyPoints(path, 90, &heading);
+    const float arrived = heading;
+    EXPECT_NEAR(arrived, 135, 1.0f);
+    for (float t = 100; t < 140; t += 1.01f) {
+        ProcessKeyPoints(path, t, &heading);
+        EXPECT_FLOAT_EQ(heading, arrived) << "t " << t;
+    }
+}
+
 TEST(KeyPoints, PitchAndRollAreInterpolated) {
     WaypointPath path = MakePath({Key(0, 0, 0, 0), Key(10, 0, 0, 100)});
     path[0].pitch = 10, path[1].pitch = 30;
