@@ -100,7 +100,7 @@ void TestOcclusion(const StaticObjectType& type, CStaticObject& o) {
     const bool testPhase = o.testPhase == 0;
     o.testPhase ^= 1;
     if (!testPhase) return;
-    if (o.notHidden && uint8_t(s_pass.frame - uint8_t(o.testFrame)) <= 2) return;
+    if (o.notHidden && uint8_t(s_pass.frame - o.testFrame) <= 2) return;
     o.testFrame = s_pass.frame;
     o.notHidden = CTerrainDLL::IsObjectNotClosedByGround(float(o.x), float(o.y),
                                                          o.z + type.lift + 0.7f * type.shadowSize, 1) != 0;
@@ -125,6 +125,26 @@ void NearDraw(const View& view, StaticObjectType& type, CStaticObject& o, float 
     ++StaticDrawCount().objects;
 }
 
+// Seen in the last few frames: a visible instance is tested at least every fourth frame.
+bool SeenLately(const CStaticObject& o) {
+    return uint8_t(s_pass.frame - o.testFrame) <= 4;
+}
+
+// The share of its sprite an instance is drawn with: the distance's share, reached over a few
+// frames at most. A fast flight crossed the whole band between two frames and the mesh
+// turned into its sprite at once; an instance just come into view takes the distance's share.
+float SteppedFarShare(CStaticObject& o, float share, bool seenLately) {
+    constexpr int kLevelsPerFrame = 2;
+    const int target = FadeLevel(share);
+    int level = int(o.fadeLevel) - 1; // -1: never drawn
+    if (!seenLately || level < 0 || level > kFadeLevels)
+        level = target;
+    else
+        level = std::clamp(target, level - kLevelsPerFrame, level + kLevelsPerFrame);
+    o.fadeLevel = uint8_t(level + 1);
+    return float(level) / float(kFadeLevels);
+}
+
 void AddFar(StaticDrawList& drawList, SectorEntry& sector, CStaticObject& o, float distance) {
     if (sector.farCount >= size_t(kMaxFarObjects)) {
         ConsolePrintf("Error: DrawStaticObjects: far_objects_count<MAX_FAR_OBJECTS");
@@ -136,9 +156,8 @@ void AddFar(StaticDrawList& drawList, SectorEntry& sector, CStaticObject& o, flo
 
 // A near instance: past the band it is only a sprite; inside it the mesh shares its pixels
 // with its sprite (while the sector has room for band sprites); before it the mesh alone.
-void AddNear(const View& view, StaticDrawList& drawList, SectorEntry& sector, StaticObjectType& type,
-             CStaticObject& o, float distance) {
-    const float share = FarShare(distance, SwitchDistance(view, type, o));
+void AddNear(StaticDrawList& drawList, SectorEntry& sector, StaticObjectType& type, CStaticObject& o,
+             float distance, float share) {
     const int level = FadeLevel(share);
     if (level == kFadeLevels) {
         AddFar(drawList, sector, o, distance);
@@ -179,12 +198,11 @@ void CullSector(const View& view, StaticDrawList& drawList, list<CStaticObject>*
         if (h > type->maxDistance) continue;
         if (!drawAll && !SphereInFrustum(view, float(o.x), float(o.y), o.z + type->lift, type->shadowSize))
             continue;
+        const bool seenLately = SeenLately(o);
         TestOcclusion(*type, o);
         if (!o.notHidden) continue;
-        if (IsNear(view, *type, o, h))
-            AddNear(view, drawList, sector, *type, o, h);
-        else
-            AddFar(drawList, sector, o, h);
+        const float share = IsNear(view, *type, o, h) ? FarShare(h, SwitchDistance(view, *type, o)) : 1.0f;
+        AddNear(drawList, sector, *type, o, h, SteppedFarShare(o, share, seenLately));
     }
     drawList.sectors.push_back(sector);
 }
@@ -331,6 +349,7 @@ void CullFunctionalObjects(const View& view, list<CStaticObject*>& objects, bool
         if (!type || !SphereInFrustum(view, float(o.x), float(o.y), o.z + type->lift, type->shadowSize))
             continue;
         bool sunk = false;
+        const bool seenLately = SeenLately(o);
         if (mainPass) {
             sunk = CTerrainDLL::GetAprZ(float(o.x), float(o.y)) - 5.0f > o.z;
             if (sunk)
@@ -341,9 +360,10 @@ void CullFunctionalObjects(const View& view, list<CStaticObject*>& objects, bool
             continue;
         }
         if (!o.notHidden) continue;
-        const float share = FarShare(o.distance, SwitchDistance(view, *type, o));
-        chosen.push_back(
-            {&o, type, share, IsNear(view, *type, o, o.distance) && FadeLevel(share) < kFadeLevels});
+        float share =
+            IsNear(view, *type, o, o.distance) ? FarShare(o.distance, SwitchDistance(view, *type, o)) : 1.0f;
+        if (mainPass) share = SteppedFarShare(o, share, seenLately);
+        chosen.push_back({&o, type, share, FadeLevel(share) < kFadeLevels});
         if (mainPass && !sunk && o.distance < ShadowReach(*type) && type->size < 20.0f)
             AddShadow(&o, "error: shadows_buffer overflow");
     }

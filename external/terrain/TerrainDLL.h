@@ -18,7 +18,8 @@ struct CStaticObject {
     uint8_t type;        // catalogue slot 1 ... 63
     uint8_t lit;         // 0 when the instance stands in the terrain's shade
     uint16_t shadowList; // scratch: display list of its shadow (0 = none yet)
-    uint16_t testFrame;  // scratch: frame of the last occlusion test
+    uint8_t testFrame;   // scratch: frame of the last occlusion test (8-bit counter)
+    uint8_t fadeLevel;   // scratch: 0 = not drawn yet, else 1 + its sprite's share in 16ths
     uint8_t testPhase;   // scratch: toggled every frame
     uint8_t notHidden;   // scratch: 1 when the terrain did not hide it
 };

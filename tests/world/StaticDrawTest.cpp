@@ -206,6 +206,34 @@ TEST_F(StaticDrawTest, DistanceRulesChooseMeshSpriteOrNothing) {
     }
 }
 
+TEST_F(StaticDrawTest, AViewerCrossingTheFadeBandAtOnceStillSeesTheFade) {
+    // A fast flight: from the mesh's side to far beyond its switch (and back) between two
+    // frames. Mesh and sprite are both drawn for a few frames, then only the new form.
+    StaticObjectType& type = LoadBox();
+    for (unsigned int& t : type.spriteTextures) t = unsigned(type.materials[0].texture);
+    list<CStaticObject> objects;
+    objects.Add(Instance(500, 500, 0));
+    objects[0].notHidden = 1;
+    auto frame = [&](float distance) {
+        g_camera.x = 500.0f - distance;
+        g_camera.y = 500.0f;
+        g_camera.z = 0;
+        StaticDrawCount() = StaticDrawCounters{};
+        DrawStaticObjects(CameraView(), &objects, &objects, 200.0f, 1);
+        return StaticDrawCount().triangles; // 12: mesh, 2: sprite, 14: both
+    };
+    EXPECT_EQ(frame(70), 12);
+    const int both[] = {frame(120), frame(120), frame(120)};
+    for (int t : both) EXPECT_EQ(t, 14);
+    int frames = 3;
+    while (frame(120) != 2 && frames < 20) ++frames;
+    EXPECT_LE(frames, 10) << "the sprite alone within a few frames";
+    EXPECT_EQ(frame(70), 14) << "and back: the mesh returns through the fade";
+    // An instance not drawn lately takes its distance's form at once.
+    objects[0].fadeLevel = 0;
+    EXPECT_EQ(frame(120), 2);
+}
+
 TEST_F(StaticDrawTest, FarListOverflowIsReportedOncePerExcessObject) {
     StaticObjectType& type = LoadBox();
     for (unsigned int& t : type.spriteTextures) t = unsigned(type.materials[0].texture);
