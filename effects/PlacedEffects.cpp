@@ -12,6 +12,7 @@
 #include "foundation/RunValues.h"
 #include "platform/fs/Fs.h"
 #include "platform/gl/Gl.h"
+#include "render/DistanceFade.h"
 #include "render/Frustum.h"
 #include "textures/FileBytes.h"
 
@@ -212,8 +213,12 @@ bool SetPlacedEffectProperties(int x, int y, float size, float height, int mode)
     return true;
 }
 
+static float PlacedEffectRange(const PlacedEffect& e) {
+    return e.size * 32.0f;
+}
+
 bool PlacedEffectInRange(const PlacedEffect& e, float viewerX, float viewerY) {
-    return std::hypot(float(e.x) - viewerX, float(e.y) - viewerY) <= e.size * 32.0f;
+    return std::hypot(float(e.x) - viewerX, float(e.y) - viewerY) <= PlacedEffectRange(e);
 }
 
 bool DrawPlacedEffects(const View& view) {
@@ -243,7 +248,13 @@ bool DrawPlacedEffects(const View& view) {
             }
             ++particles;
             e.timer += g_frameClock.timeFactor;
+            // Towards the end of its range the fire or geyser thins out through the screen door
+            // instead of vanishing (or standing there whole) from one frame to the next.
+            const float share =
+                FarShare(std::hypot(float(e.x) - c.x, float(e.y) - c.y), PlacedEffectRange(e));
+            const bool faded = FadeOn(share, false);
             DrawPlacedParticles(view, e.x, e.y, e.type, base, e.size, e.timer, g_frameClock.timeFactor);
+            if (faded) FadeOff();
         }
     }
     if (heldBack > 0 && !s_pe.capLogged) {

@@ -280,4 +280,43 @@ TEST_F(PlacedEffectsFrame, ManySwarmsAndFiresInViewKeepTheFrameBounded) {
     ReleaseButterflies();
 }
 
+// A fire seen the same size from every distance (a parallel projection along +x): towards the
+// end of its range it gives up its pixels through the screen door instead of going in one
+// frame.
+TEST_F(PlacedEffectsFrame, AFireThinsOutOverTheLastPartOfItsRange) {
+    auto light = [](float distance) {
+        RemoveAllPlacedEffects();
+        ReleasePlacedParticles(); // each run starts the same particles
+        AddPlacedEffectsInOrder({{500, 500, kPlacedEffectFire, 0, 0, 1, 0}}); // range 32
+        View view;                                                            // no planes: in view
+        view.x = 500 - distance, view.y = 500, view.z = 3;
+        view.forward = {1, 0, 0};
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-4, 4, -1, 7, 0.1, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(view.x, view.y, view.z, 500, 500, 3, 0, 0, 1);
+        DrawPlacedEffects(view);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        double sum = 0;
+        for (uint8_t v : ReadPixels(0, 0, kWidth, kHeight)) sum += v;
+        return sum;
+    };
+    const double full = light(20);
+    ASSERT_GT(full, 1000.0) << "the fire shows";
+    EXPECT_NEAR(light(27), full, 1e-6 * full) << "before the band: whole";
+    const double half = light(30), end = light(31.9f);
+    EXPECT_GT(half, 0.3 * full);
+    EXPECT_LT(half, 0.7 * full);
+    EXPECT_LT(end, 0.1 * full) << "all but gone just before the end of its range";
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_STIPPLE));
+    RemoveAllPlacedEffects();
+    ReleasePlacedParticles();
+}
+
 } // namespace
