@@ -173,7 +173,8 @@ void DrawAmbientButterflies(const View& view) {
     if (f.count == 0 || g_rain || !ButterfliesInReach(view)) return;
     if (!BeginButterflies()) return;
     for (int i = 0; i < f.count; ++i) {
-        if (f.z[i] >= g_waterLevel + 12.0f || NearFunctionalObject(f.x[i], f.y[i])) continue;
+        if (f.z[i] >= g_waterLevel + 12.0f || f.scale[i] <= 0.0f || NearFunctionalObject(f.x[i], f.y[i]))
+            continue;
         Emit(f, i);
     }
     FlushVertices();
@@ -193,6 +194,7 @@ void UpdateAmbientButterflies(const View& view) {
     StepFlight(f, dt, -0.25f, g_waterLevel);
     MoveForward(f, dt);
     for (int i = 0; i < f.count; ++i) f.z[i] = GroundOrWater(f.x[i], f.y[i]) + f.height[i];
+    GiveWayToViewer(f, view.x, view.y, view.z, dt);
 }
 
 void SetupSwarm(int x, int y, int z, float size) {
@@ -228,6 +230,7 @@ void UpdateSwarm(const View& view) {
     } else {
         StepSwarmFigure(f, dt);
     }
+    GiveWayToViewer(f, view.x, view.y, view.z, dt);
 }
 
 void DrawSwarm(const View& view) {
@@ -236,7 +239,8 @@ void DrawSwarm(const View& view) {
     if (f.count == 0 || st.cx == 0 || st.cy == 0 || !ButterfliesInReach(view)) return;
     g_frameClock.polygons += kSwarmButterflies * 4;
     if (!BeginButterflies()) return;
-    for (int i = 0; i < f.count; ++i) Emit(f, i);
+    for (int i = 0; i < f.count; ++i)
+        if (f.scale[i] > 0.0f) Emit(f, i);
     FlushVertices();
     EndButterflies();
 }

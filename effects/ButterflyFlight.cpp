@@ -12,6 +12,7 @@ void Resize(ButterflyFlock& f, int n) {
     for (std::vector<float>* a : {&f.x, &f.y, &f.z, &f.wing, &f.heading, &f.turn, &f.height, &f.climb,
                                   &f.speed, &f.size, &f.u, &f.v, &f.flap, &f.tx, &f.ty, &f.tz, &f.ground})
         a->assign(size_t(n), 0.0f);
+    f.scale.assign(size_t(n), 1.0f);
     f.count = n;
 }
 
@@ -113,7 +114,7 @@ void MoveForward(ButterflyFlock& f, float dt) {
 
 void ButterflyGeometry(const ButterflyFlock& f, int i, float shade, ButterflyVertex out[kButterflyVertices]) {
     const float a = f.wing[i];
-    const float w = f.size[i] * 0.175f;
+    const float w = f.size[i] * 0.175f * f.scale[i];
     const float ca = std::cos(a) * w, sa = std::sin(a) * w;
     const float k = f.height[i] < 0.1f ? 0.0f : -sa / 3.0f;
     const float local[kButterflyVertices][3] = {{-ca, -w, sa}, {-ca, w, sa}, {0, -w, k},
@@ -177,6 +178,28 @@ void StepSwarmFigure(ButterflyFlock& f, float dt) {
         f.z[i] += (f.tz[i] - f.z[i]) * pull;
     }
     FlapWings(f, dt);
+}
+
+void GiveWayToViewer(ButterflyFlock& f, float ex, float ey, float ez, float dt) {
+    const float push = std::min(dt * 0.2f, 1.0f);
+    for (int i = 0; i < f.count; ++i) {
+        const float dx = f.x[i] - ex, dy = f.y[i] - ey, dz = f.z[i] - ez;
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 >= kShyRadius * kShyRadius) {
+            f.scale[i] = 1.0f;
+            continue;
+        }
+        const float d = std::sqrt(d2), flat = std::sqrt(dx * dx + dy * dy);
+        if (flat > 1e-3f) {
+            // Off along the ground, and the heading turned to fly on the same way.
+            const float away = (kShyRadius - d) * push / flat;
+            f.x[i] += dx * away;
+            f.y[i] += dy * away;
+            f.heading[i] = std::atan2(dy, dx) * kRadToDeg + 90.0f;
+        }
+        const float t = std::clamp((d - kGoneRadius) / (kFullSizeRadius - kGoneRadius), 0.0f, 1.0f);
+        f.scale[i] = t * t * (3.0f - 2.0f * t);
+    }
 }
 
 float WrapIntoBox(float value, float centre, float half) {

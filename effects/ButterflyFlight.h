@@ -23,6 +23,7 @@ struct ButterflyFlock {
     std::vector<float> flap;       // 1 while the wings open, 0 while they close
     std::vector<float> tx, ty, tz; // figure targets (swarm only)
     std::vector<float> ground;     // ground height under each one, filled by the caller per frame
+    std::vector<float> scale;      // drawn size: 1, less near the viewer (GiveWayToViewer)
     bool parity = false;           // alternate frames steer turn or climb
     uint32_t frame = 0;            // feeds the per-frame random numbers
 };
@@ -50,6 +51,12 @@ void StepSwarmCloud(ButterflyFlock& flock, float cx, float cy, float cz, float d
 // The swarm forming a figure: 2.5 % of the way to each target per frame step, wings flapping.
 void StepSwarmFigure(ButterflyFlock& flock, float dt);
 
+// Around the viewer: inside kShyRadius a butterfly turns away from the eye and is pushed off
+// (horizontally, the ground keeps its height); nearer than kFullSizeRadius it is drawn smaller,
+// down to nothing at kGoneRadius, so that none sweeps across the lens as the camera passes.
+constexpr float kShyRadius = 5.0f, kFullSizeRadius = 4.0f, kGoneRadius = 1.5f;
+void GiveWayToViewer(ButterflyFlock& flock, float ex, float ey, float ez, float dt);
+
 // value moved by whole steps of 2 x half into centre +- half.
 float WrapIntoBox(float value, float centre, float half);
 
@@ -64,7 +71,8 @@ constexpr int kButterflyVertices = 6; // one strip of four triangles
 constexpr int kButterflyIndices = 12;
 
 // The six wing vertices of butterfly i, in world space (translated, turned by the heading about
-// z and tilted by -10 degrees about x), with the shade s (0 .. 1) and opacity 0.8.
+// z and tilted by -10 degrees about x), with the shade s (0 .. 1) and opacity 0.8; the wings are
+// scaled by the butterfly's drawn size (callers skip those of size 0).
 void ButterflyGeometry(const ButterflyFlock& flock, int i, float shade,
                        ButterflyVertex out[kButterflyVertices]);
 // Triangle indices for `count` butterflies laid out one after another (12 per butterfly).

@@ -242,6 +242,55 @@ TEST(ButterflyGeometry, WingsSpanTheSizeAroundThePosition) {
     EXPECT_EQ(*std::max_element(idx.begin(), idx.end()), 11);
 }
 
+// The camera flying straight through a cloud of butterflies: none is drawn at the lens and none
+// looks larger than a full-sized one at kFullSizeRadius; a viewer who stays gets room around him.
+TEST(ButterflyFlight, ButterfliesGiveWayToTheViewerAndNoneSweepsAcrossTheLens) {
+    ButterflyFlock f;
+    CreateFlock(f, 2000, 100, 100, 4);
+    for (int i = 0; i < f.count; ++i) f.z[i] = 20.0f + 4.0f * FlightRandom(uint32_t(i), 77);
+    float nearest = 1e9f;
+    for (int step = 0; step < 120; ++step) {
+        const float ex = 40.0f + step * 1.0f, ey = 100.0f, ez = 22.0f;
+        GiveWayToViewer(f, ex, ey, ez, 1.0f);
+        for (int i = 0; i < f.count; ++i) {
+            const float d = std::hypot(f.x[i] - ex, f.y[i] - ey, f.z[i] - ez);
+            nearest = std::min(nearest, d);
+            ASSERT_GE(f.scale[i], 0.0f);
+            ASSERT_LE(f.scale[i], 1.0f);
+            if (d <= kGoneRadius) {
+                ASSERT_EQ(f.scale[i], 0.0f) << i;
+            }
+            if (d >= kShyRadius) {
+                ASSERT_EQ(f.scale[i], 1.0f) << i;
+            }
+            ASSERT_LE(f.scale[i] / d, 1.0f / kFullSizeRadius + 1e-4f) << i << " at " << d;
+        }
+    }
+    EXPECT_LT(nearest, 0.5f * (kGoneRadius + kFullSizeRadius)) << "the path ran through the cloud";
+    // Standing still: they are pushed out to the edge of the shy radius and turned away.
+    const float ex = 100, ey = 100, ez = 22;
+    std::vector<bool> wasNear(size_t(f.count));
+    for (int i = 0; i < f.count; ++i)
+        wasNear[size_t(i)] = std::hypot(f.x[i] - ex, f.y[i] - ey, f.z[i] - ez) < kShyRadius;
+    EXPECT_GT(std::count(wasNear.begin(), wasNear.end(), true), 10);
+    for (int step = 0; step < 60; ++step) GiveWayToViewer(f, ex, ey, ez, 1.0f);
+    for (int i = 0; i < f.count; ++i) {
+        const float dx = f.x[i] - ex, dy = f.y[i] - ey;
+        const float flat = std::hypot(dx, dy);
+        EXPECT_GT(std::hypot(flat, f.z[i] - ez), kShyRadius - 0.05f) << i;
+        if (wasNear[size_t(i)]) {
+            // Heading h flies along (cos(h - 90), sin(h - 90)): away from the eye.
+            const float a = (f.heading[i] - 90.0f) * 3.14159265f / 180.0f;
+            EXPECT_GT(std::cos(a) * dx + std::sin(a) * dy, 0.99f * flat) << i;
+        }
+    }
+    // The drawn size scales the wings.
+    f.scale[0] = 0.5f, f.size[0] = 2, f.wing[0] = 0, f.heading[0] = 90, f.x[0] = 10, f.y[0] = 20;
+    ButterflyVertex v[kButterflyVertices];
+    ButterflyGeometry(f, 0, 1.0f, v);
+    EXPECT_NEAR(v[4].y - v[0].y, 0.35f, 1e-4);
+}
+
 TEST(Rain, DropsWrapIntoTheBoxAroundTheCentre) {
     const float cases[][3] = {{0, 0, 0}, {16.5f, 0, -15.5f}, {-17, 0, 15}, {100, 50, 36}, {50, 50, 50}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(WrapRainCoordinate(c[0], c[1]), c[2]) << c[0];

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <vector>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -343,52 +345,211 @@ void RainDrop(Image* rgb, Image* alpha) {
         }
 }
 
-float EllipseInside(float x, float y, float cx, float cy, float rx, float ry, float angle) {
-    float c = std::cos(angle), s = std::sin(angle);
-    float lx = ((x - cx) * c + (y - cy) * s) / rx, ly = (-(x - cx) * s + (y - cy) * c) / ry;
+// A closed outline, smoothed by corner cutting, with its signed distance (negative inside).
+struct Outline {
+    std::vector<float> x, y;
+
+    Outline(std::initializer_list<float> points, int rounds) {
+        for (auto p = points.begin(); p != points.end(); p += 2) x.push_back(p[0]), y.push_back(p[1]);
+        for (int r = 0; r < rounds; ++r) {
+            std::vector<float> nx, ny;
+            for (size_t i = 0; i < x.size(); ++i) {
+                size_t j = (i + 1) % x.size();
+                nx.push_back(0.75f * x[i] + 0.25f * x[j]), ny.push_back(0.75f * y[i] + 0.25f * y[j]);
+                nx.push_back(0.25f * x[i] + 0.75f * x[j]), ny.push_back(0.25f * y[i] + 0.75f * y[j]);
+            }
+            x.swap(nx), y.swap(ny);
+        }
+    }
+    float Distance(float px, float py) const {
+        float d = 1e9f;
+        bool inside = false;
+        for (size_t i = 0, j = x.size() - 1; i < x.size(); j = i++) {
+            d = std::min(d, SegmentDistance(px, py, x[j], y[j], x[i], y[i]));
+            if ((y[i] > py) != (y[j] > py) && px < (x[j] - x[i]) * (py - y[i]) / (y[j] - y[i]) + x[i])
+                inside = !inside;
+        }
+        return inside ? -d : d;
+    }
+};
+
+float Ellipse(float x, float y, float cx, float cy, float rx, float ry) {
+    float lx = (x - cx) / rx, ly = (y - cy) / ry;
     return std::sqrt(lx * lx + ly * ly); // below 1 inside
 }
 
-// 4 x 4 butterflies seen from above, head up, body on the cell's middle column.
-void Butterflies(Image* rgb, Image* alpha, uint32_t seed) {
-    const int n = 256, cell = 64;
-    *rgb = Image(n, n, 3);
-    *alpha = Image(n, n, 1);
-    static const Rgb kWings[8][2] = {
-        {{0.98f, 0.55f, 0.10f}, {0.10f, 0.05f, 0.02f}}, {{0.25f, 0.55f, 0.98f}, {0.05f, 0.08f, 0.20f}},
-        {{0.98f, 0.90f, 0.30f}, {0.25f, 0.15f, 0.05f}}, {{0.95f, 0.95f, 0.92f}, {0.30f, 0.30f, 0.35f}},
-        {{0.90f, 0.25f, 0.35f}, {0.15f, 0.03f, 0.08f}}, {{0.55f, 0.90f, 0.45f}, {0.08f, 0.18f, 0.06f}},
-        {{0.75f, 0.45f, 0.95f}, {0.12f, 0.05f, 0.20f}}, {{0.98f, 0.70f, 0.55f}, {0.30f, 0.10f, 0.08f}}};
-    for (int k = 0; k < 16; ++k) {
-        int ox = (k % 4) * cell, oy = (k / 4) * cell;
-        Rgb base = kWings[(k + int(seed % 8u)) % 8][0], edge = kWings[(k + int(seed % 8u)) % 8][1];
-        float spread = 0.35f + 0.1f * (k % 3);
-        for (int y = 0; y < cell; ++y)
-            for (int x = 0; x < cell; ++x) {
-                float px = x + 0.5f, py = y + 0.5f, sx = std::fabs(px - 32.0f);
-                float fore = EllipseInside(sx, py, 14.0f, 22.0f, 13.5f, 9.5f, -spread);
-                float hind = EllipseInside(sx, py, 11.0f, 40.0f, 9.5f, 11.0f, 0.3f);
-                float body = EllipseInside(px, py, 32.0f, 31.0f, 2.2f, 15.0f, 0.0f);
-                float wing = std::min(fore, hind);
-                float inWing = Clamp01((1.0f - wing) * 12.0f), inBody = Clamp01((1.0f - body) * 4.0f);
-                Rgb c = Mix(base, edge, SmoothStep(0.72f, 0.95f, wing));
-                float spot = EllipseInside(sx, py, 20.0f, 17.0f, 2.6f, 2.6f, 0.0f);
-                c = Mix(c, {1.0f, 1.0f, 0.95f}, Clamp01((1.0f - spot) * 4.0f));
-                float vein = std::fabs(std::sin(std::atan2(py - 31.0f, sx) * 5.0f));
-                c = Mix(c, edge, (1.0f - SmoothStep(0.0f, 0.12f, vein)) * 0.5f * inWing);
-                c = Mix(c, {0.08f, 0.06f, 0.05f}, inBody);
-                float a = std::max(inWing, inBody);
-                // Antennae.
-                float ant = std::min(SegmentDistance(px, py, 31.0f, 17.0f, 27.0f, 8.0f),
-                                     SegmentDistance(px, py, 33.0f, 17.0f, 37.0f, 8.0f));
-                float inAnt = EdgeCoverage(ant - 0.6f);
-                c = Mix(c, {0.08f, 0.06f, 0.05f}, inAnt);
-                a = std::max(a, inAnt);
-                if (x < 2 || y < 2 || x >= cell - 2 || y >= cell - 2) a = 0.0f; // mipmap margin
-                PutRgb(*rgb, ox + x, oy + y, a > 0.0f ? c : Rgb{0, 0, 0});
-                alpha->At(ox + x, oy + y) = a;
-            }
+// Soft inside-ness of a disc of radius r at distance d, with an edge of width e.
+float Disc(float d, float r, float e) {
+    return 1.0f - SmoothStep(r - e, r + e, d);
+}
+
+// What a wing pattern sees of a point of the right half: the position (sx out from the body,
+// y from head -1 to tail +1), the distance in from each wing's edge, and the vein lines.
+struct WingPoint {
+    float sx, y;
+    bool fore;    // on the forewing (otherwise the hindwing)
+    float edge;   // distance in from the outline of the wing it is on
+    float vein;   // 1 on a vein, 0 between
+    float radial; // distance from the wing's root
+};
+
+// The eight kinds of the swarm, each a palette and a pattern. A viewer tells a butterfly from a
+// fleck by its two-lobed outline, the dark body and the contrast of margin and spots, so every
+// kind has a dark frame or bold marks; most are warm (one migrating crowd), a few stand out.
+Rgb WingColour(int kind, const WingPoint& w) {
+    const Rgb black{0.05f, 0.04f, 0.035f}, white{0.97f, 0.96f, 0.92f};
+    const float margin = 1.0f - SmoothStep(0.07f, 0.10f, w.edge);
+    // A row of spots just inside the outer margin, spaced along the wing's edge.
+    const float along = std::atan2(w.y + 0.1f, w.sx) * 9.0f;
+    const float spotRow = (1.0f - SmoothStep(0.2f, 0.45f, std::fabs(std::sin(along)))) *
+                          (1.0f - SmoothStep(0.0f, 0.025f, std::fabs(w.edge - 0.045f)));
+    Rgb c{};
+    switch (kind) {
+    case 0: { // monarch: orange, heavy black veins and margin with white dots
+        c = Mix({0.98f, 0.52f, 0.06f}, {0.85f, 0.36f, 0.03f}, w.radial * 0.6f);
+        c = Mix(c, black, std::max(w.vein, margin));
+        if (w.fore) c = Mix(c, black, SmoothStep(-0.58f, -0.5f, -w.y) * SmoothStep(0.55f, 0.7f, w.sx));
+        c = Mix(c, white, spotRow * 0.9f);
+        break;
     }
+    case 1: { // tiger swallowtail: pale yellow with black bars, black margin with yellow crescents
+        c = {0.98f, 0.88f, 0.38f};
+        float bars =
+            w.fore ? 1.0f - SmoothStep(0.25f, 0.4f, std::fabs(std::sin((w.sx * 0.8f - w.y) * 6.5f))) : 0;
+        c = Mix(c, black, std::max(bars * 0.95f, margin));
+        c = Mix(c, black, (1.0f - SmoothStep(0.1f, 0.14f, w.edge)) * 0.9f);
+        c = Mix(c, {0.98f, 0.85f, 0.35f}, spotRow);
+        if (!w.fore) {
+            c = Mix(c, {0.25f, 0.45f, 0.95f}, Disc(Ellipse(w.sx, w.y, 0.3f, 0.6f, 1, 1), 0.07f, 0.02f));
+            c = Mix(c, {0.95f, 0.45f, 0.10f}, Disc(Ellipse(w.sx, w.y, 0.16f, 0.7f, 1, 1), 0.06f, 0.02f));
+        }
+        break;
+    }
+    case 2: { // morpho: shining blue, a broad black frame, white spots in it
+        c = Mix({0.35f, 0.75f, 1.0f}, {0.08f, 0.30f, 0.85f}, Clamp01(w.radial * 0.9f));
+        float frame = 1.0f - SmoothStep(0.15f, 0.2f, w.edge);
+        c = Mix(c, black, frame);
+        c = Mix(c, white, spotRow * frame * 0.9f);
+        break;
+    }
+    case 3: { // cabbage white: cream, black wing tips and a black spot
+        c = Mix(white, {0.86f, 0.88f, 0.78f}, Clamp01(1.0f - w.radial * 1.5f));
+        if (w.fore) {
+            c = Mix(c, {0.12f, 0.12f, 0.12f}, SmoothStep(0.5f, 0.62f, w.sx - 0.5f * w.y - 0.35f) * 0.95f);
+            c = Mix(c, black, Disc(Ellipse(w.sx, w.y, 0.55f, -0.35f, 1, 1), 0.07f, 0.02f));
+        }
+        c = Mix(c, {0.55f, 0.55f, 0.50f}, w.vein * 0.3f);
+        break;
+    }
+    case 4: { // red admiral: near black, an orange-red band and white spots at the tip
+        c = {0.10f, 0.07f, 0.06f};
+        if (w.fore) {
+            float band = 1.0f - SmoothStep(0.08f, 0.13f, std::fabs(w.sx * 0.7f + w.y * 1.0f + 0.05f));
+            c = Mix(c, {0.95f, 0.30f, 0.10f}, band);
+            c = Mix(c, white, Disc(Ellipse(w.sx, w.y, 0.72f, -0.62f, 1.6f, 1), 0.08f, 0.02f));
+            c = Mix(c, white, Disc(Ellipse(w.sx, w.y, 0.55f, -0.72f, 1, 1), 0.05f, 0.02f));
+        } else {
+            c = Mix(c, {0.95f, 0.30f, 0.10f},
+                    SmoothStep(0.16f, 0.1f, w.edge) * SmoothStep(0.02f, 0.05f, w.edge));
+        }
+        break;
+    }
+    case 5: { // fritillary: tawny orange chequered with black, black tip with white spots
+        c = {0.92f, 0.56f, 0.22f};
+        float cheq = (1.0f - SmoothStep(0.15f, 0.35f, std::fabs(std::sin(w.radial * 14.0f)))) *
+                     (1.0f - SmoothStep(0.2f, 0.5f, std::fabs(std::sin(along * 1.3f))));
+        c = Mix(c, black, std::max(cheq * 0.9f, std::max(margin, w.vein * 0.6f)));
+        if (w.fore) c = Mix(c, black, SmoothStep(0.62f, 0.75f, w.sx - 0.4f * w.y - 0.3f));
+        c = Mix(c, white, spotRow * 0.8f);
+        break;
+    }
+    case 6: { // brimstone: lemon yellow, an orange dot on each wing, thin brown edge
+        c = Mix({0.98f, 0.95f, 0.40f}, {0.80f, 0.88f, 0.30f}, Clamp01(1.0f - w.radial * 1.4f));
+        c = Mix(c, {0.45f, 0.30f, 0.12f}, 1.0f - SmoothStep(0.025f, 0.045f, w.edge));
+        c = Mix(c, {0.95f, 0.50f, 0.10f},
+                Disc(Ellipse(w.sx, w.y, w.fore ? 0.48f : 0.42f, w.fore ? -0.3f : 0.3f, 1, 1), 0.06f, 0.02f));
+        c = Mix(c, {0.70f, 0.70f, 0.30f}, w.vein * 0.35f);
+        break;
+    }
+    default: { // peacock: rust red with a great eyespot on every wing
+        c = Mix({0.78f, 0.20f, 0.10f}, {0.45f, 0.10f, 0.06f}, Clamp01(1.0f - w.radial * 1.6f));
+        c = Mix(c, {0.20f, 0.10f, 0.07f}, margin);
+        float ex = w.fore ? 0.68f : 0.48f, ey = w.fore ? -0.52f : 0.42f, r = w.fore ? 0.2f : 0.17f;
+        float d = Ellipse(w.sx, w.y, ex, ey, 1, 1);
+        c = Mix(c, {0.96f, 0.85f, 0.45f}, Disc(d, r, 0.02f));
+        c = Mix(c, {0.10f, 0.12f, 0.30f}, Disc(d, r * 0.72f, 0.02f));
+        c = Mix(c, {0.35f, 0.55f, 0.95f}, Disc(d, r * 0.45f, 0.02f));
+        c = Mix(c, black, Disc(d, r * 0.2f, 0.015f));
+        break;
+    }
+    }
+    // Darker, hairy scales near the body.
+    return Mix(c, Mix(c, {0.12f, 0.09f, 0.07f}, 0.7f), 1.0f - SmoothStep(0.0f, 0.22f, w.radial));
+}
+
+// 4 x 4 butterflies seen from above, head up, body on the cell's middle column (the fold of the
+// program's wing strip); the first two rows are the eight kinds the butterflies use, the lower
+// two the same kinds again. Drawn four times finer and averaged, for clean edges.
+void Butterflies(Image* rgb, Image* alpha, uint32_t seed) {
+    const int fine = 4, n = 256 * fine, cell = 64 * fine;
+    // The right half in cell units (x out from the body 0 .. 1, y head -1 .. tail +1).
+    static const Outline kFore({0.05f, -0.34f, 0.30f, -0.62f, 0.62f, -0.84f, 0.86f, -0.90f, 0.93f, -0.78f,
+                                0.90f, -0.42f, 0.80f, -0.12f, 0.60f, 0.00f,  0.30f, -0.02f, 0.05f, -0.08f},
+                               3);
+    static const Outline kHind({0.05f, -0.10f, 0.40f, -0.10f, 0.70f, 0.02f, 0.84f, 0.24f, 0.80f, 0.48f,
+                                0.62f, 0.68f,  0.40f, 0.76f,  0.22f, 0.70f, 0.08f, 0.45f, 0.04f, 0.15f},
+                               3);
+    // Swallowtails carry a tail on the hindwing.
+    static const Outline kTail({0.34f, 0.66f, 0.44f, 0.70f, 0.40f, 0.92f, 0.34f, 0.95f, 0.30f, 0.72f}, 2);
+    Image big(n, n, 3), cover(n, n, 1);
+    const float unit = float(cell) * 0.5f; // pixels per cell unit
+    ParallelFor(n, [&](int py) {
+        for (int px = 0; px < n; ++px) {
+            const int k = (py / cell) * 4 + px / cell, kind = (k + int(seed % 8u)) % 8;
+            const float x = (float(px % cell) + 0.5f) / unit - 1.0f,
+                        y = (float(py % cell) + 0.5f) / unit - 1.0f;
+            const float sx = std::fabs(x);
+            const float fore = kFore.Distance(sx, y);
+            float hind = kHind.Distance(sx, y);
+            if (kind == 1) hind = std::min(hind, kTail.Distance(sx, y));
+            const bool onFore = fore < 0.0f || (fore < hind && hind > 0.0f);
+            const float inside = std::min(fore, hind);
+            WingPoint w{sx, y, onFore, -(onFore ? fore : hind), 0, 0};
+            const float rootY = onFore ? -0.2f : -0.05f;
+            w.radial = std::hypot(sx, (y - rootY) * 0.8f);
+            // Veins fan out from the root; the forewing's cell closes with a cross vein.
+            const float fan = std::atan2(y - rootY, sx) * (onFore ? 4.5f : 4.0f);
+            const float veinWidth = 0.012f + 0.02f * w.radial;
+            w.vein = (1.0f - SmoothStep(0.0f, veinWidth * 3.0f, std::fabs(std::sin(fan)) * w.radial)) *
+                     SmoothStep(0.12f, 0.2f, w.radial);
+            Rgb c = WingColour(kind, w);
+            float a = Clamp01(-inside * unit / 1.5f + 0.5f);
+            // The body: head, furry thorax, tapering abdomen, clubbed antennae.
+            const float body =
+                std::min({Ellipse(x, y, 0, -0.46f, 0.07f, 0.07f), Ellipse(x, y, 0, -0.24f, 0.085f, 0.17f),
+                          Ellipse(x, y, 0, 0.22f, 0.055f, 0.34f)});
+            const float inBody = Clamp01((1.0f - body) * 6.0f);
+            const Rgb fur = Mix({0.10f, 0.08f, 0.06f}, {0.30f, 0.24f, 0.16f},
+                                Clamp01(0.5f + 0.5f * std::sin(y * 40.0f)) * 0.6f * (y > 0 ? 1.0f : 0.4f));
+            c = Mix(c, fur, inBody);
+            float ant = std::min(SegmentDistance(sx, y, 0.03f, -0.5f, 0.24f, -0.94f),
+                                 std::hypot(sx - 0.245f, y + 0.95f) - 0.035f);
+            const float inAnt = Clamp01(-(ant - 0.018f) * unit + 0.5f);
+            c = Mix(c, {0.06f, 0.05f, 0.04f}, inAnt);
+            a = std::max({a, inBody, inAnt});
+            // A margin of empty pixels keeps the mipmaps from bleeding between cells.
+            const int cx = px % cell, cy = py % cell;
+            if (cx < 2 * fine || cy < 2 * fine || cx >= cell - 2 * fine || cy >= cell - 2 * fine) a = 0.0f;
+            // Outside the wings the colour is the wing's own, a little darker: a far mipmap then shows
+            // the butterfly's colour, not a black fleck.
+            if (a <= 0.0f)
+                c = Mix(WingColour(kind, WingPoint{0.5f, -0.3f, true, 0.3f, 0, 0.5f}), {0, 0, 0}, 0.25f);
+            PutRgb(big, px, py, c);
+            cover.At(px, py) = a;
+        }
+    });
+    *rgb = Downsample(big, fine);
+    *alpha = Downsample(cover, fine);
 }
 
 // A 32-bit Windows bitmap (BGRA rows bottom first), which the window layer hands to SDL.
