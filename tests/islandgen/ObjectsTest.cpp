@@ -179,6 +179,25 @@ TEST_F(ObjectFiles, EveryModelReadsBackWithinItsBudgetWithTexturesAndOutwardFace
     }
 }
 
+// The plants' cut-out cards come with an opacity image: a card with an alpha image is blended
+// without the alpha test, and the far sprite rendered of it keeps the whole card, a dark box.
+TEST_F(ObjectFiles, PlantCardsAreCutOutNotBlended) {
+    int cards = 0;
+    for (int i = 1; i <= std::min(catalogue_.used, 27); i++) {
+        if (entries_[i].Disabled()) continue;
+        SCOPED_TRACE(Name(i));
+        CIndexedMesh mesh;
+        ASSERT_TRUE(mesh.LoadQGF(Name(i).c_str(), false));
+        for (int m = 0; m < mesh.materialCount; m++) {
+            const std::string path = mesh.materials[m].texturePath;
+            const std::string stem = path.substr(0, path.size() - 4);
+            EXPECT_FALSE(fs::exists(Disk(".", stem + "alp.jpg"))) << path;
+            cards += fs::exists(Disk(".", stem + "opa.jpg"));
+        }
+    }
+    EXPECT_GT(cards, 10);
+}
+
 TEST_F(ObjectFiles, CatalogueHoldsVegetationThenFunctionalObjectsWithScaledVariants) {
     // Slots 1-27 vegetation, slot 28 the first building; names of the program's model folder.
     // The six buildings and site objects from 28 on (the stream and the lava flow lie among the

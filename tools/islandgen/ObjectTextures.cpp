@@ -387,7 +387,7 @@ bool WriteObjectTextures(const std::string& outDir, uint32_t seed) {
     ok = ok && WritePainted(outDir, m, "bushleaves", "opa",
                             LeafCluster(s + 5, {0.12f, 0.28f, 0.10f}, {0.50f, 0.58f, 0.20f}, 360));
     ok = ok && WritePainted(outDir, m, "needles", "opa", Needles(s + 6));
-    ok = ok && WritePainted(outDir, m, "reeds", "alp",
+    ok = ok && WritePainted(outDir, m, "reeds", "opa",
                             Blades(s + 7, 26, true, {0.22f, 0.30f, 0.10f}, {0.62f, 0.66f, 0.34f}));
     ok = ok && Write(outDir, m + "stone.jpg", Stone(s + 8));
     ok = ok && Write(outDir, m + "thatch.jpg", Thatch(s + 9));
