@@ -66,26 +66,40 @@ void CaveInterior(KitMesh& m, int stone, uint32_t seed) {
     for (int i = 0; i < kSectionPoints; i++) m.Tri(rings.back()[i], rings.back()[i + 1], tip, stone);
 }
 
-// Height of the rock lid over the cave at (x, y) from the mouth: the hillside raised a little,
-// and a hood over the part of the tunnel that stands above the hillside.
+// Height of the rock over the cave at (x, y) from the mouth: the hillside itself at the sides
+// and where the tunnel runs deep, a crag at the front that the mouth opens into (about 7 m of
+// rock face in the middle, falling to the hillside at the sides and leaning back into the hill),
+// and everywhere above the roof the tunnel and the chamber need.
 float LidHeight(const IslandShape& orig, const CaveSite& site, float x, float y, uint32_t seed) {
     float ground = GroundAt(orig, float(site.mouthX) + x, float(site.mouthY) + y) - site.floorZ;
     float n = TileNoise(x * 0.5f + 8, y * 0.5f + 8, 16, seed);
-    // A rocky knoll over the chamber, oval and sinking into the hillside at its rim.
-    float ex = x / float(kCaveHalfWidth), ey = (y - 0.5f * kCaveLength) / (0.5f * kCaveLength);
-    float rim = 1 - (ex * ex + ey * ey);
-    float lid = ground - 0.3f + std::max(0.0f, rim) * (1.6f + 0.6f * n);
-    // Over the tunnel and the chamber a dome across x, high enough for the roof they need.
+    float lumps = TileNoise(x * 0.25f + 3, y * 0.25f + 3, 16, seed + 7);
+    float ax = x / float(kCaveHalfWidth);
+    float across = std::max(0.0f, 1 - ax * ax);
     float roof = CaveFloor(y) + 4.4f;
     for (const Station& st : kStations)
         if (std::fabs(st.y - y) < 2.6f) roof = std::max(roof, CaveFloor(st.y) + 3.6f * st.scale + 0.9f);
-    float ax = x / float(kCaveHalfWidth);
-    // Broken up by a coarser noise, so the knoll's back does not read as one flat roof.
-    float lumps = TileNoise(x * 0.25f + 3, y * 0.25f + 3, 16, seed + 7);
-    float dome = ground - 0.3f +
-                 (roof + 0.3f * n + 1.2f * std::max(0.0f, lumps) - ground + 0.3f) *
-                     std::sqrt(std::max(0.0f, 1 - ax * ax));
-    return std::max(lid, dome);
+    float back = 1 - SmoothStep(0.5f, 9.0f, y);
+    float crag = (7.0f + 1.0f * n + 0.9f * lumps) * std::pow(across, 0.6f) * back;
+    float rock = std::max(roof + 0.3f * n + 0.6f * std::max(0.0f, lumps), crag);
+    // Sunk into the hillside at the sides, so no wall of the lid stands out of the slope.
+    return ground - 0.3f + std::max(0.0f, rock - ground + 0.3f) * std::pow(across, 0.35f);
+}
+
+// A polyline resampled to `count` points evenly spaced along its length.
+std::vector<Vector3> Resampled(const std::vector<Vector3>& line, int count) {
+    std::vector<float> at(line.size(), 0);
+    for (size_t i = 1; i < line.size(); i++) at[i] = at[i - 1] + Length(line[i] - line[i - 1]);
+    std::vector<Vector3> out;
+    size_t seg = 0;
+    for (int k = 0; k < count; k++) {
+        float want = at.back() * float(k) / float(count - 1);
+        while (seg + 2 < line.size() && at[seg + 1] < want) seg++;
+        float len = std::max(1e-6f, at[seg + 1] - at[seg]);
+        float t = std::clamp((want - at[seg]) / len, 0.0f, 1.0f);
+        out.push_back(line[seg] + (line[seg + 1] - line[seg]) * t);
+    }
+    return out;
 }
 
 } // namespace
@@ -161,9 +175,10 @@ void CarveCave(IslandShape& s, const CaveSite& site) {
 
 QgfOutModel MakeCave(const IslandShape& orig, const CaveSite& site, uint32_t seed) {
     ModelMaker mk;
-    int stone = mk.Material("stone.jpg");
+    int stone = mk.Material("stone.jpg"), hill = mk.Material(kCaveHillTexture);
+    int wall = mk.Material("cavewall.jpg");
     KitMesh& m = mk.Part(0);
-    CaveInterior(m, stone, seed);
+    CaveInterior(m, wall, seed);
 
     // The lid on a grid over the footprint, with skirts down below the carved ground.
     const int nx = 8, ny = 11;
@@ -174,14 +189,17 @@ QgfOutModel MakeCave(const IslandShape& orig, const CaveSite& site, uint32_t see
     for (int j = 0; j <= ny; j++)
         for (int i = 0; i <= nx; i++) {
             float x = px(i), y = py(j);
-            grid.push_back(
-                m.Vertex(V(x, y, LidHeight(orig, site, x, y, seed + 1)), V(0, 0, 1), x * 0.2f, y * 0.2f));
+            auto h = [&](float hx, float hy) { return LidHeight(orig, site, hx, hy, seed + 1); };
+            Vector3 up =
+                Normalized(V(h(x - 0.5f, y) - h(x + 0.5f, y), h(x, y - 0.5f) - h(x, y + 0.5f), 1.0f));
+            grid.push_back(m.Vertex(V(x, y, h(x, y)), up, (x + kCaveHalfWidth) / (2.0f * kCaveHalfWidth),
+                                    y / float(kCaveLength)));
         }
     for (int j = 0; j < ny; j++)
         for (int i = 0; i < nx; i++) {
             int a = grid[j * (nx + 1) + i], b = grid[j * (nx + 1) + i + 1];
             int c = grid[(j + 1) * (nx + 1) + i + 1], d = grid[(j + 1) * (nx + 1) + i];
-            m.Quad(a, b, c, d, stone);
+            m.Quad(a, b, c, d, hill);
         }
     // Skirts: left, right and back edges of the lid straight down.
     auto edge = [&](Vector3 a, Vector3 b) {
@@ -194,7 +212,9 @@ QgfOutModel MakeCave(const IslandShape& orig, const CaveSite& site, uint32_t see
     }
     for (int i = 0; i < nx; i++) edge(lid(i + 1, ny), lid(i, ny));
 
-    // The facade: from the mouth's ring out to the lid's front edge, zipped between the two.
+    // The rock face: from the mouth's ring out to the lid's front edge, in loops between the
+    // two. The middle loops are recessed and broken by noise above head height, so the face
+    // reads as weathered rock with an overhang over the mouth, not a wall with a door in it.
     std::vector<Vector3> inner, outer;
     inner.push_back(V(kSection[0].x, 0, skirt));
     for (int i : {0, 7, 6, 5, 4, 3, 2, 1}) inner.push_back(V(kSection[i].x, 0, CaveFloor(0) + kSection[i].y));
@@ -202,34 +222,74 @@ QgfOutModel MakeCave(const IslandShape& orig, const CaveSite& site, uint32_t see
     outer.push_back(V(px(0), 0, skirt));
     for (int i = 0; i <= nx; i++) outer.push_back(lid(i, 0));
     outer.push_back(V(px(nx), 0, skirt));
-    auto along = [](const std::vector<Vector3>& l) {
-        std::vector<float> t(l.size(), 0);
-        for (size_t i = 1; i < l.size(); i++) t[i] = t[i - 1] + Length(l[i] - l[i - 1]);
-        for (float& v : t) v /= t.back();
-        return t;
-    };
-    std::vector<float> ti = along(inner), to = along(outer);
-    // Every facade triangle faces out of the hill (-y).
+    const int around = 28, loops = 4;
+    std::vector<Vector3> in = Resampled(inner, around), out = Resampled(outer, around);
+    std::vector<std::vector<Vector3>> face;
+    for (int k = 0; k <= loops; k++) {
+        float t = float(k) / float(loops);
+        std::vector<Vector3> loop;
+        for (int i = 0; i < around; i++) {
+            Vector3 p = in[i] + (out[i] - in[i]) * t;
+            float crag = 0.5f + 0.5f * TileNoise(float(i) * 0.7f + 2, t * 3 + 5, 16, seed + 11);
+            float recess = std::sin(kPi * t) * (0.3f + 1.2f * crag) * SmoothStep(1.5f, 3.5f, p.z);
+            p.y += recess;
+            p.x += std::sin(kPi * t) * 0.4f * TileNoise(float(i) * 0.9f, t * 4, 16, seed + 12);
+            loop.push_back(p);
+        }
+        face.push_back(loop);
+    }
+    // Every face triangle faces out of the hill (-y).
     auto front = [&](Vector3 p, Vector3 q, Vector3 r) {
         if (Cross(q - p, r - p).y > 0) std::swap(q, r);
         FlatTri(m, p, q, r, stone, 0.2f);
     };
-    size_t a = 0, b = 0;
-    while (a + 1 < inner.size() || b + 1 < outer.size()) {
-        bool stepInner = b + 1 >= outer.size() || (a + 1 < inner.size() && ti[a + 1] <= to[b + 1]);
-        if (stepInner) {
-            front(outer[b], inner[a], inner[a + 1]);
-            a++;
-        } else {
-            front(outer[b], outer[b + 1], inner[a]);
-            b++;
+    for (int k = 0; k < loops; k++)
+        for (int i = 0; i + 1 < around; i++) {
+            front(face[k][i], face[k + 1][i], face[k + 1][i + 1]);
+            front(face[k][i], face[k + 1][i + 1], face[k][i + 1]);
         }
-    }
     // Torchlight inside the chamber and at the bend.
     mk.qgf.lights.push_back({-3.0f, 15.0f, CaveFloor(15) + 3.0f, 255, 170, 90, 2.5f, 12.0f});
     mk.qgf.lights.push_back({3.2f, 17.5f, CaveFloor(17) + 2.5f, 255, 150, 70, 2.0f, 10.0f});
-    mk.qgf.lights.push_back({0.0f, 5.0f, CaveFloor(5) + 3.0f, 255, 190, 120, 1.5f, 7.0f});
+    // The tunnel's own glow sits deep enough that the mouth stays dark from outside.
+    mk.qgf.lights.push_back({0.0f, 10.0f, CaveFloor(10) + 3.0f, 255, 190, 120, 1.5f, 6.0f});
     return mk.Finish();
+}
+
+Image CaveHillTexture(const CoverImage& cover, const IslandShape& original, const CaveSite& site,
+                      uint32_t seed) {
+    const int w = 64, h = 128;
+    Image img(w, h, 3);
+    if (cover.side <= 0) return img;
+    const float perUnit = float(cover.side) / float(kTerrainSize);
+    auto coverAt = [&](float x, float y, int c) {
+        float fx = std::clamp(x * perUnit - 0.5f, 0.0f, float(cover.side - 1));
+        float fy = std::clamp(y * perUnit - 0.5f, 0.0f, float(cover.side - 1));
+        int ix = std::min(int(fx), cover.side - 2), iy = std::min(int(fy), cover.side - 2);
+        float tx = fx - float(ix), ty = fy - float(iy);
+        auto at = [&](int px, int py) {
+            return float(cover.rgb[(size_t(py) * cover.side + px) * 3 + c]) / 255.0f;
+        };
+        return (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty) +
+               (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
+    };
+    for (int r = 0; r < h; r++)
+        for (int col = 0; col < w; col++) {
+            // The loader puts the last row at v = 0: row r lies at y = length * (1 - (r + 0.5) / h).
+            float x = -float(kCaveHalfWidth) + 2.0f * kCaveHalfWidth * (float(col) + 0.5f) / float(w);
+            float y = float(kCaveLength) * (1.0f - (float(r) + 0.5f) / float(h));
+            float wx = float(site.mouthX) + x, wy = float(site.mouthY) + y;
+            Rgb ground{coverAt(wx, wy, 0), coverAt(wx, wy, 1), coverAt(wx, wy, 2)};
+            // The cover's own fine grain, which the terrain gets from its detail texture.
+            float grain = TileFbm(x * 1.3f + 40, y * 1.3f + 40, 64, 3, 0.5f, seed + 21);
+            ground = Mix(ground, {ground.r * 0.8f, ground.g * 0.8f, ground.b * 0.8f}, Clamp01(0.5f + grain));
+            float proud =
+                LidHeight(original, site, x, y, seed + 1) - (GroundAt(original, wx, wy) - site.floorZ);
+            float n = TileFbm(x * 0.9f + 7, y * 0.9f + 7, 64, 4, 0.55f, seed + 22);
+            Rgb rock = Mix({0.30f, 0.29f, 0.27f}, {0.55f, 0.53f, 0.49f}, Clamp01(0.5f + 0.8f * n));
+            PutRgb(img, col, r, Mix(ground, rock, SmoothStep(0.2f, 1.2f, proud)));
+        }
+    return img;
 }
 
 FlatSite FindLavaSite(const IslandShape& s) {

@@ -8,6 +8,8 @@
 
 #include "foundation/Math.h"
 
+#include "external/terrain/TerrainFiles.h"
+#include "tools/islandgen/ImageKit.h"
 #include "tools/islandgen/QgfWriter.h"
 #include "tools/islandgen/TerrainShape.h"
 
@@ -35,6 +37,12 @@ float CaveFloor(float y);
 // The cave model in coordinates relative to the mouth floor (x, y from the mouth, z from the
 // entrance floor), fitted to the uncarved ground `original`.
 QgfOutModel MakeCave(const IslandShape& original, const CaveSite& site, uint32_t seed);
+// The lid's texture, beside the cave model: the land cover over the cave's footprint (u across
+// x = -7 ... 7, v along y = 0 ... 22 from the mouth), turning to rock where the lid stands out
+// of the hillside, so that from above the cave shows as a crag in the slope, not a slab.
+constexpr const char* kCaveHillTexture = "cavehill.jpg";
+Image CaveHillTexture(const CoverImage& cover, const IslandShape& original, const CaveSite& site,
+                      uint32_t seed);
 
 struct FlatSite {
     int x = 0, y = 0; // the model's centre

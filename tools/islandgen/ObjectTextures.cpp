@@ -234,6 +234,17 @@ Image Stone(uint32_t s) {
     });
 }
 
+// The cave's inside: dark, damp basalt with a few pale mineral streaks, so the mouth reads as a
+// hole into the hill and the torchlight deep inside as a glow, not a lit room.
+Image CaveWall(uint32_t s) {
+    return Paint(256, 256, [&](float u, float v) {
+        float n = UvFbm(u, v, 6, 6, 5, s);
+        float streak = 1 - SmoothStep(0.0f, 0.05f, std::fabs(UvFbm(u * 0.5f, v, 8, 4, 3, s + 1)));
+        Rgb c = Mix({0.10f, 0.09f, 0.085f}, {0.24f, 0.22f, 0.20f}, Clamp01(0.5f + 0.8f * n));
+        return Mix(c, {0.40f, 0.38f, 0.33f}, streak * 0.4f);
+    });
+}
+
 // Straw in overlapping rows, strands running down the roof (v), tiling.
 Image Thatch(uint32_t s) {
     return Paint(256, 256, [&](float u, float v) {
@@ -390,6 +401,7 @@ bool WriteObjectTextures(const std::string& outDir, uint32_t seed) {
     ok = ok && WritePainted(outDir, m, "reeds", "opa",
                             Blades(s + 7, 26, true, {0.22f, 0.30f, 0.10f}, {0.62f, 0.66f, 0.34f}));
     ok = ok && Write(outDir, m + "stone.jpg", Stone(s + 8));
+    ok = ok && Write(outDir, m + "cavewall.jpg", CaveWall(s + 16));
     ok = ok && Write(outDir, m + "thatch.jpg", Thatch(s + 9));
     ok = ok && Write(outDir, m + "planks.jpg", Planks(s + 10));
     ok = ok && Write(outDir, m + "panels.jpg", Panels(s + 11));

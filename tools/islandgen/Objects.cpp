@@ -179,7 +179,7 @@ ObjectWorld PlanObjects(uint32_t seed) {
 
 std::vector<CoverMaterial> IslandCoverMaterials(uint32_t seed) {
     ObjectWorld w = PlanObjects(seed);
-    return ClassifyCover(w.ground, seed, w.marks);
+    return ClassifyCover(w.uncarved, seed, w.marks);
 }
 
 bool GenerateObjects(const std::string& outDir, uint32_t seed) {
@@ -197,7 +197,11 @@ bool GenerateObjects(const std::string& outDir, uint32_t seed) {
     if (!ok) return false;
 
     // The land cover again, now with leaf litter under the groves and the trodden paths.
-    if (!WriteCoverFiles(outDir, w.ground, seed, w.marks)) return false;
+    CoverImage cover;
+    if (!WriteCoverFiles(outDir, w.uncarved, seed, w.marks, &cover)) return false;
+    // The cave's lid wears the hillside it lies in.
+    const std::string hill = IslandPath(outDir, (std::string("data\\models\\") + kCaveHillTexture).c_str());
+    if (hill.empty() || !WriteJpeg(CaveHillTexture(cover, w.uncarved, w.cave, seed), hill)) return false;
     PlacementFile grid;
     for (const PlacedInstance& p : w.placed)
         grid.objects.push_back({uint16_t(p.x), uint16_t(p.y), uint8_t(p.type), p.dz});

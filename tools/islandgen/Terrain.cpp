@@ -73,10 +73,11 @@ IslandShape IslandGround(uint32_t seed, IslandShape* uncarved, CaveSite* cave) {
 }
 
 bool WriteCoverFiles(const std::string& outDir, const IslandShape& shape, uint32_t seed,
-                     const CoverMarks& marks) {
+                     const CoverMarks& marks, CoverImage* made) {
     std::string data = DataFolder(outDir);
     std::string cover = data + "/" + kCoverFileName;
     const CoverImage coverImage = MakeCoverImage(shape, seed, marks);
+    if (made) *made = coverImage;
     if (!Report(WriteCoverFile(cover.c_str(), coverImage), cover)) return false;
 
     std::string picture = data + "/dialog.jpg";
@@ -88,13 +89,14 @@ bool WriteCoverFiles(const std::string& outDir, const IslandShape& shape, uint32
 
 bool GenerateTerrain(const std::string& outDir, uint32_t seed) {
     std::string data = DataFolder(outDir);
-    IslandShape shape = IslandGround(seed);
+    IslandShape uncarved;
+    IslandShape shape = IslandGround(seed, &uncarved);
     HeightGrid grid = ToHeightGrid(shape);
 
     std::string heights = data + "/" + kHeightFileName;
     if (!Report(WriteHeightFile(heights.c_str(), grid), heights)) return false;
 
-    if (!WriteCoverFiles(outDir, shape, seed, CoverMarks())) return false;
+    if (!WriteCoverFiles(outDir, uncarved, seed, CoverMarks())) return false;
 
     // The static world fills these later; the terrain starts with no objects and no holes.
     std::string placement = data + "/" + kPlacementFileName;

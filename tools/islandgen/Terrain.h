@@ -16,8 +16,10 @@ bool GenerateTerrain(const std::string& outDir, uint32_t seed);
 // The land cover "data\cover.ctc" with what the static world marks on it, and the pictures
 // drawn from it (the settings dialog's and the map preview). The terrain writes it bare; the
 // objects write it again with their groves and paths.
+// `shape` is the uncarved landform: the cave's trench lies under its model and would paint the
+// ground round it as cliffs. `made` (optional) gets the cover image.
 bool WriteCoverFiles(const std::string& outDir, const IslandShape& shape, uint32_t seed,
-                     const CoverMarks& marks);
+                     const CoverMarks& marks, CoverImage* made = nullptr);
 
 // The ground as the program sees it: the landform with the cave's trench carved in, rounded to
 // the stored heights. `uncarved` (optional) gets the landform before carving; `cave` the site.
