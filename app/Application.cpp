@@ -220,7 +220,7 @@ int InitSubsystems() {
                               GenUnsignedNormalMap, GenBumpHILOForAnim);
 
     InstallStaticObjectDrawing();
-    PreloadStaticObjects();
+    PreloadStaticObjects(LoadCreatureKinds);
     LoadGrass();
     LoadPlacedEffects();
 

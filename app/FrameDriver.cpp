@@ -303,6 +303,13 @@ void DrawPasses(const View& view) {
         if (pass.errorLabel) DrainGLErrors(pass.errorLabel);
     }
 }
+
+// What the water reflection shows standing above the water: the functional objects (with the
+// vegetation switch) and the creatures the main view saw last frame.
+void DrawObjectsAboveWater(const View& view) {
+    if (g_switches.bVeget) DrawFunctionalObjects(view, false);
+    DrawCreatures(view, false);
+}
 } // namespace
 
 ViewProjection ComputeViewProjection(float windowAspect, float cameraZ, float waterLevel, float envClock,
@@ -345,7 +352,7 @@ void ProcessAll() {
     ProfileMark("camera", false);
     if (g_camera.pitch < 45.0f && g_camera.z > g_waterLevel && CTerrainDLL::IsWaterVisible()) {
         ProfileMark("srt0", false);
-        RenderWaterReflectionTexture();
+        RenderWaterReflectionTexture(DrawObjectsAboveWater);
         ProfileMark("scn rfl", false);
     }
     RenderAll();

@@ -130,6 +130,12 @@ void SetAngles(Camera& camera, float yaw, float pitch) {
     ViewAxes(yaw, pitch, &camera.forward, &camera.side, &camera.up);
 }
 
+float HeadingOf(float dx, float dy) {
+    float degrees = std::atan2(dy, dx) * kRadToDeg;
+    if (degrees < 0) degrees += 360;
+    return degrees + 90;
+}
+
 void RestoreCamera() {
     ReadCameraKeys(g_camera);
 }

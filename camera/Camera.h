@@ -56,6 +56,8 @@ void SetAngles(Camera& camera, float yaw, float pitch);
 inline void SetAngles(float yaw, float pitch) {
     SetAngles(g_camera, yaw, pitch);
 }
+// Heading in degrees (0..360, plus 90) of a ground direction, as the camera's yaw counts it.
+float HeadingOf(float dx, float dy);
 
 // The five camera keys of engine.ini: read into the main camera (missing keys keep the value) /
 // written with WriteIniFloat.

@@ -257,12 +257,6 @@ int GetPrevPoint(const WaypointPath& path, int i) {
     return 0;
 }
 
-float HeadingOf(float dx, float dy) {
-    float degrees = std::atan2(dy, dx) * kRadToDeg;
-    if (degrees < 0) degrees += 360;
-    return degrees + 90;
-}
-
 Vector3 ProcessKeyPoints(const WaypointPath& path, float t, float* heading, float* pitch, float* roll,
                          int* keyIndex) {
     const int n = path.count;

@@ -58,8 +58,5 @@ float PathLength(const WaypointPath& path, int i, int j);
 // paths at time t (the other camera when k has none).
 void CameraKeyPoints(float t, int k, Camera* moved);
 
-// Heading in degrees (0..360, plus 90) of a ground direction, as the camera uses it.
-float HeadingOf(float dx, float dy);
-
 // Forgets the clock, the backup and the window settings read so far (tests).
 void ResetTimeline();

@@ -38,8 +38,9 @@ int CubeMapFacesDue(CubeMapClient* client, float x, float y, float z, float mini
 // >= height / 2.
 int CubeMapFaceSize(bool lowRes, int windowWidth, int windowHeight);
 
-// The static-object callback of the environment scene (registered by the static world; null
-// leaves the objects out of the cube maps).
+// The static-object callback of the environment scene: installed once at start-up by the static
+// world above this layer (InstallStaticObjectDrawing, world/StaticObjects.cpp); the terrain
+// library calls it per sector while a cube face is drawn. Null leaves the objects out.
 using CubeMapObjectsCallback = StaticObjectsCallback;
 void SetCubeMapObjectsCallback(CubeMapObjectsCallback callback);
 

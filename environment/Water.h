@@ -18,7 +18,8 @@ float WaterSurfaceOpacity(float eyeZ, float waterLevel);
 float CausticsFrame();
 void SetCausticsFrame(float frame);
 
-// The static-object callbacks the reflections use (registered by the static world; null until
-// then, which leaves the objects out of the reflections). first: the reflection-texture pass;
-// second: the mirrored world.
+// The static-object callbacks the reflections use: installed once at start-up by the static
+// world above this layer (InstallStaticObjectDrawing, world/StaticObjects.cpp); the terrain
+// library calls them per sector in view while the reflection texture (first) and the mirrored
+// world (second) are drawn. Null until then, which leaves the objects out of the reflections.
 void SetWaterReflectionCallbacks(StaticObjectsCallbackFn first, StaticObjectsCallbackFn second);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "characters/Creatures.h"
 #include "environment/SkyBox.h"
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
@@ -27,7 +26,6 @@ struct ReflectionState {
     double projection[16] = {};
     StaticObjectsCallbackFn objects = nullptr;
     bool reflectFunctional = false; // reflect_func_obj
-    void (*functionalObjects)(const View&) = nullptr;
 };
 ReflectionState s_refl;
 
@@ -64,7 +62,7 @@ View MirroredView(const Camera& camera, int size) {
 }
 
 // The mirrored view of the sky, the terrain and the vegetation above the water.
-void DrawReflectedScene(const View& c, bool aboveWater) {
+void DrawReflectedScene(const View& c, bool aboveWater, ReflectedObjectsFn drawObjects) {
     LoadView(c);
     // Drawn before the frame's passes, after work that sets its state directly.
     ForgetState();
@@ -80,9 +78,7 @@ void DrawReflectedScene(const View& c, bool aboveWater) {
     if (s_refl.reflectFunctional) {
         ClipAboveWater(GL_CLIP_PLANE1);
         if (s_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE0);
-        if (s_refl.functionalObjects) s_refl.functionalObjects(c);
-        // The creatures the main view saw last frame, those close above the water.
-        DrawCreatures(c, false);
+        if (drawObjects) drawObjects(c);
     }
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_CLIP_PLANE1);
@@ -126,7 +122,7 @@ bool ReflectionDueThisFrame(bool* flag, bool moved) {
     return !(wasOff && !moved);
 }
 
-void RenderWaterReflectionTexture() {
+void RenderWaterReflectionTexture(ReflectedObjectsFn drawObjects) {
     ReflectionState& s = s_refl;
     if (!WaterReflectionRuns()) return;
     ReadReflectionSettings();
@@ -147,7 +143,7 @@ void RenderWaterReflectionTexture() {
     glEnable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    DrawReflectedScene(view, aboveWater);
+    DrawReflectedScene(view, aboveWater, drawObjects);
     for (int i = 0; i < 16; ++i) s.projection[i] = view.projection[i], s.modelview[i] = view.modelview[i];
     glPopMatrix();
     CopyIntoTexture(s.size);
@@ -170,13 +166,8 @@ const double* WaterReflectionProjection() {
 void SetReflectionObjectsCallback(StaticObjectsCallbackFn callback) {
     s_refl.objects = callback;
 }
-void SetReflectedFunctionalObjectsCallback(void (*draw)(const View&)) {
-    s_refl.functionalObjects = draw;
-}
 void ResetWaterReflectionForTest() {
     const StaticObjectsCallbackFn objects = s_refl.objects;
-    void (*functional)(const View&) = s_refl.functionalObjects;
     s_refl = ReflectionState{};
     s_refl.objects = objects;
-    s_refl.functionalObjects = functional;
 }

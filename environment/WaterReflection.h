@@ -6,7 +6,13 @@
 
 using StaticObjectsCallbackFn = StaticObjectsCallback;
 
-void RenderWaterReflectionTexture();
+// Draws the objects that stand above the water (the functional objects and the creatures the
+// main view saw last frame) into the reflection, clipped to above the water, when
+// reflect_func_obj is set. They live in layers above this one, so the frame driver hands the
+// function in; null draws none.
+using ReflectedObjectsFn = void (*)(const View& view);
+
+void RenderWaterReflectionTexture(ReflectedObjectsFn drawObjects);
 // Whether the reflection is made at all: the advanced mode, outside the shader demos.
 bool WaterReflectionRuns();
 
@@ -23,10 +29,9 @@ bool CameraMovedSinceReflection(const Camera& stored, const Camera& now);
 // The alternation: flips *flag; false when the flag was off and the camera is still.
 bool ReflectionDueThisFrame(bool* flag, bool moved);
 
-// The static-object callback of the reflection pass (null: no objects).
+// The vegetation's sprite callback of the reflection pass (null: no objects), which the terrain
+// library calls per sector: installed at start-up through SetWaterReflectionCallbacks
+// (environment/Water.h) by the static objects' drawing (world/StaticObjects.cpp).
 void SetReflectionObjectsCallback(StaticObjectsCallbackFn callback);
-// What the reflection draws of the functional objects (and creatures) when reflect_func_obj
-// is set (null: nothing).
-void SetReflectedFunctionalObjectsCallback(void (*draw)(const View&));
 // Forgets the texture, the copy and the flag (tests).
 void ResetWaterReflectionForTest();

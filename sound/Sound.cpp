@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "camera/Camera.h"
-#include "characters/Timeline.h"
 #include "foundation/Log.h"
 #include "foundation/Math.h"
 #include "foundation/RunValues.h"

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "foundation/RunValues.h"
-#include "characters/Creatures.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "external/terrain/TerrainDLL.h"
@@ -176,10 +175,10 @@ double Seconds() {
 
 // The time-budgeted loading step: its first run loads the creatures, later runs load types until
 // the budget is used. False when nothing is left.
-bool LoadingStep(double budget) {
+bool LoadingStep(double budget, void (*loadCreatureKinds)()) {
     if (!s_cat.creaturesLoaded) {
         s_cat.creaturesLoaded = true;
-        LoadCreatureKinds();
+        if (loadCreatureKinds) loadCreatureKinds();
         return true;
     }
     const double start = Seconds();
@@ -297,7 +296,7 @@ void ReportObjectsWithoutType() {
 }
 } // namespace
 
-void PreloadStaticObjects() {
+void PreloadStaticObjects(void (*loadCreatureKinds)()) {
     const double start = Seconds();
     InstallStaticCollision();
     InstallFunctionalObjectTests();
@@ -305,10 +304,10 @@ void PreloadStaticObjects() {
         LoadStaticObjectType(kFirstFunctionalType);
         const int preloadAll = int(GetIniValue("preload_all_objects", "engine.ini", 1.0f));
         if (preloadAll != 0)
-            while (LoadingStep(1.0)) {
+            while (LoadingStep(1.0, loadCreatureKinds)) {
             }
     } else {
-        LoadingStep(1.0);
+        LoadingStep(1.0, loadCreatureKinds);
     }
     if (g_run.showGround && (g_run.veget || g_run.funcObj)) ReportObjectsWithoutType();
     LogPrintf("loading time = %.2f", Seconds() - start);

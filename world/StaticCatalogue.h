@@ -78,8 +78,10 @@ struct StaticObjectType {
 // Processes one slot (0: the current one, advancing the counter); false when the catalogue is
 // exhausted or unreadable.
 bool LoadStaticObjectType(int slot);
-// Start-up: the first functional type, then every other type in time-budgeted steps.
-void PreloadStaticObjects();
+// Start-up: the first functional type, then every other type in time-budgeted steps, the first
+// of which runs loadCreatureKinds (the creatures live in a layer above; the start-up hands their
+// loading in so that it keeps its place in the loading order).
+void PreloadStaticObjects(void (*loadCreatureKinds)());
 // Exit: saves visibility sets where asked, releases every type.
 void ReleaseStaticObjectTypes();
 // True once at least one type is loaded (the frame driver's static-object passes need it).
@@ -110,6 +112,9 @@ std::unique_ptr<StaticObjectType> LoadScaledStaticType(const StaticObjectType& p
 void ResetStaticCatalogue();
 
 // What later load steps hand to other modules: drawing buffers, shadows, lightmaps, sprites.
+// The static objects' drawing (InstallStaticObjectDrawing, world/StaticObjects.cpp) installs
+// them at start-up, before the first type loads; the catalogue calls them from its load steps
+// (LoadStaticObjectType, PreloadStaticObjects) and when a type is released.
 // Unset hooks do nothing.
 struct StaticTypeHooks {
     void (*createBuffers)(StaticObjectType& type) = nullptr;  // after the octree

@@ -316,10 +316,6 @@ void ReleaseStaticTypeDrawing(StaticObjectType& type) {
         type.drawing.shadowTexture = 0;
     }
 }
-
-void ReflectedFunctionalObjects(const View& view) {
-    if (g_switches.bVeget) DrawFunctionalObjects(view, false);
-}
 } // namespace
 
 void DrawStaticObjects(const View& view, list<CStaticObject>* objects, list<CStaticObject>* candidates,
@@ -464,7 +460,6 @@ void InstallStaticObjectDrawing() {
     hooks.deletedShadows = DeletedShadowCount;
     SetStaticTypeHooks(hooks);
     SetWaterReflectionCallbacks(DrawReflectionObjects, DrawMirroredObjects);
-    SetReflectedFunctionalObjectsCallback(ReflectedFunctionalObjects);
     SetCubeMapObjectsCallback(DrawMirroredObjects);
 }
 

@@ -307,20 +307,18 @@ TEST_F(EnvironmentGl, ReflectionDrawsTheBuildingsOnlyWhenAskedAndClipsThem) {
     EditRunSettings().demoMode = 1;
     g_switches.bShowGround = 0; // no terrain in this test
     g_switches.bSkyBox = 0;
-    SetReflectedFunctionalObjectsCallback(ProbeReflectedObjects);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
         TempDir dir;
         dir.Write("engine.ini", c.ini);
         ResetWaterReflectionForTest();
         s_probe = ReflectedObjectsProbe{};
-        RenderWaterReflectionTexture();
+        RenderWaterReflectionTexture(ProbeReflectedObjects);
         EXPECT_EQ(s_probe.calls, c.calls);
         EXPECT_EQ(s_probe.plane0, c.plane0);
         EXPECT_EQ(s_probe.plane1, c.plane1);
         EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE1)); // switched off after the scene
     }
-    SetReflectedFunctionalObjectsCallback(nullptr);
     ResetWaterReflectionForTest();
     EditRunSettings() = saved;
     g_switches.bShowGround = savedGround;

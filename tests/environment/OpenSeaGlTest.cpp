@@ -63,7 +63,7 @@ class OpenSea : public GlFixture {
     static View DrawFrame() {
         const Camera& c = g_camera;
         if (c.pitch < 45.0f && c.z > g_waterLevel && CTerrainDLL::IsWaterVisible())
-            RenderWaterReflectionTexture();
+            RenderWaterReflectionTexture(nullptr);
         glClearColor(fog_r, fog_g, fog_b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const float nearPlane = std::fabs(CTerrainDLL::GetFlyHight(c.x, c.y, c.z) * 0.02f) +

@@ -66,8 +66,16 @@ TEST(CheckLayers, NamesTheFileAndTheIncludeThatRunsBackUp) {
         {"platform/fs/Planted.cpp", "platform/window/Window.h", true}, // the longer folder decides
         {"platform/gl/Planted.cpp", "render/Caps.h", true},
         {"platform/gl/Planted.cpp", "platform/window/Window.h", false}, // same layer
-        {"world/Planted.cpp", "environment/Water.h", false},            // same layer
-        {"editor/Planted.cpp", "external/anim/OrbAnim.h", false},       // below
+        // The scene, bottom to top: camera, sound, effects, environment, world, characters.
+        {"camera/Planted.cpp", "sound/Sound.h", true},
+        {"sound/Planted.cpp", "characters/Timeline.h", true},
+        {"effects/Planted.h", "environment/Water.h", true},
+        {"environment/Planted.cpp", "characters/Creatures.h", true},
+        {"world/Planted.cpp", "characters/Creatures.h", true},
+        {"world/Planted.cpp", "environment/Water.h", false},
+        {"characters/Planted.cpp", "world/StaticCatalogue.h", false},
+        {"sound/Planted.cpp", "camera/Camera.h", false},
+        {"editor/Planted.cpp", "external/anim/OrbAnim.h", false}, // below
         {"app/Planted.cpp", "editor/EditorOverlay.h", false},
         {"camera/Planted.cpp", "IntegritySums.h", false}, // outside the layers
     };

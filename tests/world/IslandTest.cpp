@@ -1,5 +1,6 @@
 // The static world on the generated island: every catalogue type loads, the viewer inside a hut
-// gets a visibility set and inside the cave none, and walking into a hut wall is stopped.
+// gets a visibility set and inside the cave none, and walking into a hut wall is stopped. (The
+// creatures' obstacle map around the buildings is tested with the creatures.)
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,7 +11,6 @@
 
 #include "WorldTestSupport.h"
 #include "camera/Collision.h"
-#include "characters/ObstacleMap.h"
 #include "effects/Butterflies.h"
 #include "external/terrain/TerrainDLL.h"
 #include "foundation/RunValues.h"
@@ -136,21 +136,6 @@ TEST_F(IslandTest, RainAndButterfliesKeepOutOfAHut) {
         EXPECT_EQ(NearFunctionalObject(x, y), c.near);
     }
     SetFunctionalObjectTests(nullptr, nullptr);
-}
-
-// With static objects off the trees go from the map, the buildings stay.
-TEST_F(IslandTest, ObstacleMapKeepsTheBuildingsWithStaticObjectsOff) {
-    const CStaticObject* hut = Find("hut");
-    ASSERT_NE(hut, nullptr);
-    for (int veget : {1, 0}) {
-        SCOPED_TRACE(veget);
-        EditRunSettings().veget = veget;
-        ResetObstacleMap();
-        BuildObstacleMapOnce();
-        EXPECT_GT(ObstacleMapCell(hut->x, hut->y), 50.0f);
-    }
-    EditRunSettings().veget = 1;
-    ResetObstacleMap();
 }
 
 // Indoors is being inside an object, whether or not the terrain pass gets a set.
