@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "editor/BuildingFooting.h"
 #include "editor/EditHistory.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorSelection.h"
@@ -71,7 +72,12 @@ void OnStaticObjectCommand(int command) {
     switch (command) {
     case kCmdPut: {
         const unsigned char type = static_cast<unsigned char>(s_static.form.selected + 1);
-        EditStaticCells("Put", cx, cy, 0, [&] { CTerrainDLL::PutStaticObject(cx, cy, type); });
+        EditStaticCells("Put", cx, cy, 0, [&] {
+            CTerrainDLL::PutStaticObject(cx, cy, type);
+            // A building stands on its footing, not on the footing's lowest point.
+            CTerrainDLL::StaticCell cell = CTerrainDLL::GetStaticCell(cx, cy);
+            if (cell.id == type && PutLift(cx, cy, type, &cell.dz)) CTerrainDLL::SetStaticCell(cx, cy, cell);
+        });
         break;
     }
     case kCmdDel:

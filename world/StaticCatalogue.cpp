@@ -110,8 +110,12 @@ bool LoadMesh(StaticObjectType& type, const char* modelName, float size, bool ve
     }
     if (!(size > 0)) ConsoleAppendf(": scale == 0");
     type.mesh.Bounds();
+    const float bottom = type.mesh.bounds[4], height = type.mesh.bounds[5] - type.mesh.bounds[4];
     type.mesh.Normalise(size, 0, 0, 0);
     type.mesh.Bounds();
+    // The model's z = 0 in world units above its bottom (Normalise scales every axis alike).
+    const float scale = height > 0 ? (type.mesh.bounds[5] - type.mesh.bounds[4]) / height : 1.0f;
+    type.groundLine = std::clamp(-bottom, 0.0f, std::max(height, 0.0f)) * scale;
     type.mesh.RemoveDegenerateFaces();
     type.faceCount = type.mesh.FaceCount();
     return true;

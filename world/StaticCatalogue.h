@@ -48,6 +48,10 @@ struct StaticObjectType {
     float nearDistance = 0;
     float maxDistance = 0;
     float shadowDistance = 0;
+    // How far the model's own z = 0 lies above its lowest point, in world units: the ground line
+    // its maker stood it on (a building's footing reaches below it). 0 when the model starts at
+    // or above its z = 0.
+    float groundLine = 0;
 
     bool tall = false;
     bool wide = false;

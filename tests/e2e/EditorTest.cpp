@@ -188,11 +188,11 @@ TEST_F(EditorRun, PalmsHutAndAWalkingTRexSurviveARestart) {
     const size_t rosterBefore = Roster().size();
     ASSERT_LT(rosterBefore, 16u);
     const std::string put = kClickPut + std::string("wait 3\n");
-    // Catalogue row 0 is a palm, row 26 the hut (the list scrolled down first).
+    // Catalogue row 0 is a palm, row 27 the hut in slot 28 (the list scrolled down first).
     std::string script = std::string(kMain) + "wait 20\nclick 512 650\n" + kStaticTool +
                          "wait 3\nclick 60 62\n" + put + kMain + "wait 3\nclick 300 650\n" + kStaticTool +
                          "wait 3\nclick 60 62\n" + put + kMain + "wait 3\nclick 700 650\n" + kStaticTool +
-                         "wait 3\nmove 60 100\nwheel -6\n" + "wait 3\nclick 60 114\nwait 3\n" + put +
+                         "wait 3\nmove 60 100\nwheel -6\n" + "wait 3\nclick 60 131\nwait 3\n" + put +
                          kClickSave + "wait 3\n";
     // The T-Rex (kind row 0): the question, then "Monster properties" with its first mode.
     script += std::string(kCreatureTool) + "wait 3\nclick 60 62\nwait 3\n" + kClickPut +
@@ -222,8 +222,11 @@ TEST_F(EditorRun, PalmsHutAndAWalkingTRexSurviveARestart) {
     for (const PlacedObject& o : grid.objects)
         if (!HasObject(gridBefore, o.type, &o)) {
             palms += o.type == 1;
-            huts += o.type == 27;
+            huts += o.type == 28;
             added += " " + std::to_string(o.type);
+            // The hut stands on the ground: its stone footing (2.1 deep) reaches below the
+            // ground, it does not stand on the footing's lowest point (a lift of 0).
+            if (o.type == 28) EXPECT_LT(o.dz, -1.0f) << "the hut's lift";
         }
     EXPECT_EQ(palms, 2) << "added types:" << added;
     EXPECT_EQ(huts, 1) << "added types:" << added;

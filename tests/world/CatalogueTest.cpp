@@ -124,6 +124,7 @@ TEST_F(CatalogueTest, DerivedParametersFollowTheSize) {
     EXPECT_TRUE(tower->tall);
     EXPECT_FALSE(tower->wide);
     EXPECT_FLOAT_EQ(tower->lift, 5 - 10 * 0.003f); // height 10 after scaling, size below 20
+    EXPECT_FLOAT_EQ(tower->groundLine, 5);         // the box's z = 0 is halfway up
     EXPECT_FLOAT_EQ(tower->shadowSize, 5.5f);
     EXPECT_EQ(tower->faceCount, 12);
     EXPECT_NE(tower->materials[0].texture, 0);
@@ -140,6 +141,7 @@ TEST_F(CatalogueTest, DerivedParametersFollowTheSize) {
     EXPECT_FLOAT_EQ(big->maxDistance, 341); // never farther
     EXPECT_EQ(big->materials[0].texture, hut->materials[0].texture);
     EXPECT_FLOAT_EQ(big->mesh.bounds[1] - big->mesh.bounds[0], 200);
+    EXPECT_FLOAT_EQ(big->groundLine, 50); // 2 of its 4 high, scaled by 25
     EXPECT_TRUE(StaticObjectClassesLoaded());
 }
 
