@@ -77,9 +77,10 @@ Program* BuildProgram(const ProgramKey& k, uint64_t hash) {
 } // namespace
 
 Program* FindProgram(const ProgramKey& k) {
-    uint64_t hash = HashKey(k);
+    // Draw after draw mostly keeps its state: the last program is compared before any hashing.
     Program* last = Emu().cache.last;
-    if (last && last->hash == hash && memcmp(&last->key, &k, sizeof(k)) == 0) return last;
+    if (last && memcmp(&last->key, &k, sizeof(k)) == 0) return last;
+    const uint64_t hash = HashKey(k);
     for (auto& p : Emu().cache.programs) {
         if (p->hash == hash && memcmp(&p->key, &k, sizeof(k)) == 0) return p.get();
     }

@@ -170,8 +170,16 @@ void GatherKey(ProgramKey& k) {
 }
 
 uint64_t HashKey(const ProgramKey& k) {
+    // Eight bytes a step (the key is gathered into zeroed memory, padding included).
     const unsigned char* p = reinterpret_cast<const unsigned char*>(&k);
     uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(k); ++i) h = (h ^ p[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= sizeof(k); i += 8) {
+        uint64_t word;
+        memcpy(&word, p + i, 8);
+        h = (h ^ word) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < sizeof(k); ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
