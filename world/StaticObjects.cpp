@@ -247,9 +247,14 @@ void DrawFarSprites(const View& view, StaticDrawList& drawList, const SectorEntr
     DrawBandSprites(view, drawList.nears.data() + sector.firstNear, sector.nearCount);
 }
 
-// Back end: the list drawn sector by sector, each in the object state and reset after it.
+// Back end: the list drawn sector by sector, each in the object state and reset after it. Most
+// sectors in view have nothing chosen (their objects are hidden or out of reach): their state
+// setting and reset are skipped, except the last sector's, so the pass ends in the state it
+// always did (the next sector's object state sets again all that the skipped pair would have).
 void DrawList(const View& view, StaticDrawList& drawList) {
-    for (const SectorEntry& sector : drawList.sectors) {
+    for (size_t k = 0; k < drawList.sectors.size(); ++k) {
+        const SectorEntry& sector = drawList.sectors[k];
+        if (sector.nearCount == 0 && sector.farCount == 0 && k + 1 < drawList.sectors.size()) continue;
         SetObjectState(g_switches.bDetailTex != 0);
         for (size_t i = 0; i < sector.nearCount; ++i)
             DrawNearEntry(view, drawList.nears[sector.firstNear + i]);
