@@ -167,6 +167,26 @@ void AddTeeth(CreatureBody& b, Vector3 back, Vector3 front, int count, float len
         }
 }
 
+// A curved claw on `bone` through base, bend and tip (left side; the right mirrors it), in the
+// ivory band of the hide.
+void AddClawPair(CreatureBody& b, const char* bone, Vector3 base, Vector3 bend, Vector3 tip, float width) {
+    for (float side : {1.0f, -1.0f}) {
+        const int owner = BoneOf(b, (std::string(bone) + (side > 0 ? "_l" : "_r")).c_str());
+        if (owner < 0) continue;
+        auto m = [side](Vector3 p) { return Vector3{p.x * side, p.y, p.z}; };
+        Tube claw;
+        claw.rootBone = owner;
+        claw.sideHint = {1, 0, 0};
+        claw.sides = 4;
+        claw.steps = 1;
+        claw.u0 = 0.5f, claw.u1 = 1.0f, claw.v0 = kTeethV0, claw.v1 = kTeethV1;
+        claw.stations = {{m(base), width, width * 1.4f, owner},
+                         {m(bend), width * 0.6f, width * 0.9f, owner},
+                         {m(tip), width * 0.08f, width * 0.1f, owner}};
+        AddTube(b.mesh, claw);
+    }
+}
+
 void CollectAxisBones(CreatureBody& b) {
     for (size_t i = 0; i < b.rig.Bones().size(); i++) {
         const std::string& n = b.rig.Bones()[i].name;
@@ -230,6 +250,17 @@ CreatureBody Theropod(CreatureKind kind, float k, bool longArms) {
                        {s(0.16f), s(0.12f), s(0.09f), s(0.05f)},
                        {1, 0, 0}};
     AddLimbs(b, arm, "chest", true);
+    if (longArms) {
+        // The hunter's marks: the sickle claw held up off the ground on each foot, and three
+        // hooked claws at each hand.
+        AddClawPair(b, "foot", {s(0.9f), s(-0.25f), s(0.3f)}, {s(0.9f), s(-0.75f), s(0.62f)},
+                    {s(0.9f), s(-1.1f), s(0.36f)}, s(0.11f));
+        const Vector3 hand{s(0.65f), s(-3.0f - 0.6f * reach), s(3.6f - 0.95f * reach)};
+        for (float spread : {-0.12f, 0.0f, 0.12f})
+            AddClawPair(b, "hand", hand + Vector3{s(spread), s(0.05f), s(0.05f)},
+                        hand + Vector3{s(spread), s(-0.25f), s(-0.12f)},
+                        hand + Vector3{s(spread * 1.2f), s(-0.3f), s(-0.42f)}, s(0.06f));
+    }
     b.walk = {40, 0.6f, 2.4f * k, 0.35f * k, 0.06f * k, 0.0f};
     b.run = {24, 0.38f, 4.6f * k, 0.6f * k, 0.16f * k, 0.25f * k};
     return b;
@@ -354,15 +385,15 @@ CreatureBody Swimmer() {
     const LimbSpec fore{{"flipper", "flipper2"},
                         2,
                         {{0.8f, -1.3f, -0.25f}, {1.9f, -1.0f, -0.4f}, {3.0f, -0.35f, -0.45f}},
-                        {0.45f, 0.38f, 0.05f},
-                        {0.07f, 0.06f, 0.02f},
+                        {0.24f, 0.5f, 0.04f},
+                        {0.08f, 0.06f, 0.015f},
                         {0, 1, 0}};
     AddLimbs(b, fore, "chest", true);
     const LimbSpec hind{{"paddle", "paddle2"},
                         2,
                         {{0.7f, 1.2f, -0.25f}, {1.6f, 1.45f, -0.35f}, {2.4f, 2.0f, -0.4f}},
-                        {0.38f, 0.3f, 0.04f},
-                        {0.06f, 0.05f, 0.02f},
+                        {0.2f, 0.42f, 0.035f},
+                        {0.07f, 0.05f, 0.015f},
                         {0, 1, 0}};
     AddLimbs(b, hind, "pelvis", false);
     return b;
