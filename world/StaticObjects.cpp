@@ -39,6 +39,8 @@ struct NearEntry {
     StaticObjectType* type;
     float distance, farShare;
     bool banded;
+    bool mesh = true;   // false: only its sprite, through the band's pattern
+    float shown = 1.0f; // below 1: going behind the terrain or coming out, one form only
 };
 
 // One sector's share of the lists, in the order the terrain gave the sectors.
@@ -145,6 +147,21 @@ float SteppedFarShare(CStaticObject& o, float share, bool seenLately) {
     return float(level) / float(kFadeLevels);
 }
 
+// How much of an instance shows: the terrain test's answer, reached over a few frames. The
+// test looks at one point near the top, so an instance on a ridge went or came whole between
+// two frames; an instance not drawn lately takes the answer at once.
+float SteppedShown(CStaticObject& o, bool seenLately) {
+    constexpr int kLevelsPerFrame = 2;
+    const int target = o.notHidden ? kFadeLevels : 0;
+    int level = int(o.shownLevel) - 1; // -1: never drawn
+    if (!seenLately || level < 0 || level > kFadeLevels)
+        level = target;
+    else
+        level = std::clamp(target, level - kLevelsPerFrame, level + kLevelsPerFrame);
+    o.shownLevel = uint8_t(level + 1) & 0x7F;
+    return float(level) / float(kFadeLevels);
+}
+
 void AddFar(StaticDrawList& drawList, SectorEntry& sector, CStaticObject& o, float distance) {
     if (sector.farCount >= size_t(kMaxFarObjects)) {
         ConsolePrintf("Error: DrawStaticObjects: far_objects_count<MAX_FAR_OBJECTS");
@@ -166,6 +183,20 @@ void AddNear(StaticDrawList& drawList, SectorEntry& sector, StaticObjectType& ty
     const bool banded = level > 0 && sector.bandCount < size_t(kMaxFarObjects);
     if (banded) ++sector.bandCount;
     drawList.nears.push_back({&o, &type, distance, share, banded});
+    ++sector.nearCount;
+}
+
+// An instance partly shown: the form nearer its share alone, through the shown part's pattern
+// (a sprite goes with the band's sprites, one by one).
+void AddPartlyShown(StaticDrawList& drawList, SectorEntry& sector, StaticObjectType& type, CStaticObject& o,
+                    float distance, float share, float shown) {
+    if (FadeLevel(share) * 2 < kFadeLevels) {
+        drawList.nears.push_back({&o, &type, distance, share, false, true, shown});
+    } else {
+        if (sector.bandCount >= size_t(kMaxFarObjects)) return;
+        ++sector.bandCount;
+        drawList.nears.push_back({&o, &type, distance, shown, true, false, 1.0f});
+    }
     ++sector.nearCount;
 }
 
@@ -200,15 +231,21 @@ void CullSector(const View& view, StaticDrawList& drawList, list<CStaticObject>*
             continue;
         const bool seenLately = SeenLately(o);
         TestOcclusion(*type, o);
-        if (!o.notHidden) continue;
+        const float shown = SteppedShown(o, seenLately);
+        if (shown <= 0.0f) continue;
         const float share = IsNear(view, *type, o, h) ? FarShare(h, SwitchDistance(view, *type, o)) : 1.0f;
-        AddNear(drawList, sector, *type, o, h, SteppedFarShare(o, share, seenLately));
+        const float stepped = SteppedFarShare(o, share, seenLately);
+        if (shown < 1.0f)
+            AddPartlyShown(drawList, sector, *type, o, h, stepped, shown);
+        else
+            AddNear(drawList, sector, *type, o, h, stepped);
     }
     drawList.sectors.push_back(sector);
 }
 
 void DrawNearEntry(const View& view, const NearEntry& e) {
-    const bool faded = e.banded && FadeOn(e.farShare, false);
+    if (!e.mesh) return;
+    const bool faded = e.shown < 1.0f ? FadeOn(1.0f - e.shown, false) : e.banded && FadeOn(e.farShare, false);
     NearDraw(view, *e.type, *e.object, e.distance, e.object->lit != 0);
     if (faded) FadeOff();
 }

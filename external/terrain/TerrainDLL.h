@@ -20,7 +20,8 @@ struct CStaticObject {
     uint16_t shadowList; // scratch: display list of its shadow (0 = none yet)
     uint8_t testFrame;   // scratch: frame of the last occlusion test (8-bit counter)
     uint8_t fadeLevel;   // scratch: 0 = not drawn yet, else 1 + its sprite's share in 16ths
-    uint8_t testPhase;   // scratch: toggled every frame
+    uint8_t testPhase : 1;  // scratch: toggled every frame
+    uint8_t shownLevel : 7; // scratch: 0 = not drawn yet, else 1 + its shown part in 16ths
     uint8_t notHidden;   // scratch: 1 when the terrain did not hide it
 };
 static_assert(sizeof(CStaticObject) == 20, "CStaticObject is a 20-byte record");

@@ -248,7 +248,7 @@ TEST_F(StaticTypeTest, WalkingIntoAWallSlidesAlongIt) {
     ResetCollision();
     s_objects.Clear();
     s_sectors.Clear();
-    s_objects.Add({0, 0, 100, 100, 1, 1, 0, 0, 0, 0, 0});
+    s_objects.Add({0, 0, 100, 100, 1, 1, 0, 0, 0, 0, 0, 0});
     s_sectors.Add(&s_objects);
     SetCollisionObjectQuery(HutQuery);
     g_switches.flyMode = true; // sphere at the eye, no gravity to think about

@@ -234,6 +234,42 @@ TEST_F(StaticDrawTest, AViewerCrossingTheFadeBandAtOnceStillSeesTheFade) {
     EXPECT_EQ(frame(120), 2);
 }
 
+TEST_F(StaticDrawTest, AnInstanceTheTerrainHidesGoesOverAFewFrames) {
+    // The terrain test runs on every other frame; on the frame between, the last answer holds,
+    // so an answer set here is the frame's answer.
+    StaticObjectType& type = LoadBox();
+    for (unsigned int& t : type.spriteTextures) t = unsigned(type.materials[0].texture);
+    struct Case {
+        const char* name;
+        float distance;
+        bool drawnBefore;
+        int triangles; // in the frame the instance is found hidden
+    } cases[] = {
+        {"a mesh thins out", 70, true, 12},
+        {"a sprite thins out", 120, true, 2},
+        {"never drawn: not drawn", 70, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list<CStaticObject> objects;
+        objects.Add(Instance(500, 500, 0));
+        objects[0].notHidden = 1;
+        g_camera.x = 500.0f - c.distance, g_camera.y = 500.0f, g_camera.z = 0;
+        auto frame = [&] {
+            StaticDrawCount() = StaticDrawCounters{};
+            DrawStaticObjects(CameraView(), &objects, &objects, 200.0f, 1);
+            return StaticDrawCount().triangles;
+        };
+        if (c.drawnBefore)
+            for (int i = 0; i < 3; ++i) frame();
+        else
+            objects[0].fadeLevel = objects[0].shownLevel = 0;
+        objects[0].testPhase = 1; // no test this frame
+        objects[0].notHidden = 0;
+        EXPECT_EQ(frame(), c.triangles);
+    }
+}
+
 TEST_F(StaticDrawTest, FarListOverflowIsReportedOncePerExcessObject) {
     StaticObjectType& type = LoadBox();
     for (unsigned int& t : type.spriteTextures) t = unsigned(type.materials[0].texture);
