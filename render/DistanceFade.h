@@ -29,3 +29,10 @@ bool FadeOn(float farShare, bool farForm);
 void FadeOff();
 // True while a pattern is set.
 bool FadeActive();
+
+// Inside a set pattern, two views of one form share its pixels: the pattern is narrowed to the
+// first `share` of them (`first` true) or to the rest, until FadeWhole gives it back whole.
+// The ordered dither makes the parts of a pattern patterns of their own, so no pixel is
+// drawn twice or left out. Does nothing while no pattern is set.
+void FadePart(float share, bool first);
+void FadeWhole();

@@ -186,11 +186,22 @@ bool AddSprite(const View& view, const StaticObjectType& type, const CStaticObje
         const float rise = view.z - (o.z + type.lift);
         share = RaisedShare(std::atan2(rise, std::sqrt(dx * dx + dy * dy)) * 57.29578f);
     }
-    // Inside another fade (a mesh giving way to its sprite) the nearer view alone.
-    if (FadeActive()) share = share < 0.5f ? 0.0f : 1.0f;
     const int fade = FadeLevel(share);
     if (fade == 0) return AddView(view, type, o, distance, limit, level);
     if (fade == kFadeLevels) return AddView(view, type, o, distance, limit, raised);
+    if (FadeActive()) {
+        // Inside another fade (a mesh giving way to its sprite) the two views share the
+        // sprite's pixels: taking the nearer view alone swapped them in one frame.
+        FlushSprites();
+        FadePart(share, false);
+        bool drawn = AddView(view, type, o, distance, limit, level);
+        FlushSprites();
+        FadePart(share, true);
+        drawn |= AddView(view, type, o, distance, limit, raised);
+        FlushSprites();
+        FadeWhole();
+        return drawn;
+    }
     // Between the two rings: both views, each through its share of the pixels.
     FlushSprites();
     bool set = FadeOn(share, false);

@@ -69,4 +69,60 @@ TEST_F(DistanceFadeGl, NearAndFarPatternsShareThePixelsExactly) {
     EXPECT_FALSE(glIsEnabled(GL_POLYGON_STIPPLE));
 }
 
+TEST_F(DistanceFadeGl, TwoViewsInsideAPatternShareItsPixelsExactly) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    auto quad = [](float r, float g, float b) {
+        glColor4f(r, g, b, 1);
+        glBegin(GL_QUADS);
+        glVertex2f(0, 0), glVertex2f(1, 0), glVertex2f(1, 1), glVertex2f(0, 1);
+        glEnd();
+    };
+    struct Case {
+        float outer;  // the far form's share
+        bool farForm; // which form's pattern is split
+        float share;  // the first view's part of it
+        int firstPx;  // its pixels in every 16
+        int secondPx;
+    } cases[] = {{0.5f, true, 0.5f, 4, 4},
+                 {0.75f, true, 0.25f, 3, 9},
+                 {0.25f, false, 0.5f, 6, 6},
+                 {0.5f, true, 0.0f, 0, 8},
+                 {0.5f, true, 1.0f, 8, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outer << " " << c.farForm << " " << c.share);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(FadeOn(c.outer, c.farForm));
+        FadePart(c.share, true);
+        quad(1, 0, 0);
+        FadePart(c.share, false);
+        quad(0, 1, 0);
+        FadeWhole();
+        quad(0, 0, 1); // the whole pattern again
+        FadeOff();
+        const std::vector<uint8_t> px = ReadPixels(0, 0, kWidth, kHeight);
+        int first = 0, second = 0, other = 0;
+        for (size_t i = 0; i < px.size(); i += 4) {
+            const bool r = px[i] > 128, g = px[i + 1] > 128, b = px[i + 2] > 128;
+            if (r && !g && b)
+                ++first;
+            else if (g && !r && b)
+                ++second;
+            else if (r || g || b)
+                ++other;
+        }
+        EXPECT_EQ(other, 0) << "drawn twice, or outside the pattern";
+        EXPECT_EQ(first, kWidth * kHeight * c.firstPx / 16);
+        EXPECT_EQ(second, kWidth * kHeight * c.secondPx / 16);
+    }
+    glDisable(GL_BLEND);
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_STIPPLE));
+}
+
 } // namespace
