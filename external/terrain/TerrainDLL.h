@@ -12,17 +12,17 @@
 // A placed static object. The library owns the record; the static world reads the position
 // and type and uses the scratch fields as its own between frames.
 struct CStaticObject {
-    float z;             // ground height of the instance (plus its AddStaticZ lift)
-    float distance;      // scratch: planar distance from the viewer
-    uint16_t x, y;       // grid position in world units
-    uint8_t type;        // catalogue slot 1 ... 63
-    uint8_t lit;         // 0 when the instance stands in the terrain's shade
-    uint16_t shadowList; // scratch: display list of its shadow (0 = none yet)
-    uint8_t testFrame;   // scratch: frame of the last occlusion test (8-bit counter)
-    uint8_t fadeLevel;   // scratch: 0 = not drawn yet, else 1 + its sprite's share in 16ths
+    float z;                // ground height of the instance (plus its AddStaticZ lift)
+    float distance;         // scratch: planar distance from the viewer
+    uint16_t x, y;          // grid position in world units
+    uint8_t type;           // catalogue slot 1 ... 63
+    uint8_t lit;            // 0 when the instance stands in the terrain's shade
+    uint16_t shadowList;    // scratch: display list of its shadow (0 = none yet)
+    uint8_t testFrame;      // scratch: frame of the last occlusion test (8-bit counter)
+    uint8_t fadeLevel;      // scratch: 0 = not drawn yet, else 1 + its sprite's share in 16ths
     uint8_t testPhase : 1;  // scratch: toggled every frame
     uint8_t shownLevel : 7; // scratch: 0 = not drawn yet, else 1 + its shown part in 16ths
-    uint8_t notHidden;   // scratch: 1 when the terrain did not hide it
+    uint8_t notHidden;      // scratch: 1 when the terrain did not hide it
 };
 static_assert(sizeof(CStaticObject) == 20, "CStaticObject is a 20-byte record");
 
