@@ -151,11 +151,17 @@ bool ConsoleShown(const View&) {
 
 // --- the passes' simulation and drawing ------------------------------------------------------
 
+// The sky and the far sea are the backdrop: drawn after the opaque ground and behind it, they
+// fill only the pixels it left clear (the picture of painting them first, without shading the
+// covered pixels).
 void SkyBoxPass(const View& v) {
-    DrawSkyBox(v, false, false);
+    DrawSkyBox(v, false, false, Backdrop::BehindScene);
+}
+void CloudsPass(const View& v) {
+    DrawClouds(v, Backdrop::BehindScene);
 }
 void FarSeaPass(const View& v) {
-    DrawFarSea(v);
+    DrawFarSea(v, Backdrop::BehindScene);
 }
 void TerrainPass(const View& v) {
     g_frameClock.polygons +=
@@ -257,10 +263,10 @@ struct FramePass {
 // clang-format off
 const FramePass kFramePasses[] = {
     // runs                draw                        mark         error label                when skipped  bits
-    {SkyBoxShown,          SkyBoxPass,                 nullptr,     nullptr,                   false,        true},
-    {CloudsShown,          DrawClouds,                 "sky",       nullptr,                   true,         true},
-    {FarSeaShown,          FarSeaPass,                 "farground", "RenderAll3",              true,         true},
     {GroundShown,          TerrainPass,                "ground",    "RenderAll4",              true,         true},
+    {SkyBoxShown,          SkyBoxPass,                 nullptr,     nullptr,                   false,        true},
+    {CloudsShown,          CloudsPass,                 "sky",       nullptr,                   true,         true},
+    {FarSeaShown,          FarSeaPass,                 "farground", "RenderAll3",              true,         true},
     {Always,               Nothing,                    "marks",     "before DrawAnimations",   true,         true},
     {Always,               CreatureBehaviour,          nullptr,     nullptr,                   false,        true},
     {Always,               CreaturesPass,              "anim",      "after DrawAnimations",    true,         false},

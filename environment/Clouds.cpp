@@ -30,7 +30,7 @@ float CloudEdgeOpacity(int edge) {
     return std::pow(1.0f - float(edge) * 0.125f, 16.0f);
 }
 
-void DrawClouds(const View& c) {
+void DrawClouds(const View& c, Backdrop where) {
     CloudState& s = s_clouds;
     if (!s.colourRead) {
         s.r = GetIniValue("clouds_r", "engine.ini", 1.0f);
@@ -38,10 +38,11 @@ void DrawClouds(const View& c) {
         s.b = GetIniValue("clouds_b", "engine.ini", 1.0f);
         s.colourRead = true;
     }
-    // Blended, over everything drawn so far, without depth.
-    ApplyState(kStateBlend | kStateBlendAlpha | kStateTexture0, kStateFog | kStateBlend | kStateBlendFunc |
-                                                                    kStateTexture0 | kStateDepthTest |
-                                                                    kStateAlphaTest | kStateDepthWrite);
+    // Blended over the sky box: without depth under the scene, at the far end of it behind.
+    ApplyState(kStateBlend | kStateBlendAlpha | kStateTexture0 | BackdropDepthBits(where),
+               kStateFog | kStateBlend | kStateBlendFunc | kStateTexture0 | kStateDepthTest |
+                   kStateAlphaTest | kStateDepthWrite | BackdropDepthFields(where));
+    BeginBackdrop(where);
     glPushMatrix();
     glTranslatef(c.x, c.y, c.z + 1.0f);
     // The texture shifts with the viewer and drifts along t with time.
@@ -77,5 +78,6 @@ void DrawClouds(const View& c) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     ApplyState(kStateDepthWrite | DepthFunc(kDepthLequal) | kStateDepthTest,
                kStateBlend | kStateDepthWrite | kStateDepthFunc | kStateDepthTest | kStateFog);
+    EndBackdrop(where);
     glShadeModel(GL_FLAT);
 }

@@ -58,14 +58,15 @@ void SkyBoxHorizon(float eyeZ, float waterLevel, bool fullHeight, float* m, floa
     *r = *m < 0.0f ? *m : 0.0f;
 }
 
-void DrawSkyBox(const View& c, bool mirrored, bool fullHeight) {
+void DrawSkyBox(const View& c, bool mirrored, bool fullHeight, Backdrop where) {
     const float W = g_waterLevel;
     glPushMatrix();
     // Plain: opaque and behind everything; mirrored: blended onto the water, depth as it is.
     const StateBits shared = kStateCullFace | kStateFog | kStateTexture0 | kStateBlend;
-    if (!mirrored)
-        ApplyState(kStateTexture0, shared | kStateDepthTest);
-    else
+    if (!mirrored) {
+        ApplyState(kStateTexture0 | BackdropDepthBits(where), shared | BackdropDepthFields(where));
+        BeginBackdrop(where);
+    } else
         ApplyState(kStateTexture0 | kStateBlend | kStateBlendAlpha, shared | kStateBlendFunc);
     if (!mirrored) {
         glColor4f(1, 1, 1, 1);
@@ -92,6 +93,7 @@ void DrawSkyBox(const View& c, bool mirrored, bool fullHeight) {
     DrawTop();
 
     ApplyState(kStateDepthTest, kStateDepthTest | kStateBlend);
+    if (!mirrored) EndBackdrop(where);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glPopMatrix();
     glDisable(GL_CLIP_PLANE0);

@@ -314,9 +314,11 @@ void SetWaterReflectionCallbacks(StaticObjectsCallbackFn first, StaticObjectsCal
     s_water.mirroredObjects = second;
 }
 
-void DrawFarSea(const View& c) {
-    // Behind everything: no depth test, textured.
-    ApplyState(kStateTexture0, kStateAlphaTest | kStateDepthTest | kStateTexture0);
+void DrawFarSea(const View& c, Backdrop where) {
+    // Behind everything: no depth test (or only the far end of it), textured.
+    ApplyState(kStateTexture0 | BackdropDepthBits(where),
+               kStateAlphaTest | kStateTexture0 | BackdropDepthFields(where));
+    BeginBackdrop(where);
     glColor4f(1, 1, 1, 1);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     // Shrunk towards the eye so that discs of 1528 units fit inside the far plane.
@@ -333,9 +335,9 @@ void DrawFarSea(const View& c) {
     // band from the far plane, where the opaque surface ends, outwards.
     if (g_run.advancedMode && GLCaps.textureShader && ReflectionAllowed()) {
         DrawFarReflection(c);
-        ApplyState(kStateBlend | kStateBlendAlpha | kStateTexture0, kStateBlend | kStateBlendFunc |
-                                                                        kStateDepthWrite | kStateDepthTest |
-                                                                        kStateAlphaTest | kStateTexture0);
+        ApplyState(kStateBlend | kStateBlendAlpha | kStateTexture0 | BackdropDepthBits(where),
+                   kStateBlend | kStateBlendFunc | kStateDepthWrite | kStateDepthTest | kStateAlphaTest |
+                       kStateTexture0 | BackdropDepthFields(where));
         glShadeModel(GL_SMOOTH);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
@@ -346,6 +348,7 @@ void DrawFarSea(const View& c) {
     glPopMatrix();
     ApplyState(kStateDepthWrite | kStateDepthTest,
                kStateFog | kStateBlend | kStateDepthWrite | kStateDepthTest);
+    EndBackdrop(where);
 }
 
 void DrawSeaBed(const View& c) {

@@ -1,11 +1,13 @@
 #pragma once
 // The sea: far sea, sea bed, mirrored world (basic modes), the water surface with caustics,
 // the reflection and the sun glitter. The reflection texture pass is WaterReflection.h.
+#include "environment/Backdrop.h"
 #include "render/View.h"
 #include "textures/FixedTextures.h"
 #include "environment/WaterReflection.h"
 
-void DrawFarSea(const View& view);
+// where: under the scene or behind its ground, over the sky (environment/Backdrop.h).
+void DrawFarSea(const View& view, Backdrop where = Backdrop::Underlay);
 void DrawSeaBed(const View& view);
 void DrawMirroredWorld(const View& view);
 // staticCaustics: still water for the cube maps (caustics frame 0, the clock at 0, nothing moves

@@ -333,6 +333,11 @@ int DrawTerrainPass(const View& v, const float eyeIn[3], bool detailTex, bool fo
         }
         glActiveTexture(GL_TEXTURE0);
         glColor4f(1, 1, 1, 1);
+        // Coordinate generation makes s and t only; r and q come from the current coordinates,
+        // and the driver's filtering does see r. Whatever the pass before left there would
+        // otherwise change the look of the layers (the detail layer came out softer).
+        glMultiTexCoord4f(GL_TEXTURE0, 0, 0, 0, 1);
+        glMultiTexCoord4f(GL_TEXTURE1, 0, 0, 0, 1);
         if (fog && t.fogColour) {
             glFogi(GL_FOG_MODE, GL_LINEAR);
             glFogf(GL_FOG_START, float(t.viewDistance) * 0.2f);

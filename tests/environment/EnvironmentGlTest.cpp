@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "camera/Camera.h"
+#include "environment/Clouds.h"
 #include "environment/CubeMaps.h"
 #include "environment/SkyBox.h"
 #include "environment/WaterReflection.h"
@@ -14,6 +15,7 @@
 #include "foundation/RunValues.h"
 #include "render/Caps.h"
 #include "render/Frustum.h"
+#include "render/StateBits.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
 #include "textures/EffectImages.h"
@@ -99,6 +101,61 @@ TEST_F(EnvironmentGl, SkyBoxSidesAndTopMeetWithoutSeams) {
     EXPECT_LT(seam, inner * 3.0 + 4.0);
     // The views are not all one colour, so the comparisons could fail.
     EXPECT_GT(LineDifference(views[0], 0, views[2], 0, true) + LineDifference(top, 0, side, 0, false), 2.0);
+}
+
+// An opaque "ground" quad 5 below the eye, reaching the horizon ahead: the lower half of a level
+// view.
+void DrawGroundQuad(const View& v) {
+    ApplyState(kStateDepthTest | kStateDepthWrite | DepthFunc(kDepthLequal),
+               kStateTexture0 | kStateBlend | kStateDepthTest | kStateDepthWrite | kStateDepthFunc |
+                   kStateFog);
+    glColor4f(0.2f, 0.6f, 0.1f, 1);
+    glBegin(GL_QUADS);
+    glVertex3f(v.x - 400, v.y - 400, v.z - 5), glVertex3f(v.x + 400, v.y - 400, v.z - 5);
+    glVertex3f(v.x + 400, v.y + 400, v.z - 5), glVertex3f(v.x - 400, v.y + 400, v.z - 5);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+}
+
+// The sky box and the clouds drawn after the ground, behind it, give the picture of drawing them
+// first and the ground over them, and leave the base depth state.
+TEST_F(EnvironmentGl, SkyBehindTheGroundIsThePictureOfTheSkyUnderIt) {
+    TempDir dir;
+    ASSERT_TRUE(GenerateSkyImages(dir.Path(), 1));
+    ASSERT_TRUE(LoadSquareTexture("data\\Textures\\skyboxpink\\34.jpg", kSkySides01Texture, GL_RGB8));
+    ASSERT_TRUE(LoadSquareTexture("data\\Textures\\skyboxpink\\12.jpg", kSkySides23Texture, GL_RGB8));
+    ASSERT_TRUE(LoadSquareTexture("data\\Textures\\skyboxpink\\5.jpg", kSkyTopTexture, GL_RGB8));
+    LoadCloudTexture("Data\\Textures\\clouds.jpg", kCloudTexture);
+    const float ahead[3] = {0.3f, 1, -0.1f}, z[3] = {0, 0, 1};
+    ForgetState();
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    View v = LookFrom(ahead, z);
+    DrawSkyBox(v, false, false);
+    DrawClouds(v);
+    DrawGroundQuad(v);
+    const std::vector<uint8_t> under = ReadPixels(0, 0, kWidth, kHeight);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    v = LookFrom(ahead, z);
+    DrawGroundQuad(v);
+    DrawSkyBox(v, false, false, Backdrop::BehindScene);
+    DrawClouds(v, Backdrop::BehindScene);
+    const std::vector<uint8_t> behind = ReadPixels(0, 0, kWidth, kHeight);
+
+    size_t ground = 0;
+    for (size_t i = 0; i < under.size(); i += 4) ground += under[i] == 51 && under[i + 1] == 153;
+    EXPECT_GT(ground, under.size() / 4 / 4) << "the ground covers part of the view";
+    EXPECT_LT(ground, under.size() / 4 * 3 / 4) << "and the sky the rest";
+    EXPECT_EQ(under, behind);
+    GLfloat range[2] = {};
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    GLboolean writes = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    EXPECT_EQ(range[0], 0.0f);
+    EXPECT_EQ(range[1], 1.0f);
+    EXPECT_TRUE(writes);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
 }
 
 TEST_F(EnvironmentGl, SunVisibleExactlyWhenItsPixelDepthIsOne) {

@@ -73,10 +73,10 @@ class OpenSea : public GlFixture {
         LoadView(v);
         BuildFrustum(v, kWidth, kHeight);
         PublishMainView(v);
-        DrawSkyBox(v, false, false);
-        DrawClouds(v);
-        if (c.z > g_waterLevel + 4.0f) DrawFarSea(v);
         terrain.Render(v, true, true, true, 0, nullptr, 1.0f);
+        DrawSkyBox(v, false, false, Backdrop::BehindScene);
+        DrawClouds(v, Backdrop::BehindScene);
+        if (c.z > g_waterLevel + 4.0f) DrawFarSea(v, Backdrop::BehindScene);
         ResetRenderState();
         if (CTerrainDLL::IsWaterVisible()) {
             ResetRenderState();
@@ -155,6 +155,30 @@ TEST_F(OpenSea, SeaFillsTheViewBelowTheHorizon) {
                         deviation);
         }
     }
+}
+
+// The ground's look does not depend on the texture coordinates the pass before it left behind
+// (its layers generate s and t; r and q were inherited, and the detail layer came out softer).
+TEST_F(OpenSea, GroundLooksTheSameWhateverCoordinatesWereLeftCurrent) {
+    ResetCapabilitiesForTest();
+    ASSERT_TRUE(CheckCapabilities(1, true));
+    EditRunSettings().advancedMode = false;
+    g_camera = Camera{};
+    g_camera.x = 492, g_camera.y = 420, g_camera.z = 40;
+    SetAngles(g_camera, 180, 30);
+    auto ground = [](float r, float q) {
+        for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1}) glMultiTexCoord4f(unit, 0.7f, -0.3f, r, q);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const Camera& c = g_camera;
+        View v = MakePerspectiveView(c.x, c.y, c.z, c.yaw, c.pitch, 0, c.forward, c.side, c.up, 95.0, 1.0,
+                                     0.5, 512.0, kWidth, kHeight);
+        LoadView(v);
+        EXPECT_GT(terrain.Render(v, true, true, true, 0, nullptr, 1.0f), 0);
+        return ReadPixels(0, 0, kWidth, kHeight);
+    };
+    const std::vector<uint8_t> plain = ground(0, 1);
+    EXPECT_EQ(ground(0.4f, 1), plain);
+    EXPECT_EQ(ground(0.9f, 0.5f), plain);
 }
 
 TEST(ShoreMask, HalfWayAtTheWaterLevelAndFullOneUnitAway) {
