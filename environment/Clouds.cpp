@@ -1,6 +1,7 @@
 // The cloud dome: rings of falling opacity that sink towards the horizon as the viewer rises.
 #include "environment/Clouds.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Math.h"
@@ -13,6 +14,7 @@ namespace {
 struct CloudState {
     bool colourRead = false;
     float r = 1, g = 1, b = 1;
+    int colourBits = 0; // of the framebuffer, read once
 };
 CloudState s_clouds;
 
@@ -30,6 +32,14 @@ float CloudEdgeOpacity(int edge) {
     return std::pow(1.0f - float(edge) * 0.125f, 16.0f);
 }
 
+bool CloudRingChangesPixels(int ring, int colourBits) {
+    // Blended by its opacity, the ring moves a channel by at most the opacity times the full
+    // range; below half a step of the framebuffer that rounds back to what was there.
+    const float opacity = std::fmax(CloudEdgeOpacity(ring), CloudEdgeOpacity(ring + 1));
+    const float steps = float((1 << std::clamp(colourBits, 1, 16)) - 1);
+    return opacity * steps >= 0.5f;
+}
+
 void DrawClouds(const View& c, Backdrop where) {
     CloudState& s = s_clouds;
     if (!s.colourRead) {
@@ -37,6 +47,9 @@ void DrawClouds(const View& c, Backdrop where) {
         s.g = GetIniValue("clouds_g", "engine.ini", 1.0f);
         s.b = GetIniValue("clouds_b", "engine.ini", 1.0f);
         s.colourRead = true;
+        GLint bits = 8;
+        glGetIntegerv(GL_RED_BITS, &bits);
+        s.colourBits = bits > 0 ? int(bits) : 8;
     }
     // Blended over the sky box: without depth under the scene, at the far end of it behind.
     ApplyState(kStateBlend | kStateBlendAlpha | kStateTexture0 | BackdropDepthBits(where),
@@ -54,6 +67,8 @@ void DrawClouds(const View& c, Backdrop where) {
     glShadeModel(GL_SMOOTH);
 
     for (int k = 0; k < kRings; ++k) {
+        // The outer rings are too faint to change a pixel: not drawing them is the same picture.
+        if (!CloudRingChangesPixels(k, s.colourBits)) continue;
         const float r0 = kRingWidth * float(k), r1 = kRingWidth * float(k + 1);
         const float h0 = CloudEdgeHeight(k, c.z, g_waterLevel),
                     h1 = CloudEdgeHeight(k + 1, c.z, g_waterLevel);

@@ -10,3 +10,6 @@ void DrawClouds(const View& view, Backdrop where = Backdrop::Underlay);
 // Ring edge j (0..7): radius 64 j, height 5 - j * (eyeZ - W) * 0.0625 and opacity.
 float CloudEdgeHeight(int edge, float eyeZ, float waterLevel);
 float CloudEdgeOpacity(int edge);
+// Whether ring `ring` (edges ring .. ring + 1) can change a pixel of a framebuffer with
+// `colourBits` bits a channel: its opacity reaches half a step of that framebuffer.
+bool CloudRingChangesPixels(int ring, int colourBits);

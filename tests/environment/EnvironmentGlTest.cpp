@@ -158,6 +158,35 @@ TEST_F(EnvironmentGl, SkyBehindTheGroundIsThePictureOfTheSkyUnderIt) {
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
 }
 
+// The cloud rings left out are too faint to change a pixel here: blended at the opacity of the
+// first ring left out, a white quad leaves the picture as it was; at the last ring drawn it does
+// not.
+TEST_F(EnvironmentGl, CloudRingsLeftOutChangeNoPixel) {
+    GLint bits = 0;
+    glGetIntegerv(GL_RED_BITS, &bits);
+    int firstLeftOut = 0;
+    while (firstLeftOut < 7 && CloudRingChangesPixels(firstLeftOut, bits)) ++firstLeftOut;
+    ASSERT_GT(firstLeftOut, 0);
+    ASSERT_LT(firstLeftOut, 7) << "with " << bits << " bits every ring counts";
+    auto blendWhite = [](float alpha) {
+        glClearColor(0.25f, 0.5f, 0.75f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION), glLoadIdentity(), glMatrixMode(GL_MODELVIEW), glLoadIdentity();
+        ForgetState();
+        ApplyState(kStateBlend | kStateBlendAlpha);
+        glColor4f(1, 1, 1, alpha);
+        glRectf(-1, -1, 1, 1);
+        glColor4f(1, 1, 1, 1);
+        ForgetState();
+        return ReadPixels(0, 0, kWidth, kHeight);
+    };
+    const std::vector<uint8_t> before = blendWhite(0.0f);
+    const float faintest = std::max(CloudEdgeOpacity(firstLeftOut), CloudEdgeOpacity(firstLeftOut + 1));
+    EXPECT_EQ(blendWhite(faintest), before);
+    EXPECT_NE(blendWhite(CloudEdgeOpacity(firstLeftOut - 1)), before);
+    glClearColor(0, 0, 0, 0);
+}
+
 TEST_F(EnvironmentGl, SunVisibleExactlyWhenItsPixelDepthIsOne) {
     // Facing the sun: heading 180 and the view aimed at the sun's offset.
     g_camera.yaw = 180;

@@ -175,6 +175,15 @@ TEST(SkyAndClouds, HorizonAndDomeAtAndBelowTheWater) {
     EXPECT_FLOAT_EQ(CloudEdgeOpacity(0), 1.0f);
     EXPECT_NEAR(CloudEdgeOpacity(4), std::pow(0.5f, 16.0f), 1e-9f);
     EXPECT_FLOAT_EQ(CloudEdgeOpacity(8), 0.0f);
+    // The rings that can change a pixel: the inner three at 8 bits a channel, one more at 10.
+    const struct {
+        int bits;
+        int rings;
+    } visible[] = {{8, 3}, {10, 4}, {16, 5}};
+    for (const auto& c : visible)
+        for (int ring = 0; ring < 7; ++ring)
+            EXPECT_EQ(CloudRingChangesPixels(ring, c.bits), ring < c.rings)
+                << c.bits << " bits, ring " << ring;
 }
 
 TEST(SkyBox, PlanarProjectionPutsPointsOnThePlaneAlongTheEyeRay) {
