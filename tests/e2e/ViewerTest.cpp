@@ -23,13 +23,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The sanitizer runtime's settings (scripts/test --asan): they belong to how the tests run, not
+// to what a test varies, so a cleared environment keeps them. Without them the leak check runs
+// without its suppressions and its exit status replaces the program's.
+constexpr const char* kSanitizerSettings[] = {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
+                                              "AMBER_KEEP_LOADED"};
+
 // The program in the test's copy of the island; its exit code, -1 when it could not run.
-// `environment` replaces the whole environment when not empty; stderr goes to errFile.
-int RunIn(const fs::path& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& environment, const std::string& errFile) {
+// `environment` replaces the whole environment (but the sanitizer settings) when not empty;
+// stderr goes to errFile.
+int RunIn(const fs::path& program, const std::vector<std::string>& args, std::vector<std::string> environment,
+          const std::string& errFile) {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    if (!environment.empty())
+        for (const char* name : kSanitizerSettings)
+            if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
     std::vector<char*> envp;
     for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
