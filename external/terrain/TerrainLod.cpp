@@ -55,7 +55,7 @@ struct Refiner {
     TerrainLodGrid* g;
     const TerrainLodView* view;
     TerrainLodMesh* mesh;
-    float kappa;               // threshold / pixels per unit
+    float kappa; // threshold / pixels per unit
     int budget;
     bool over = false;
 
