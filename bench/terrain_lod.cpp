@@ -1,12 +1,17 @@
 // The terrain's level-of-detail refinement alone (no GL): the mesh of a 1024 x 1024 height field
 // built for the main view and the water reflection's view along a loop around the island, at
-// the program's thresholds and budgets. Reports triangles per view.
+// the program's thresholds and budgets. Reports triangles per view. BM_TerrainLodRefineIsland
+// does the same on a generated island's heights (AMBER_ISLAND names the island folder, default
+// island beside the working directory): how much the landform itself asks of the refinement.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "external/terrain/TerrainFiles.h"
 #include "external/terrain/TerrainLod.h"
 #include "render/View.h"
 
@@ -51,8 +56,7 @@ TerrainLodView LoopView(int frame, float threshold, bool mirrored) {
     return v;
 }
 
-void BM_TerrainLodRefine(benchmark::State& state) {
-    static const std::vector<float> heights = IslandHeights();
+void RefineAlongTheLoop(benchmark::State& state, const std::vector<float>& heights) {
     TerrainLodGrid grid;
     BuildLodGrid(heights.data(), kSize, &grid);
     TerrainLodMesh mesh;
@@ -70,6 +74,26 @@ void BM_TerrainLodRefine(benchmark::State& state) {
     state.counters["triangles/view"] = triangles / std::max(views, 1.0);
 }
 
+void BM_TerrainLodRefine(benchmark::State& state) {
+    static const std::vector<float> heights = IslandHeights();
+    RefineAlongTheLoop(state, heights);
+}
+
+void BM_TerrainLodRefineIsland(benchmark::State& state) {
+    const char* dir = std::getenv("AMBER_ISLAND");
+    const std::string path = std::string(dir ? dir : "island") + "/data/terrain.hgt";
+    HeightGrid grid;
+    if (!ReadHeightFile(path.c_str(), &grid) || grid.size != kSize) {
+        state.SkipWithError(("no island heights at " + path).c_str());
+        return;
+    }
+    // As the terrain library scales them at start-up.
+    std::vector<float> heights(grid.raw.size());
+    for (size_t i = 0; i < heights.size(); ++i) heights[i] = float(grid.raw[i]) / kHeightSteps * 0.6666f;
+    RefineAlongTheLoop(state, heights);
+}
+
 } // namespace
 
 BENCHMARK(BM_TerrainLodRefine)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_TerrainLodRefineIsland)->Unit(benchmark::kMicrosecond)->Iterations(600);

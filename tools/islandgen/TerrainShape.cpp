@@ -209,11 +209,14 @@ Point HeightAt(const Layout& l, uint32_t seed, int size, float x, float y) {
         float outside = Step(0.06f, 0.1f, tc);
         float rough =
             Clamp01((e - 4) / 30) * Step(0.085f, 0.12f, tc) * (0.35f + 0.65f * Step(0.12f, 0.2f, tc));
-        e += (1.2f + 5 * rough) * Fbm(wx / 48, wy / 48, seed + 23u, 5) * Clamp01(e / 3) * outside;
-        e += 9 * rough * (Ridged(wx / 90, wy / 90, seed + 31u, 4) - 0.45f);
+        e += (1.2f + 5 * rough) * Fbm(wx / 48, wy / 48, seed + 23u, 3) * Clamp01(e / 3) * outside;
+        e += 9 * rough * (Ridged(wx / 90, wy / 90, seed + 31u, 2) - 0.45f);
         // Gullies down the cone between rounded ridges, some deep, some fading out.
         float phase = 9 * bearing + 4.0f * Fbm(wx / 140, wy / 140, seed + 61u, 3) + tc * 9;
-        float gully = std::pow(std::fabs(std::sin(phase)), 0.6f);
+        // Rounded at the bottom: a sharp crease there costs the terrain's refinement a row of
+        // triangles down every gully for little to see.
+        const float sn = std::sin(phase), lo = std::pow(0.03f, 0.3f), hi = std::pow(1.03f, 0.3f);
+        float gully = (std::pow(sn * sn + 0.03f, 0.3f) - lo) / (hi - lo);
         float zone = Step(0.1f, 0.16f, tc) * (1 - Step(0.4f, 0.7f, tc));
         float depthNoise = Clamp01(0.55f + 1.3f * Fbm(wx / 90, wy / 90, seed + 63u, 2));
         e += 2.5f * zone * depthNoise * (gully - 0.66f);
