@@ -29,6 +29,8 @@ struct SpriteState {
     int cellsUsed = 0;
     std::unordered_map<unsigned int, int> cellOfView; // view texture id -> sheet cell
     std::vector<SpriteVertex> batch;
+    float alphaRef = kSpriteAlphaThreshold; // the alpha test of sprites drawn whole
+    float batchFade = 1.0f;                 // the fade step the batch's alpha test is set for
     SpriteCounters counters;
 };
 SpriteState s_sprites;
@@ -70,12 +72,25 @@ std::vector<uint8_t> Halve(const std::vector<uint8_t>& in, int n) {
 
 // The quad faces the viewer across; a raised view's quad leans away from the viewer by the
 // raised views' elevation, as the picture was taken.
+// A sprite fading out towards its limit is drawn with its alpha test lowered by its fade, in
+// eighths: the cut-out keeps its shape while the blending takes it to nothing. Tested at the
+// full threshold it went from a quarter of its opacity to none in one frame. Sprites come
+// farthest first, so the step changes only a few times a batch.
+void SetBatchFade(float alpha) {
+    const float step = std::ceil(alpha * 8.0f) / 8.0f;
+    if (step == s_sprites.batchFade) return;
+    FlushSprites();
+    glAlphaFunc(GL_GREATER, s_sprites.alphaRef * step);
+    s_sprites.batchFade = step;
+}
+
 void Quad(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance, float limit,
           float u0, float u1, float v0, float v1, bool raised) {
     const float dx = float(o.x) - view.x, dy = float(o.y) - view.y;
     const float length = std::sqrt(dx * dx + dy * dy);
     const float light = o.lit ? 1.0f : type.drawing.spriteShade;
     const float alpha = SpriteFade(distance, limit);
+    SetBatchFade(alpha);
     const float s = type.spriteSize, a = dx / length, b = dy / length;
     const float x = o.x, y = o.y;
     const float z = o.z + type.lift - (type.tall ? 0.05f * s : 0.0f);
@@ -122,18 +137,25 @@ void DrawBatch(unsigned int texture) {
 }
 } // namespace
 
+void SetSpriteAlphaTest(float threshold) {
+    FlushSprites();
+    glAlphaFunc(GL_GREATER, threshold);
+    s_sprites.alphaRef = threshold;
+    s_sprites.batchFade = 1.0f;
+}
+
 void SetSpriteState() {
+    s_sprites.batch.clear();
     glShadeModel(GL_FLAT);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glAlphaFunc(GL_GREATER, kSpriteAlphaThreshold);
+    SetSpriteAlphaTest(kSpriteAlphaThreshold);
     glEnable(GL_ALPHA_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     s_sprites.lastTexture = 0;
-    s_sprites.batch.clear();
 }
 
 int SpriteView(float dx, float dy) {

@@ -29,6 +29,8 @@ float RaisedShare(float elevation);
 // false keeps to the level views (the water's mirror images look from below).
 bool AddSprite(const View& view, const StaticObjectType& type, const CStaticObject& object, float distance,
                float limit, bool fromAbove = true);
+// The alpha test of the sprites drawn from here on (SetSpriteState sets the usual one).
+void SetSpriteAlphaTest(float threshold);
 // Draws the batch: one call for all its sprites.
 void FlushSprites();
 // One sprite on its own: AddSprite and FlushSprites.

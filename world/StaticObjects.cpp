@@ -313,7 +313,7 @@ void DrawReflectionSprites(const View& view, list<CStaticObject>* objects, float
     if (g_pipeline) g_pipeline->DisableArrays();
     glEnableClientState(GL_VERTEX_ARRAY);
     SetSpriteState();
-    glAlphaFunc(GL_GREATER, 0.025f);
+    SetSpriteAlphaTest(0.025f);
     for (int i = 0; i < objects->count; ++i) {
         CStaticObject& o = (*objects)[i];
         const StaticObjectType* type = GetStaticObjectType(o);

@@ -324,6 +324,45 @@ TEST_F(SpriteTest, FromHighAboveTheSpriteIsTheViewFromAbove) {
     EXPECT_FLOAT_EQ(RaisedShare(40), 1.0f);
 }
 
+// Towards its limit a sprite fades to nothing: no step where it goes from part of its
+// opacity to none at once.
+TEST_F(SpriteTest, ASpriteFadesOutContinuouslyAtItsLimit) {
+    StaticObjectType& type = Load();
+    const float distance = type.nearDistance + 20.0f;
+    auto light = [&](float fade) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(12, 1, 1, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        g_camera.x = 500.0f, g_camera.y = 500.0f - distance, g_camera.z = type.lift;
+        gluLookAt(500, 500 - distance, type.lift, 500, 500, type.lift, 0, 0, 1);
+        CStaticObject o = Instance(500, 500);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        SetSpriteState();
+        // The same picture; only the distance the fade is taken at changes.
+        const float limit = type.maxDistance, at = limit * (1.0f - fade / 12.0f);
+        AddSprite(CameraView(), type, o, at, limit, false);
+        FlushSprites();
+        ResetRenderState();
+        double sum = 0;
+        for (uint8_t v : ReadPixels(0, 0, kWidth, kHeight)) sum += v;
+        return sum;
+    };
+    const double whole = light(1.0f);
+    ASSERT_GT(whole, 0.0);
+    double last = whole;
+    for (float fade : {0.75f, 0.5f, 0.3f, 0.2f, 0.1f, 0.05f}) {
+        const double now = light(fade);
+        EXPECT_LT(now, last) << fade;
+        EXPECT_GT(now, whole * fade * 0.5) << "still there, in proportion, at " << fade;
+        last = now;
+    }
+    EXPECT_EQ(light(0.0f), 0.0) << "gone at the limit";
+}
+
 TEST_F(SpriteTest, AFarListIsOneDrawCallOfTwoTrianglesPerObject) {
     Load();
     list<CStaticObject> objects;
