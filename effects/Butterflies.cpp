@@ -10,6 +10,7 @@
 #include "foundation/RunValues.h"
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
+#include "render/Frustum.h"
 #include "textures/TextureRegistry.h"
 
 int bBFlies = 1;
@@ -239,8 +240,11 @@ void DrawSwarm(const View& view) {
     if (f.count == 0 || st.cx == 0 || st.cy == 0 || !ButterfliesInReach(view)) return;
     g_frameClock.polygons += kSwarmButterflies * 4;
     if (!BeginButterflies()) return;
+    // Only those that can reach the screen: with two storms in view the swarm is set up and drawn
+    // at each in every frame, and the driver transforms every vertex it is given.
     for (int i = 0; i < f.count; ++i)
-        if (f.scale[i] > 0.0f) Emit(f, i);
+        if (f.scale[i] > 0.0f && SphereInFrustum(view, f.x[i], f.y[i], f.z[i], ButterflyRadius(f, i)))
+            Emit(f, i);
     FlushVertices();
     EndButterflies();
 }

@@ -144,6 +144,11 @@ void ButterflyGeometry(const ButterflyFlock& f, int i, float shade, ButterflyVer
     }
 }
 
+float ButterflyRadius(const ButterflyFlock& f, int i) {
+    // Every wing vertex lies within w * sqrt(2) of the position (the tilt and the heading turn it).
+    return f.size[i] * 0.175f * f.scale[i] * 1.4142136f * 1.001f;
+}
+
 void ButterflyIndices(int count, std::vector<uint16_t>& out) {
     // The strip 0 1 2 3 4 5 as four triangles.
     static const uint16_t kStrip[kButterflyIndices] = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5};

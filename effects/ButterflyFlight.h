@@ -75,5 +75,7 @@ constexpr int kButterflyIndices = 12;
 // scaled by the butterfly's drawn size (callers skip those of size 0).
 void ButterflyGeometry(const ButterflyFlock& flock, int i, float shade,
                        ButterflyVertex out[kButterflyVertices]);
+// A radius around butterfly i's position that holds all its wing vertices (for culling).
+float ButterflyRadius(const ButterflyFlock& flock, int i);
 // Triangle indices for `count` butterflies laid out one after another (12 per butterfly).
 void ButterflyIndices(int count, std::vector<uint16_t>& out);

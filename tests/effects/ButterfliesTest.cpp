@@ -240,6 +240,18 @@ TEST(ButterflyGeometry, WingsSpanTheSizeAroundThePosition) {
     ASSERT_EQ(idx.size(), 24u);
     EXPECT_EQ(idx[12], 6);
     EXPECT_EQ(*std::max_element(idx.begin(), idx.end()), 11);
+    // The culling radius holds every wing vertex, whatever the wing angle, heading and height.
+    for (float wing : {0.0f, 0.6f, 1.5f, -1.1f})
+        for (float heading : {0.0f, 37.0f, 200.0f})
+            for (float height : {0.05f, 2.0f}) {
+                f.wing[0] = wing, f.heading[0] = heading, f.height[0] = height, f.scale[0] = 0.7f;
+                ButterflyGeometry(f, 0, 1.0f, v);
+                float farthest = 0;
+                for (const ButterflyVertex& p : v)
+                    farthest = std::max(farthest, std::hypot(p.x - f.x[0], p.y - f.y[0], p.z - f.z[0]));
+                EXPECT_LE(farthest, ButterflyRadius(f, 0)) << wing << " " << heading << " " << height;
+                EXPECT_GT(farthest, ButterflyRadius(f, 0) * 0.5f);
+            }
 }
 
 // The camera flying straight through a cloud of butterflies: none is drawn at the lens and none
