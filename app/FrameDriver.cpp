@@ -29,6 +29,7 @@
 #include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 #include "platform/window/SystemServices.h"
+#include "platform/window/Window.h"
 #include "render/Caps.h"
 #include "render/Frustum.h"
 #include "render/View.h"
@@ -250,6 +251,10 @@ void ConsolePass(const View&) {
 // did not run (the sections the profiler table always has). A pass that sets its GL state by
 // bits (render/StateBits.h), or restores what it changed, says so; after any other the state
 // bits know nothing.
+// A pass marked flush hands what is queued to the rasterisers when it ends (a swap that
+// waits would otherwise find the whole frame still to rasterise); the marked ones are the
+// large passes, whose rasterisation overlaps the creatures', butterflies' and objects' work
+// that follows.
 struct FramePass {
     bool (*runs)(const View&);
     void (*draw)(const View&);
@@ -257,41 +262,42 @@ struct FramePass {
     const char* errorLabel; // label of the error drain after it, or null
     bool marksWhenSkipped;
     bool stateByBits;
+    bool flush; // hand the queued drawing to the rasterisers now, while the next passes run
 };
 
 // The frame, in its fixed order.
 // clang-format off
 const FramePass kFramePasses[] = {
-    // runs                draw                        mark         error label                when skipped  bits
-    {GroundShown,          TerrainPass,                "ground",    "RenderAll4",              true,         true},
-    {SkyBoxShown,          SkyBoxPass,                 nullptr,     nullptr,                   false,        true},
-    {CloudsShown,          CloudsPass,                 "sky",       nullptr,                   true,         true},
-    {FarSeaShown,          FarSeaPass,                 "farground", "RenderAll3",              true,         true},
-    {Always,               Nothing,                    "marks",     "before DrawAnimations",   true,         true},
-    {Always,               CreatureBehaviour,          nullptr,     nullptr,                   false,        true},
-    {Always,               CreaturesPass,              "anim",      "after DrawAnimations",    true,         false},
-    {Always,               ButterflyFlight,            nullptr,     nullptr,                   false,        true},
-    {Always,               ButterfliesPass,            "bf",        nullptr,                   true,         false},
-    {WaterFromAboveShown,  WaterReflectionPass,        "wrefl",     nullptr,                   false,        true},
-    {WaterFromAboveShown,  WaterSurfaceFromAbovePass,  "water",     "after water1",            false,        true},
-    {StaticObjectsShown,   StaticObjectsPass,          nullptr,     nullptr,                   false,        false},
-    {Always,               IndoorBoundsPass,           "statobj",   "before DrawDetailGrass",  true,         false},
-    {Always,               DrawDetailGrass,            "grass",     "after DrawDetailGrass",   true,         true},
-    {WaterFromBelowShown,  WaterFromBelowPass,         "water",     "after water2",            false,        true},
-    {Always,               PlacedEffectsPass,          "part",      "after part",              true,         false},
-    {Always,               RainFall,                   nullptr,     nullptr,                   false,        true},
-    {Always,               DrawRain,                   "rain",      "after RAIN",              true,         true},
-    {EditorShown,          EditorPass,                 "edit",      "after editor",            false,        false},
-    {SunShown,             DrawSunAndFlares,           "sun+bl",    "after sun",               false,        false},
-    {Always,               FillPolygons,               nullptr,     nullptr,                   false,        true},
-    {GroundShown,          DrawUnderWaterFog,          nullptr,     "after DrawUnderWaterFog", false,        false},
-    {Always,               MapPass,                    "hud",       "after ShowMapPreview",    true,         false},
-    {Always,               LogosPass,                  "logos",     "after logos",             true,         false},
-    {Always,               ProfilerPass,               nullptr,     nullptr,                   false,        false},
-    {NotCapturing,         StatisticsPass,             nullptr,     nullptr,                   false,        false},
-    {Always,               InfoOverlayPass,            "text",      nullptr,                   true,         false},
-    {NotCapturing,         FadePass,                   nullptr,     "after ShowFadeScreen",    false,        false},
-    {ConsoleShown,         ConsolePass,                "cons",      nullptr,                   false,        false},
+    // runs                draw                        mark         error label                when skipped  bits  flush
+    {GroundShown,          TerrainPass,                "ground",    "RenderAll4",              true,         true,  true},
+    {SkyBoxShown,          SkyBoxPass,                 nullptr,     nullptr,                   false,        true,  false},
+    {CloudsShown,          CloudsPass,                 "sky",       nullptr,                   true,         true,  true},
+    {FarSeaShown,          FarSeaPass,                 "farground", "RenderAll3",              true,         true,  false},
+    {Always,               Nothing,                    "marks",     "before DrawAnimations",   true,         true,  false},
+    {Always,               CreatureBehaviour,          nullptr,     nullptr,                   false,        true,  false},
+    {Always,               CreaturesPass,              "anim",      "after DrawAnimations",    true,         false, false},
+    {Always,               ButterflyFlight,            nullptr,     nullptr,                   false,        true,  false},
+    {Always,               ButterfliesPass,            "bf",        nullptr,                   true,         false, false},
+    {WaterFromAboveShown,  WaterReflectionPass,        "wrefl",     nullptr,                   false,        true,  false},
+    {WaterFromAboveShown,  WaterSurfaceFromAbovePass,  "water",     "after water1",            false,        true,  true},
+    {StaticObjectsShown,   StaticObjectsPass,          nullptr,     nullptr,                   false,        false, true},
+    {Always,               IndoorBoundsPass,           "statobj",   "before DrawDetailGrass",  true,         false, false},
+    {Always,               DrawDetailGrass,            "grass",     "after DrawDetailGrass",   true,         true,  false},
+    {WaterFromBelowShown,  WaterFromBelowPass,         "water",     "after water2",            false,        true,  false},
+    {Always,               PlacedEffectsPass,          "part",      "after part",              true,         false, false},
+    {Always,               RainFall,                   nullptr,     nullptr,                   false,        true,  false},
+    {Always,               DrawRain,                   "rain",      "after RAIN",              true,         true,  false},
+    {EditorShown,          EditorPass,                 "edit",      "after editor",            false,        false, false},
+    {SunShown,             DrawSunAndFlares,           "sun+bl",    "after sun",               false,        false, false},
+    {Always,               FillPolygons,               nullptr,     nullptr,                   false,        true,  false},
+    {GroundShown,          DrawUnderWaterFog,          nullptr,     "after DrawUnderWaterFog", false,        false, false},
+    {Always,               MapPass,                    "hud",       "after ShowMapPreview",    true,         false, false},
+    {Always,               LogosPass,                  "logos",     "after logos",             true,         false, false},
+    {Always,               ProfilerPass,               nullptr,     nullptr,                   false,        false, false},
+    {NotCapturing,         StatisticsPass,             nullptr,     nullptr,                   false,        false, false},
+    {Always,               InfoOverlayPass,            "text",      nullptr,                   true,         false, false},
+    {NotCapturing,         FadePass,                   nullptr,     "after ShowFadeScreen",    false,        false, false},
+    {ConsoleShown,         ConsolePass,                "cons",      nullptr,                   false,        false, false},
 };
 // clang-format on
 
@@ -300,9 +306,15 @@ void DrawPasses(const View& view) {
     // What ran before the passes (the reflection, the cube maps, last frame's overlays) set its
     // state directly.
     ForgetState();
+    // A swap that waits for the frame's rasterisation (a window on a display) leaves the
+    // rasterisers idle while the passes are built and the main thread idle while they work:
+    // flushing after the large passes lets the two overlap. Offscreen surfaces are rasterised
+    // while the next frame is built anyway; there the extra flushes only cost.
+    const bool flushes = WinSwapWaitsForFrame();
     for (const FramePass& pass : kFramePasses) {
         const bool runs = pass.runs(view);
         if (runs) pass.draw(view);
+        if (runs && flushes && pass.flush) glFlush();
         if (runs && !pass.stateByBits) ForgetState();
         if (!runs && !pass.marksWhenSkipped) continue;
         if (pass.mark) ProfileMark(pass.mark, false);

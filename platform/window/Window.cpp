@@ -611,6 +611,11 @@ void WinSwapBuffers(WinId window) {
     slot->frameFences[1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
+bool WinSwapWaitsForFrame() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
 bool WinSetSwapInterval(int interval) {
     return SDL_GL_SetSwapInterval(interval) == 0;
 }

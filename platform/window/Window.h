@@ -111,6 +111,10 @@ bool WinMakeCurrent(WinId window);
 WinId WinCurrentGLWindow();
 bool WinHasGLContext(WinId window);
 void WinSwapBuffers(WinId window);
+// True when a swap waits for the frame's rasterisation and then presents it (a window on a
+// display); false for the offscreen and dummy drivers, whose frames are rasterised while the
+// next one is built (at most two in flight, see WinSwapBuffers) and before video starts.
+bool WinSwapWaitsForFrame();
 // Swap interval: 0 off, 1 vertical sync. False when the driver refuses.
 bool WinSetSwapInterval(int interval);
 // Opaque handles for the UI host (SDL_Window*, SDL_GLContext).
