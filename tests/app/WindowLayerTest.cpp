@@ -152,6 +152,14 @@ TEST(DisplayMode, Switching) {
     ASSERT_TRUE(WinGetCurrentMode(&now));
     EXPECT_EQ(now.width, desktop.width);
 }
+
+// The offscreen driver rasterises a frame while the next is built: the frame must not be
+// split by the flushes that pay only where the swap waits.
+TEST(Present, OffscreenSwapDoesNotWaitForTheFrame) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(WinInitVideo());
+    EXPECT_FALSE(WinSwapWaitsForFrame());
+}
 } // namespace
 
 #include "platform/ui/Ui.h"
