@@ -11,6 +11,7 @@
 #include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 #include "render/RenderState.h"
+#include "render/TextureTarget.h"
 #include "render/View.h"
 
 namespace {
@@ -22,6 +23,7 @@ struct SchedulerState {
     int cubeIndex = 0;
     int shadowTextures = 0;
     int cubeUpdates = 0;
+    TextureTarget shadowTarget; // the shadow textures are drawn into through it
 };
 SchedulerState s_sched;
 
@@ -52,8 +54,11 @@ template <class Want, class Work> void VisitInTurn(int& index, Want want, Work w
     }
 }
 
-void CopyIntoShadowTexture(CreatureDrawState& draw, int size) {
-    glReadBuffer(GL_BACK);
+// The creature's shadow texture, size x size; the 2D binding of the active unit stays what it
+// was, for the creature drawn next.
+void PrepareShadowTexture(CreatureDrawState& draw, int size) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (!draw.shadowTexture) glGenTextures(1, &draw.shadowTexture);
     glBindTexture(GL_TEXTURE_2D, draw.shadowTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -64,6 +69,12 @@ void CopyIntoShadowTexture(CreatureDrawState& draw, int size) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, size, size, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
         draw.shadowSize = size;
     }
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+}
+
+void CopyIntoShadowTexture(const CreatureDrawState& draw, int size) {
+    glReadBuffer(GL_BACK);
+    glBindTexture(GL_TEXTURE_2D, draw.shadowTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size, size);
 }
 
@@ -88,6 +99,10 @@ bool RenderShadowTexture(Orb_AnimMesh& kind, float heading, CreatureDrawState& d
     const int size = ShadowTextureSize(k);
     const float shade = std::max(1 - std::min(std::max(2 * k, 0.0f), 1.0f), 0.5f);
 
+    // Drawn straight into the texture where the driver allows it (a copy out of the back buffer
+    // would wait for everything queued before it).
+    PrepareShadowTexture(draw, size);
+    const bool direct = s_sched.shadowTarget.Bind(draw.shadowTexture, GL_TEXTURE_2D, size, size);
     glClearColor(1, 1, 1, 1);
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -111,7 +126,12 @@ bool RenderShadowTexture(Orb_AnimMesh& kind, float heading, CreatureDrawState& d
     glEnable(GL_TEXTURE_2D);
     ResetRenderState();
 
-    CopyIntoShadowTexture(draw, size);
+    if (direct) {
+        TextureTarget::Unbind();
+        glBindTexture(GL_TEXTURE_2D, draw.shadowTexture); // as the copy leaves it
+    } else {
+        CopyIntoShadowTexture(draw, size);
+    }
     s_sched.shadowTextures++;
     return true;
 }

@@ -1,5 +1,6 @@
 // The water reflection texture: the scene from the camera mirrored in the water plane, drawn
-// into the back buffer before the frame and copied into a square texture.
+// before the frame into a square texture (into the back buffer and copied where the driver
+// cannot draw into the texture).
 #include "environment/WaterReflection.h"
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "render/Frustum.h"
 #include "render/RenderState.h"
 #include "render/StateBits.h"
+#include "render/TextureTarget.h"
 
 namespace {
 struct ReflectionState {
@@ -26,6 +28,7 @@ struct ReflectionState {
     double projection[16] = {};
     StaticObjectsCallbackFn objects = nullptr;
     bool reflectFunctional = false; // reflect_func_obj
+    TextureTarget target;
 };
 ReflectionState s_refl;
 
@@ -85,17 +88,26 @@ void DrawReflectedScene(const View& c, bool aboveWater, ReflectedObjectsFn drawO
     ResetRenderState();
 }
 
-void CopyIntoTexture(int size) {
+// The texture, size x size; the 2D binding of the active unit stays what it was, for the
+// scene drawn next.
+void PrepareTexture(int size) {
     ReflectionState& s = s_refl;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (!s.texture) glGenTextures(1, &s.texture);
     glBindTexture(GL_TEXTURE_2D, s.texture);
-    glReadBuffer(GL_BACK);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (size != s.allocatedSize) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, size, size, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
         s.allocatedSize = size;
     }
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+}
+
+void CopyIntoTexture(int size) {
+    glBindTexture(GL_TEXTURE_2D, s_refl.texture);
+    glReadBuffer(GL_BACK);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size, size);
 }
 } // namespace
@@ -135,6 +147,8 @@ void RenderWaterReflectionTexture(ReflectedObjectsFn drawObjects) {
     s.size = FitReflectionTextureSize(s.size, g_windowHeight);
     const View view = MirroredView(g_camera, s.size);
 
+    PrepareTexture(s.size);
+    const bool direct = s.target.Bind(s.texture, GL_TEXTURE_2D, s.size, s.size);
     glPushMatrix();
     glViewport(0, 0, s.size, s.size);
     // Only the square the texture takes is needed; clearing the whole window would double the
@@ -146,7 +160,12 @@ void RenderWaterReflectionTexture(ReflectedObjectsFn drawObjects) {
     DrawReflectedScene(view, aboveWater, drawObjects);
     for (int i = 0; i < 16; ++i) s.projection[i] = view.projection[i], s.modelview[i] = view.modelview[i];
     glPopMatrix();
-    CopyIntoTexture(s.size);
+    if (direct) {
+        TextureTarget::Unbind();
+        glBindTexture(GL_TEXTURE_2D, s.texture); // as the copy leaves it
+    } else {
+        CopyIntoTexture(s.size);
+    }
     glViewport(0, 0, g_windowWidth, g_windowHeight);
     // The frame's view setup clears colour and depth right after this, so no clear here.
 }
