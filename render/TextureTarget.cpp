@@ -3,13 +3,27 @@
 
 #include "platform/gl/Gl.h"
 
+namespace {
+// The depth format of the window's framebuffer (bound when this is asked): with another
+// precision the depth test would settle near-coincident surfaces differently from a render
+// into the back buffer.
+GLenum WindowDepthFormat() {
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    return bits <= 16 ? GL_DEPTH_COMPONENT16 : bits <= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT32;
+}
+} // namespace
+
 bool TextureTarget::Bind(unsigned int texture, unsigned int target, int width, int height) {
     if (refused_ || !texture || width < 1 || height < 1) return false;
     if (!framebuffer_) glGenFramebuffers(1, &framebuffer_);
-    if (!depth_) glGenRenderbuffers(1, &depth_);
+    if (!depth_) {
+        glGenRenderbuffers(1, &depth_);
+        depthFormat_ = WindowDepthFormat();
+    }
     if (width != depthWidth_ || height != depthHeight_) {
         glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glRenderbufferStorage(GL_RENDERBUFFER, GLenum(depthFormat_), width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         depthWidth_ = width, depthHeight_ = height;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Drawing straight into a texture: a framebuffer with the texture's level 0 as its colour and
-// a depth buffer of its own. Copying a render out of the back buffer instead waits until
+// a depth buffer of its own, as precise as the window's (the first Bind asks, with the
+// window's framebuffer bound). Copying a render out of the back buffer instead waits until
 // everything queued before the copy is rasterised; a render into the texture is only queued.
 //
 // The GL names live as long as the context (like the textures drawn into); Release frees them
@@ -17,6 +18,7 @@ class TextureTarget {
 
   private:
     unsigned int framebuffer_ = 0, depth_ = 0;
+    unsigned int depthFormat_ = 0;
     int depthWidth_ = 0, depthHeight_ = 0;
     bool refused_ = false; // the driver refused once: copies from then on
 };
