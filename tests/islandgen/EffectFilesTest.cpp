@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "effects/ButterflyFlight.h"
@@ -65,6 +67,30 @@ TEST(EffectFiles, ListHoldsAFireAGeyserAndAStormOnLandAheadOfTheWalkStart) {
     EXPECT_EQ(types, (std::set<int>{0, 1, 2}));
     RemoveAllPlacedEffects();
     EXPECT_TRUE(dir.Read("data/textures/bfly/figure3.jpg").size() > 100);
+}
+
+// The generated island (with the fly-through's route): no two storms near enough to be drawn in
+// one frame, where the one swarm would be set up at each in turn and scatter every frame.
+TEST(EffectFiles, GeneratedStormsNeverShareTheSwarm) {
+    const char* island = std::getenv("AMBER_ISLAND_DIR");
+    std::ifstream in(std::string(island ? island : ".") + "/data/partsys.lst", std::ios::binary);
+    if (!in) GTEST_SKIP() << "no generated island";
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    RemoveAllPlacedEffects();
+    ASSERT_GT(
+        AddPlacedEffectsFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "test"), 0);
+    int storms = 0;
+    for (int i = 0; i < PlacedEffects().Count(); ++i) {
+        const PlacedEffect& a = PlacedEffects()[i];
+        if (a.type != 2) continue;
+        storms++;
+        for (int j = i + 1; j < PlacedEffects().Count(); ++j) {
+            const PlacedEffect& b = PlacedEffects()[j];
+            if (b.type == 2) EXPECT_GE(std::hypot(float(a.x - b.x), float(a.y - b.y)), kStormSpacing) << i << " " << j;
+        }
+    }
+    EXPECT_GE(storms, 1);
+    RemoveAllPlacedEffects();
 }
 
 } // namespace

@@ -210,6 +210,12 @@ bool GenerateEffectFiles(const std::string& outDir, uint32_t seed) {
         d = Length(d) > 0.01f ? Normalized(d) : Vector3{1, 0, 0};
         float x = p.x - d.y * 10, y = p.y + d.x * 10;
         MoveOntoLand(shape, &x, &y);
+        // There is one swarm: two storms drawn in the same frame set it up at each in turn, so
+        // its butterflies jump to new places every frame. The route's storm stands in for any
+        // other that close.
+        std::erase_if(effects, [&](const Effect& e) {
+            return e.type == 2 && std::hypot(float(e.x) - x, float(e.y) - y) < kStormSpacing;
+        });
         effects.push_back({int(x), int(y), 2, 12, 10});
     }
     return WriteIslandFile(outDir, "data\\partsys.lst", EncodeEffects(effects)) && ok;
