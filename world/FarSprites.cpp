@@ -70,20 +70,21 @@ std::vector<uint8_t> Halve(const std::vector<uint8_t>& in, int n) {
     return out;
 }
 
-// The quad faces the viewer across; a raised view's quad leans away from the viewer by the
-// raised views' elevation, as the picture was taken.
 // A sprite fading out towards its limit is drawn with its alpha test lowered by its fade, in
-// eighths: the cut-out keeps its shape while the blending takes it to nothing. Tested at the
-// full threshold it went from a quarter of its opacity to none in one frame. Sprites come
-// farthest first, so the step changes only a few times a batch.
+// halvings down to a sixteenth: the cut-out keeps its shape while the blending takes it to
+// nothing. Tested at the full threshold it went from a quarter of its opacity to none in one
+// frame. Few steps, so a batch of sprites farthest first changes its test only a few times.
 void SetBatchFade(float alpha) {
-    const float step = std::ceil(alpha * 8.0f) / 8.0f;
+    float step = 1.0f;
+    while (step > 1.0f / 16.0f && alpha <= 0.5f * step) step *= 0.5f;
     if (step == s_sprites.batchFade) return;
     FlushSprites();
     glAlphaFunc(GL_GREATER, s_sprites.alphaRef * step);
     s_sprites.batchFade = step;
 }
 
+// The quad faces the viewer across; a raised view's quad leans away from the viewer by the
+// raised views' elevation, as the picture was taken.
 void Quad(const View& view, const StaticObjectType& type, const CStaticObject& o, float distance, float limit,
           float u0, float u1, float v0, float v1, bool raised) {
     const float dx = float(o.x) - view.x, dy = float(o.y) - view.y;
