@@ -1,6 +1,7 @@
 // The placed-effects list: file, editor operations and the per-frame run.
 #include "effects/PlacedEffects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -233,14 +234,20 @@ bool DrawPlacedEffects(const View& view) {
         const float radius = e.type == kPlacedEffectStorm ? e.size : PlacedParticlesRadius(e.type, e.size);
         if (!SphereInFrustum(view, base.x, base.y, base.z, radius) || !PlacedEffectInRange(e, c.x, c.y))
             continue;
+        const float distance = std::hypot(base.x - c.x, base.y - c.y);
         if (e.type == kPlacedEffectStorm) {
-            if (std::hypot(base.x - c.x, base.y - c.y) >= kStormSwarmDistance) continue;
+            if (distance >= kStormSwarmDistance) continue;
             if (swarms == kMaxSwarmRunsPerFrame) {
                 ++heldBack;
                 continue;
             }
             ++swarms;
+            // The swarm thins out towards the end of its reach like the fires (it appeared and
+            // went whole).
+            const bool faded =
+                FadeOn(FarShare(distance, std::min(PlacedEffectRange(e), kStormSwarmDistance)), false);
             RunStorm(view, e);
+            if (faded) FadeOff();
         } else {
             if (particles == kMaxParticleEffectsPerFrame) {
                 ++heldBack;
@@ -250,8 +257,7 @@ bool DrawPlacedEffects(const View& view) {
             e.timer += g_frameClock.timeFactor;
             // Towards the end of its range the fire or geyser thins out through the screen door
             // instead of vanishing (or standing there whole) from one frame to the next.
-            const float share =
-                FarShare(std::hypot(float(e.x) - c.x, float(e.y) - c.y), PlacedEffectRange(e));
+            const float share = FarShare(distance, PlacedEffectRange(e));
             const bool faded = FadeOn(share, false);
             DrawPlacedParticles(view, e.x, e.y, e.type, base, e.size, e.timer, g_frameClock.timeFactor);
             if (faded) FadeOff();
