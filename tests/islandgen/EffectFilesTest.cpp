@@ -78,7 +78,8 @@ TEST(EffectFiles, GeneratedStormsNeverShareTheSwarm) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     RemoveAllPlacedEffects();
     ASSERT_GT(
-        AddPlacedEffectsFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "test"), 0);
+        AddPlacedEffectsFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "test"),
+        0);
     int storms = 0;
     for (int i = 0; i < PlacedEffects().Count(); ++i) {
         const PlacedEffect& a = PlacedEffects()[i];
@@ -86,7 +87,8 @@ TEST(EffectFiles, GeneratedStormsNeverShareTheSwarm) {
         storms++;
         for (int j = i + 1; j < PlacedEffects().Count(); ++j) {
             const PlacedEffect& b = PlacedEffects()[j];
-            if (b.type == 2) EXPECT_GE(std::hypot(float(a.x - b.x), float(a.y - b.y)), kStormSpacing) << i << " " << j;
+            if (b.type != 2) continue;
+            EXPECT_GE(std::hypot(float(a.x - b.x), float(a.y - b.y)), kStormSpacing) << i << " " << j;
         }
     }
     EXPECT_GE(storms, 1);
