@@ -198,7 +198,7 @@ void WaterReflectionPass(const View& v) {
     DrawSkyBox(v, true, false);
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_CLIP_PLANE1);
-    if (v.z - g_waterLevel < 100.0f && !v.indoors) DrawMirroredWorld(v);
+    if (v.z - g_waterLevel < 100.0f && !v.indoors) DrawMirroredWorld(v, DrawMirroredObjects);
 }
 void WaterSurfaceFromAbovePass(const View& v) {
     if (CTerrainDLL::IsWaterVisible()) DrawWater(v, false, true);
@@ -356,13 +356,13 @@ void ProcessAll() {
     g_frameClock.secondsByte = static_cast<unsigned char>(static_cast<long long>(GetSeconds()) & 0xFF);
     ProfileMark("system", false);
     DrainGLErrors("ProcessAll");
-    if (g_switches.bAnimObj) UpdateCubeMaps();
+    if (g_switches.bAnimObj) UpdateCubeMaps(DrawMirroredObjects);
     ProfileMark("cube", false);
     if (g_switches.bShadows && g_run.advancedMode) UpdateShadowTextures();
     ProfileMark("shad", false);
     ProfileMark("test sh", false);
     ProfileMark("pred", false);
-    UpdateCubeMapClients();
+    UpdateCubeMapClients(DrawMirroredObjects);
     ProfileMark("cube", false);
     UpdateCamera();
     if (s_frame.exitFlight) StepExitFlight();
@@ -370,7 +370,7 @@ void ProcessAll() {
     ProfileMark("camera", false);
     if (g_camera.pitch < 45.0f && g_camera.z > g_waterLevel && CTerrainDLL::IsWaterVisible()) {
         ProfileMark("srt0", false);
-        RenderWaterReflectionTexture(DrawObjectsAboveWater);
+        RenderWaterReflectionTexture({DrawReflectionObjects, DrawObjectsAboveWater});
         ProfileMark("scn rfl", false);
     }
     RenderAll();

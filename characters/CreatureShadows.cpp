@@ -221,10 +221,11 @@ void UpdateShadowTextures() {
     });
 }
 
-void UpdateCubeMaps() {
+void UpdateCubeMaps(StaticObjectsCallback objects) {
     if (!g_switches.bAnimObj) return;
-    VisitInTurn(s_sched.cubeIndex, WantsCubeMap, [](Creature& c) {
-        const bool done = c.cubeMap.UpdateCubeMap(c.x, c.y, c.z + c.kind->height + 1.25f, c.draw.distance);
+    VisitInTurn(s_sched.cubeIndex, WantsCubeMap, [objects](Creature& c) {
+        const bool done =
+            c.cubeMap.UpdateCubeMap(c.x, c.y, c.z + c.kind->height + 1.25f, c.draw.distance, objects);
         if (done) s_sched.cubeUpdates++;
         return done;
     });

@@ -3,11 +3,13 @@
 // otherwise) and the per-frame schedulers that render at most one creature shadow texture and
 // one creature cube map per frame, taking the creature slots in turn.
 #include "external/anim/OrbAnim.h"
+#include "external/terrain/TerrainDLL.h"
 
 struct CreatureDrawState;
 class Orb_AnimMesh;
 
-void UpdateCubeMaps();
+// One creature's cube map a frame; `objects` draws the vegetation into its faces (null: none).
+void UpdateCubeMaps(StaticObjectsCallback objects);
 void UpdateShadowTextures();
 // Renders the creature's silhouette seen from above into its shadow texture; true when done.
 bool RenderShadowTexture(Orb_AnimMesh& kind, float heading, CreatureDrawState& draw, AnimState& state,

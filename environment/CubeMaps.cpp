@@ -20,7 +20,6 @@ struct CubeMapState {
     list<CubeMapClient*> clients;
     int reportedClients = 0;
     int lowRes = -1; // low_res_textures, read once
-    CubeMapObjectsCallback objects = nullptr;
 };
 CubeMapState s_cube;
 
@@ -57,14 +56,14 @@ View FaceView(const CubeMapFace& f, float x, float y, float z, int faceSize) {
 }
 
 // The scene around the face's eye: sky, terrain and vegetation, and the water still.
-void DrawEnvironmentScene(const View& c) {
+void DrawEnvironmentScene(const View& c, StaticObjectsCallback objects) {
     LoadView(c);
     // The faces are drawn before the frame's passes, after work that sets its state directly.
     ForgetState();
     if (g_switches.bShowGround) {
         if (g_switches.bSkyBox && !IsWireframe()) DrawSkyBox(c, false, false);
         g_frameClock.polygons += terrain.RenderReflections(c, false);
-        if (g_switches.bVeget && s_cube.objects) terrain.RenderStaticObjects(c, s_cube.objects);
+        if (g_switches.bVeget && objects) terrain.RenderStaticObjects(c, objects);
         ForgetState();
     }
     // Water without motion, so the map does not flicker between its faces.
@@ -97,7 +96,8 @@ int CubeMapFacesDue(CubeMapClient* c, float x, float y, float z, float minimumIn
     return faces;
 }
 
-bool CubeMapClient::UpdateCubeMap(float x, float y, float z, float minimumInterval) {
+bool CubeMapClient::UpdateCubeMap(float x, float y, float z, float minimumInterval,
+                                  StaticObjectsCallback objects) {
     if (!GLCaps.cubeMap) return true;
     const int faces = CubeMapFacesDue(this, x, y, z, minimumInterval);
     if (faces == 0) return false;
@@ -109,7 +109,7 @@ bool CubeMapClient::UpdateCubeMap(float x, float y, float z, float minimumInterv
     for (int i = 0; i < faces; ++i) {
         const CubeMapFace& f = kFaces[(nextFace + i) % 6];
         glPushMatrix();
-        DrawEnvironmentScene(FaceView(f, x, y, z, faceSize));
+        DrawEnvironmentScene(FaceView(f, x, y, z, faceSize), objects);
         glPopMatrix();
         ++facesRendered;
     }
@@ -137,13 +137,13 @@ bool CubeMapClient::UpdateCubeMap(float x, float y, float z, float minimumInterv
     return true;
 }
 
-void UpdateCubeMapClients() {
+void UpdateCubeMapClients(StaticObjectsCallback objects) {
     CubeMapState& s = s_cube;
     ResetRenderState();
     if (GLCaps.cubeMap) {
         for (int i = 0; i < s.clients.Count(); ++i) {
             CubeMapClient* c = s.clients[i];
-            if (!c->updated) c->UpdateCubeMap(c->position[0], c->position[1], c->position[2], 1.0f);
+            if (!c->updated) c->UpdateCubeMap(c->position[0], c->position[1], c->position[2], 1.0f, objects);
         }
         for (int i = 0; i < s.clients.Count(); ++i) s.clients[i]->updated = 1;
     }
@@ -169,10 +169,6 @@ void ReleaseCubeMapClients() {
 
 int CubeMapClientCount() {
     return s_cube.clients.Count();
-}
-
-void SetCubeMapObjectsCallback(CubeMapObjectsCallback callback) {
-    s_cube.objects = callback;
 }
 
 void BindCubeMapReflection(const View& view, const CubeMapClient* client) {

@@ -6,9 +6,11 @@
 class CubeMapClient {
   public:
     virtual ~CubeMapClient() = default;
-    // Renders the faces due at (x, y, z); true when faces were rendered (or there is no
-    // cube-map capability), false when the accumulator says not yet.
-    virtual bool UpdateCubeMap(float x, float y, float z, float minimumInterval);
+    // Renders the faces due at (x, y, z), with `objects` as the vegetation's sprites (below);
+    // true when faces were rendered (or there is no cube-map capability), false when the
+    // accumulator says not yet.
+    virtual bool UpdateCubeMap(float x, float y, float z, float minimumInterval,
+                               StaticObjectsCallback objects);
 
     unsigned int texture = 0;
     int faceSize = 0;
@@ -20,8 +22,11 @@ class CubeMapClient {
     unsigned char updated = 0;
 };
 
+// The faces show the vegetation through `objects`, which the terrain library calls per sector
+// while a face is drawn; the static world lives in a layer above this one, so the frame driver
+// hands it in. Null leaves the objects out.
 // Called once per frame before the scene: refreshes the clients drawn in the last frame.
-void UpdateCubeMapClients();
+void UpdateCubeMapClients(StaticObjectsCallback objects);
 // Appends a client (its owner keeps it alive); removed at exit or by UnregisterCubeMapClient.
 void RegisterCubeMapClient(CubeMapClient* client);
 void UnregisterCubeMapClient(CubeMapClient* client);
@@ -37,12 +42,6 @@ int CubeMapFacesDue(CubeMapClient* client, float x, float y, float z, float mini
 // Face size for the setting and window: 64 or 128, halved while >= width / 3, then while
 // >= height / 2.
 int CubeMapFaceSize(bool lowRes, int windowWidth, int windowHeight);
-
-// The static-object callback of the environment scene: installed once at start-up by the static
-// world above this layer (InstallStaticObjectDrawing, world/StaticObjects.cpp); the terrain
-// library calls it per sector while a cube face is drawn. Null leaves the objects out.
-using CubeMapObjectsCallback = StaticObjectsCallback;
-void SetCubeMapObjectsCallback(CubeMapObjectsCallback callback);
 
 // The face table.
 struct CubeMapFace {

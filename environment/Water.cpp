@@ -23,7 +23,6 @@ struct WaterState {
     float causticsFrame = 0;
     float noiseScroll = 0;
     unsigned int noiseTexture = 0;
-    StaticObjectsCallbackFn mirroredObjects = nullptr;
 };
 WaterState s_water;
 
@@ -309,11 +308,6 @@ void SetCausticsFrame(float frame) {
     s_water.causticsFrame = frame;
 }
 
-void SetWaterReflectionCallbacks(StaticObjectsCallbackFn first, StaticObjectsCallbackFn second) {
-    SetReflectionObjectsCallback(first);
-    s_water.mirroredObjects = second;
-}
-
 void DrawFarSea(const View& c, Backdrop where) {
     // Behind everything: no depth test (or only the far end of it), textured.
     ApplyState(kStateTexture0 | BackdropDepthBits(where),
@@ -380,7 +374,7 @@ void DrawSeaBed(const View& c) {
     glShadeModel(GL_FLAT);
 }
 
-void DrawMirroredWorld(const View& c) {
+void DrawMirroredWorld(const View& c, StaticObjectsCallback objects) {
     const float W = g_waterLevel;
     if (c.z - W > 96.0f) return;
     // The main view flattened from the eye onto a plane just under the water, then mirrored in
@@ -402,8 +396,8 @@ void DrawMirroredWorld(const View& c) {
     // The library would call back with depth writes on; the objects follow without them instead.
     g_frameClock.polygons += CTerrainDLL::RenderForWaterReflections(mirrored, nullptr);
     ApplyState(0, kStateDepthWrite);
-    if (g_switches.bVeget && s_water.mirroredObjects) {
-        terrain.RenderStaticObjects(mirrored, s_water.mirroredObjects);
+    if (g_switches.bVeget && objects) {
+        terrain.RenderStaticObjects(mirrored, objects);
         // The objects set their own state.
         ForgetState();
     }

@@ -9,7 +9,9 @@
 // where: under the scene or behind its ground, over the sky (environment/Backdrop.h).
 void DrawFarSea(const View& view, Backdrop where = Backdrop::Underlay);
 void DrawSeaBed(const View& view);
-void DrawMirroredWorld(const View& view);
+// objects: the vegetation's sprites, which the terrain library calls per sector in the mirrored
+// view; they live in a layer above this one, so the frame driver hands them in (null: none).
+void DrawMirroredWorld(const View& view, StaticObjectsCallback objects);
 // staticCaustics: still water for the cube maps (caustics frame 0, the clock at 0, nothing moves
 // on); aboveWater: the view from above.
 void DrawWater(const View& view, bool staticCaustics, bool aboveWater);
@@ -19,9 +21,3 @@ float WaterSurfaceOpacity(float eyeZ, float waterLevel);
 // The caustics frame (0 .. 32) and its step per surface drawing.
 float CausticsFrame();
 void SetCausticsFrame(float frame);
-
-// The static-object callbacks the reflections use: installed once at start-up by the static
-// world above this layer (InstallStaticObjectDrawing, world/StaticObjects.cpp); the terrain
-// library calls them per sector in view while the reflection texture (first) and the mirrored
-// world (second) are drawn. Null until then, which leaves the objects out of the reflections.
-void SetWaterReflectionCallbacks(StaticObjectsCallbackFn first, StaticObjectsCallbackFn second);

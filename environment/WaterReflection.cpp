@@ -26,7 +26,6 @@ struct ReflectionState {
     Camera copy;
     double modelview[16] = {};
     double projection[16] = {};
-    StaticObjectsCallbackFn objects = nullptr;
     bool reflectFunctional = false; // reflect_func_obj
     TextureTarget target;
 };
@@ -65,7 +64,7 @@ View MirroredView(const Camera& camera, int size) {
 }
 
 // The mirrored view of the sky, the terrain and the vegetation above the water.
-void DrawReflectedScene(const View& c, bool aboveWater, ReflectedObjectsFn drawObjects) {
+void DrawReflectedScene(const View& c, bool aboveWater, const ReflectedScene& scene) {
     LoadView(c);
     // Drawn before the frame's passes, after work that sets its state directly.
     ForgetState();
@@ -75,13 +74,13 @@ void DrawReflectedScene(const View& c, bool aboveWater, ReflectedObjectsFn drawO
         ClipAboveWater(GL_CLIP_PLANE0);
         if (s_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE1);
         terrain.RenderReflections(c, aboveWater);
-        if (g_switches.bVeget && s_refl.objects) terrain.RenderStaticObjects(c, s_refl.objects);
+        if (g_switches.bVeget && scene.vegetation) terrain.RenderStaticObjects(c, scene.vegetation);
         ForgetState();
     }
     if (s_refl.reflectFunctional) {
         ClipAboveWater(GL_CLIP_PLANE1);
         if (s_refl.doubleClip) ClipAboveWater(GL_CLIP_PLANE0);
-        if (drawObjects) drawObjects(c);
+        if (scene.objects) scene.objects(c);
     }
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_CLIP_PLANE1);
@@ -134,7 +133,7 @@ bool ReflectionDueThisFrame(bool* flag, bool moved) {
     return !(wasOff && !moved);
 }
 
-void RenderWaterReflectionTexture(ReflectedObjectsFn drawObjects) {
+void RenderWaterReflectionTexture(const ReflectedScene& scene) {
     ReflectionState& s = s_refl;
     if (!WaterReflectionRuns()) return;
     ReadReflectionSettings();
@@ -157,7 +156,7 @@ void RenderWaterReflectionTexture(ReflectedObjectsFn drawObjects) {
     glEnable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    DrawReflectedScene(view, aboveWater, drawObjects);
+    DrawReflectedScene(view, aboveWater, scene);
     for (int i = 0; i < 16; ++i) s.projection[i] = view.projection[i], s.modelview[i] = view.modelview[i];
     glPopMatrix();
     if (direct) {
@@ -182,11 +181,6 @@ const double* WaterReflectionModelview() {
 const double* WaterReflectionProjection() {
     return s_refl.projection;
 }
-void SetReflectionObjectsCallback(StaticObjectsCallbackFn callback) {
-    s_refl.objects = callback;
-}
 void ResetWaterReflectionForTest() {
-    const StaticObjectsCallbackFn objects = s_refl.objects;
     s_refl = ReflectionState{};
-    s_refl.objects = objects;
 }

@@ -4,15 +4,17 @@
 #include "camera/Camera.h"
 #include "external/terrain/TerrainDLL.h"
 
-using StaticObjectsCallbackFn = StaticObjectsCallback;
+// What the reflection shows of the layers above this one, handed in by the frame driver, which
+// knows them. Null draws none.
+struct ReflectedScene {
+    // The vegetation's sprites, which the terrain library calls per sector in view.
+    StaticObjectsCallback vegetation = nullptr;
+    // The objects standing above the water (the functional objects and the creatures the main
+    // view saw last frame), clipped to above the water, when reflect_func_obj is set.
+    void (*objects)(const View& view) = nullptr;
+};
 
-// Draws the objects that stand above the water (the functional objects and the creatures the
-// main view saw last frame) into the reflection, clipped to above the water, when
-// reflect_func_obj is set. They live in layers above this one, so the frame driver hands the
-// function in; null draws none.
-using ReflectedObjectsFn = void (*)(const View& view);
-
-void RenderWaterReflectionTexture(ReflectedObjectsFn drawObjects);
+void RenderWaterReflectionTexture(const ReflectedScene& scene);
 // Whether the reflection is made at all: the advanced mode, outside the shader demos.
 bool WaterReflectionRuns();
 
@@ -29,9 +31,5 @@ bool CameraMovedSinceReflection(const Camera& stored, const Camera& now);
 // The alternation: flips *flag; false when the flag was off and the camera is still.
 bool ReflectionDueThisFrame(bool* flag, bool moved);
 
-// The vegetation's sprite callback of the reflection pass (null: no objects), which the terrain
-// library calls per sector: installed at start-up through SetWaterReflectionCallbacks
-// (environment/Water.h) by the static objects' drawing (world/StaticObjects.cpp).
-void SetReflectionObjectsCallback(StaticObjectsCallbackFn callback);
 // Forgets the texture, the copy and the flag (tests).
 void ResetWaterReflectionForTest();

@@ -501,8 +501,6 @@ void InstallStaticObjectDrawing() {
     hooks.releaseDrawing = ReleaseStaticTypeDrawing;
     hooks.deletedShadows = DeletedShadowCount;
     SetStaticTypeHooks(hooks);
-    SetWaterReflectionCallbacks(DrawReflectionObjects, DrawMirroredObjects);
-    SetCubeMapObjectsCallback(DrawMirroredObjects);
 }
 
 StaticDrawAverages StaticDrawPerFrame() {

@@ -21,15 +21,14 @@ void DrawFunctionalObjects(const View& view, bool mainPass);
 // A far functional object's sprite: lit, whatever the shade at its place.
 void DrawFunctionalObjectSprite(const View& view, const StaticObjectType& type, const CStaticObject& object);
 
-// The sprite callbacks of the reflections: the reflection-texture pass, and the mirrored world
-// (also the environment cube maps).
+// The sprite callbacks of the reflections, which the frame driver hands to them: the
+// reflection-texture pass, and the mirrored world (also the environment cube maps).
 void DrawReflectionObjects(const View& view, list<CStaticObject>* objects,
                            list<CStaticObject>* shadowCandidates, float distance, unsigned char drawAll);
 void DrawMirroredObjects(const View& view, list<CStaticObject>* objects,
                          list<CStaticObject>* shadowCandidates, float distance, unsigned char drawAll);
 
-// Start-up, before the types load: gives the catalogue its drawing steps (buffers, shadows) and
-// the reflections and cube maps their object callbacks.
+// Start-up, before the types load: gives the catalogue its drawing steps (buffers, shadows).
 void InstallStaticObjectDrawing();
 
 // What the static objects cost per frame on average since start-up (for the benchmark's log).

@@ -102,7 +102,7 @@ TEST_F(ShadowsTest, OneCubeMapUpdateAFrame) {
     for (int i = 0; i < 4; ++i) GetCreature(i)->draw.renderMode = ORB_CUBE_REFLEX;
     for (int frame = 0; frame < 6; ++frame) {
         const int before = CreatureCubeMapUpdates();
-        UpdateCubeMaps();
+        UpdateCubeMaps(nullptr);
         EXPECT_LE(CreatureCubeMapUpdates() - before, 1) << "frame " << frame;
     }
     EXPECT_GE(CreatureCubeMapUpdates(), 1);

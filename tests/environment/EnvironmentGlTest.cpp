@@ -313,7 +313,7 @@ TEST_F(EnvironmentGl, CubeMapClientsFollowTheFaceSchedule) {
     RegisterCubeMapClient(&client);
     RegisterCubeMapClient(&other);
 
-    UpdateCubeMapClients();
+    UpdateCubeMapClients(nullptr);
     EXPECT_EQ(client.facesRendered, 6);
     EXPECT_EQ(client.nextFace, 0);
     EXPECT_NE(client.texture, 0u);
@@ -329,12 +329,12 @@ TEST_F(EnvironmentGl, CubeMapClientsFollowTheFaceSchedule) {
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
 
     // Not drawn since: the mark stays set and nothing is rendered.
-    UpdateCubeMapClients();
+    UpdateCubeMapClients(nullptr);
     EXPECT_EQ(client.facesRendered, 6);
     // Drawn at rest: one face per update, in turn.
     for (int i = 1; i <= 7; ++i) {
         client.updated = 0;
-        UpdateCubeMapClients();
+        UpdateCubeMapClients(nullptr);
         EXPECT_EQ(client.facesRendered, 6 + i);
         EXPECT_EQ(client.nextFace, i % 6);
         EXPECT_EQ(client.updated, 1);
@@ -342,7 +342,7 @@ TEST_F(EnvironmentGl, CubeMapClientsFollowTheFaceSchedule) {
     // Drawn somewhere else: three faces.
     client.updated = 0;
     client.position[0] = 130;
-    UpdateCubeMapClients();
+    UpdateCubeMapClients(nullptr);
     EXPECT_EQ(client.facesRendered, 16);
     EXPECT_EQ(client.nextFace, 4);
     EXPECT_EQ(other.facesRendered, 0);
@@ -351,7 +351,7 @@ TEST_F(EnvironmentGl, CubeMapClientsFollowTheFaceSchedule) {
     GLCaps.cubeMap = false;
     client.updated = 0;
     client.position[0] = 160;
-    UpdateCubeMapClients();
+    UpdateCubeMapClients(nullptr);
     EXPECT_EQ(client.facesRendered, 16);
 
     ReleaseCubeMapClients();
@@ -399,7 +399,9 @@ TEST_F(EnvironmentGl, ReflectionDrawsTheBuildingsOnlyWhenAskedAndClipsThem) {
         dir.Write("engine.ini", c.ini);
         ResetWaterReflectionForTest();
         s_probe = ReflectedObjectsProbe{};
-        RenderWaterReflectionTexture(ProbeReflectedObjects);
+        ReflectedScene scene;
+        scene.objects = ProbeReflectedObjects;
+        RenderWaterReflectionTexture(scene);
         EXPECT_EQ(s_probe.calls, c.calls);
         EXPECT_EQ(s_probe.plane0, c.plane0);
         EXPECT_EQ(s_probe.plane1, c.plane1);

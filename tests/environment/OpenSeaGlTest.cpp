@@ -63,7 +63,7 @@ class OpenSea : public GlFixture {
     static View DrawFrame() {
         const Camera& c = g_camera;
         if (c.pitch < 45.0f && c.z > g_waterLevel && CTerrainDLL::IsWaterVisible())
-            RenderWaterReflectionTexture(nullptr);
+            RenderWaterReflectionTexture({});
         glClearColor(fog_r, fog_g, fog_b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const float nearPlane = std::fabs(CTerrainDLL::GetFlyHight(c.x, c.y, c.z) * 0.02f) +
@@ -86,7 +86,7 @@ class OpenSea : public GlFixture {
                 DrawSkyBox(v, true, false);
                 glDisable(GL_CLIP_PLANE0);
                 glDisable(GL_CLIP_PLANE1);
-                if (c.z - g_waterLevel < 100.0f) DrawMirroredWorld(v);
+                if (c.z - g_waterLevel < 100.0f) DrawMirroredWorld(v, nullptr);
             }
             DrawWater(v, false, true);
         }
