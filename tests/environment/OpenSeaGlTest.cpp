@@ -7,6 +7,7 @@
 
 #include "camera/Camera.h"
 #include "environment/Clouds.h"
+#include "environment/CubeMaps.h"
 #include "environment/Fog.h"
 #include "environment/Shoreline.h"
 #include "environment/SkyBox.h"
@@ -179,6 +180,57 @@ TEST_F(OpenSea, GroundLooksTheSameWhateverCoordinatesWereLeftCurrent) {
     const std::vector<uint8_t> plain = ground(0, 1);
     EXPECT_EQ(ground(0.4f, 1), plain);
     EXPECT_EQ(ground(0.9f, 0.5f), plain);
+}
+
+int s_vegetationSectors = 0;
+void CountVegetationSectors(const View&, list<CStaticObject>* objects, list<CStaticObject>*, float,
+                            unsigned char) {
+    if (objects && objects->count > 0) ++s_vegetationSectors;
+}
+
+// The mirrored world, the reflection texture and a cube map's faces draw the vegetation through
+// the callback the frame hands each of them.
+TEST_F(OpenSea, ReflectionsDrawTheVegetationTheyAreHanded) {
+    ResetCapabilitiesForTest();
+    ASSERT_TRUE(CheckCapabilities(0, true));
+    EditRunSettings().advancedMode = true;
+    EditRunSettings().demoMode = 1;
+    GLCaps.cubeMap = true;
+    const int veget = g_switches.bVeget, ground = g_switches.bShowGround;
+    g_switches.bVeget = 1, g_switches.bShowGround = 1;
+    for (int x = 32; x < 1024; x += 64)
+        for (int y = 32; y < 1024; y += 64) CTerrainDLL::PutStaticObject(x, y, 1);
+    g_camera = Camera{};
+    g_camera.x = 492, g_camera.y = 420, g_camera.z = 40;
+    SetAngles(g_camera, 180, 10);
+    const View v = DrawFrame();
+    struct Case {
+        const char* what;
+        void (*draw)(const View& v, StaticObjectsCallback objects);
+    } cases[] = {
+        {"mirrored world",
+         [](const View& v, StaticObjectsCallback objects) { DrawMirroredWorld(v, objects); }},
+        {"reflection texture",
+         [](const View&, StaticObjectsCallback objects) {
+             ResetWaterReflectionForTest();
+             ReflectedScene scene;
+             scene.vegetation = objects;
+             RenderWaterReflectionTexture(scene);
+         }},
+        {"cube map",
+         [](const View& v, StaticObjectsCallback objects) {
+             CubeMapClient client;
+             client.UpdateCubeMap(v.x, v.y, v.z, 1.0f, objects);
+             GLuint t = client.texture;
+             glDeleteTextures(1, &t);
+         }},
+    };
+    for (const Case& c : cases) {
+        s_vegetationSectors = 0;
+        c.draw(v, CountVegetationSectors);
+        EXPECT_GT(s_vegetationSectors, 0) << c.what;
+    }
+    g_switches.bVeget = veget, g_switches.bShowGround = ground;
 }
 
 TEST(ShoreMask, HalfWayAtTheWaterLevelAndFullOneUnitAway) {
