@@ -4,21 +4,18 @@
 #include "platform/gl/Gl.h"
 #include "render/Pipeline.h"
 #include "render/RenderState.h"
+#include "render/StateBits.h"
 
 namespace {
 constexpr int kStride = int(sizeof(PipelineVertex));
 
 void CullingFromFlags(const MaterialSlot& m) {
-    if (m.blended) {
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_CULL_FACE);
-    } else if (m.alphaTested) {
-        glEnable(GL_ALPHA_TEST);
-        glDisable(GL_CULL_FACE);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-        glEnable(GL_CULL_FACE);
-    }
+    StateBits bits = kStateCullFace;
+    if (m.blended)
+        bits = 0;
+    else if (m.alphaTested)
+        bits = kStateAlphaTest;
+    ApplyState(bits, kStateAlphaTest | kStateCullFace);
 }
 
 // The frame is chosen before the position moves on, so every frame shows for its full share.
@@ -87,7 +84,7 @@ void Orb_Pipeline::BeginMaterial(int surfaceKind, int, MaterialSlot& m) {
         glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
         glTranslatef(clock * m.uSpeed, 0.0f, 0.0f);
         SetActiveTextureUnit(0);
-        glEnable(GL_TEXTURE_2D);
+        ApplyState(kStateTexture0, kStateTexture0);
         glBindTexture(GL_TEXTURE_2D, GLuint(m.texture));
         glTranslatef(0.0f, clock * m.uSpeed, 0.0f);
         glMatrixMode(GL_MODELVIEW);
@@ -126,7 +123,7 @@ void Orb_Pipeline::EndMaterial(int surfaceKind) {
         SetActiveTextureUnit(1);
         IdentityTextureMatrix();
         SetActiveTextureUnit(0);
-        glDisable(GL_TEXTURE_2D);
+        ApplyState(0, kStateTexture0);
         IdentityTextureMatrix();
         const PipelineVertex* base = buffer_ + baseVertex_;
         for (int client = 0; client < 2; ++client) {

@@ -90,3 +90,36 @@ StateBits KnownStateBits() {
 StateBits KnownStateFields() {
     return s_bits.known;
 }
+
+StateBits StaleStateFields() {
+    StateBits actual = 0;
+    for (const Switch& w : kSwitches)
+        if (glIsEnabled(w.capability)) actual |= w.bit;
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    for (int unit = 0; unit < 2; ++unit) {
+        SetActiveTextureUnit(unit);
+        if (glIsEnabled(GL_TEXTURE_2D)) actual |= unit == 0 ? kStateTexture0 : kStateTexture1;
+    }
+    glActiveTextureARB(GLenum(active));
+    GLboolean depthWrite = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    if (depthWrite) actual |= kStateDepthWrite;
+    GLint src = 0, dst = 0, depth = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    glGetIntegerv(GL_DEPTH_FUNC, &depth);
+    // A value outside the tables can never equal the known one: mark it with an impossible code.
+    auto index = [](const GLenum* table, int n, GLint value) {
+        for (int i = 0; i < n; ++i)
+            if (table[i] == GLenum(value)) return StateBits(i);
+        return StateBits(n);
+    };
+    const StateBits s = index(kBlendFactors, 8, src), d = index(kBlendFactors, 8, dst);
+    StateBits stale = (actual ^ s_bits.bits) & 0xFFu;
+    if (s > 7 || d > 7 || BlendFunc(BlendFactor(s), BlendFactor(d)) != (s_bits.bits & kStateBlendFunc))
+        stale |= kStateBlendFunc;
+    const StateBits f = index(kDepthFunctions, 4, depth);
+    if (f > 3 || DepthFunc(DepthFunction(f)) != (s_bits.bits & kStateDepthFunc)) stale |= kStateDepthFunc;
+    return stale & s_bits.known;
+}

@@ -66,3 +66,6 @@ void ForgetTextureUnit(int unit);
 // What is known now (tests): the bits, and which fields they speak for.
 StateBits KnownStateBits();
 StateBits KnownStateFields();
+// The known fields whose GL value differs from what is known: 0 while every change went
+// through the bits or was forgotten. Reads GL back (tests and checks, never per frame).
+StateBits StaleStateFields();

@@ -7,6 +7,7 @@
 
 #include "platform/gl/Gl.h"
 #include "render/DistanceFade.h"
+#include "render/StateBits.h"
 #include "textures/CutoutMips.h"
 #include "world/StaticTypeDraw.h"
 
@@ -149,13 +150,10 @@ void SetSpriteState() {
     s_sprites.batch.clear();
     glShadeModel(GL_FLAT);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     SetSpriteAlphaTest(kSpriteAlphaThreshold);
-    glEnable(GL_ALPHA_TEST);
-    glDisable(GL_CULL_FACE);
+    ApplyState(kStateBlend | kStateBlendAlpha | kStateAlphaTest | kStateTexture0,
+               kStateBlend | kStateBlendFunc | kStateAlphaTest | kStateCullFace | kStateTexture0);
     glDisable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
     s_sprites.lastTexture = 0;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/gl/Gl.h"
 #include "render/OffscreenTarget.h"
 #include "render/RenderState.h"
+#include "render/StateBits.h"
 #include "textures/TextureCache.h"
 #include "textures/TexturesGl.h"
 #include "world/FarSprites.h"
@@ -36,6 +37,8 @@ std::string FarDirectory(const StaticObjectType& type) {
 // Renders view k of the type offscreen and reads it back, the background cut out.
 std::vector<uint8_t> RenderView(StaticObjectType& type, int view) {
     const float s = type.spriteSize;
+    // Drawn at start-up, after work that sets its state directly.
+    ForgetState();
     glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
     glViewport(0, 0, kImage, kImage);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -54,7 +57,7 @@ std::vector<uint8_t> RenderView(StaticObjectType& type, int view) {
         glRotatef(90.0f + 45.0f * float(view - kSpriteViews), 0, 0, 1);
     }
     // The sun turns with the model, so each view shows the side lit as the world lights it.
-    glDisable(GL_FOG);
+    ApplyState(0, kStateFog);
     EnableLights();
     // With the detail texture as the mesh is drawn with it, so the sprite takes the mesh's colour.
     SetObjectState(g_switches.bDetailTex != 0);

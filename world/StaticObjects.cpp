@@ -16,6 +16,7 @@
 #include "platform/gl/Gl.h"
 #include "render/RenderState.h"
 #include "render/DistanceFade.h"
+#include "render/StateBits.h"
 #include "world/FarSprites.h"
 #include "world/Lightmaps.h"
 #include "world/SpriteViews.h"
@@ -123,6 +124,8 @@ void NearDraw(const View& view, StaticObjectType& type, CStaticObject& o, float 
             if (*p == '\\' || *p == '/') name = p + 1;
         }
         DrawWorldText(view, float(o.x), float(o.y), o.z + type.lift, kObjectNameSize, name);
+        // The text sets its blending directly.
+        ForgetState();
     }
     ++StaticDrawCount().objects;
 }
@@ -264,9 +267,8 @@ void DrawBandSprites(const View& view, const NearEntry* nears, size_t count) {
 // The sector's far sprites, farthest first, in one batch; then its band sprites.
 void DrawFarSprites(const View& view, StaticDrawList& drawList, const SectorEntry& sector) {
     if (sector.farCount == 0 && sector.bandCount == 0) return;
-    SetActiveTextureUnit(1);
-    glDisable(GL_TEXTURE_2D);
     SetActiveTextureUnit(0);
+    ApplyState(0, kStateTexture1);
     FarEntry* far = drawList.fars.data() + sector.firstFar;
     std::stable_sort(far, far + sector.farCount,
                      [](const FarEntry& a, const FarEntry& b) { return a.distance > b.distance; });
@@ -324,8 +326,7 @@ void DrawReflectionSprites(const View& view, list<CStaticObject>* objects, float
         AddSprite(view, *type, o, measure ? o.distance : PlanarDistance(view, o), limit, false);
     }
     FlushSprites();
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
+    ApplyState(0, kStateAlphaTest | kStateBlend);
 }
 
 void FunctionalObjectState(const StaticObjectType& type) {
@@ -451,7 +452,7 @@ void DrawFunctionalObjects(const View& view, bool mainPass) {
         }
         reset();
     }
-    glDisable(GL_FOG);
+    ApplyState(0, kStateFog);
 }
 
 void DrawStaticObjectsPass(const View& view, bool vegetation) {

@@ -11,6 +11,7 @@
 #include "render/Caps.h"
 #include "render/DistanceFade.h"
 #include "render/GlErrors.h"
+#include "render/StateBits.h"
 #include "render/RenderState.h"
 #include "textures/CutoutMips.h"
 #include "world/StaticTypeDraw.h"
@@ -43,6 +44,8 @@ bool BorderIsClear(const std::vector<unsigned char>& red, int n) {
 
 // One view of the type in black from the sun's side, read back; true when it fits.
 bool RenderShadowView(StaticObjectType& type, int n, float factor, std::vector<unsigned char>& red) {
+    // Drawn at start-up, after work that sets its state directly.
+    ForgetState();
     glClearColor(1, 1, 1, 0);
     glViewport(0, 0, n, n);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -52,7 +55,7 @@ bool RenderShadowView(StaticObjectType& type, int n, float factor, std::vector<u
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(0, -150.588, 260, 0, 0, -type.lift, 0, 0, 1);
-    glEnable(GL_DEPTH_TEST);
+    ApplyState(kStateDepthTest, kStateDepthTest);
     DrawStaticTypeSilhouette(type);
     glGetDoublev(GL_PROJECTION_MATRIX, type.drawing.shadowProjection);
     glGetDoublev(GL_MODELVIEW_MATRIX, type.drawing.shadowModelview);
@@ -278,23 +281,15 @@ void DrawShadowPass() {
     if (g_pipeline) g_pipeline->DisableArrays();
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    SetActiveTextureUnit(1);
-    glDisable(GL_TEXTURE_2D);
     SetActiveTextureUnit(0);
-    glEnable(GL_TEXTURE_2D);
+    ApplyState(kStateTexture0 | kStateDepthWrite | kStateDepthTest | DepthFunc(kDepthLess) | kStateBlend |
+                   BlendFunc(kBlendOne, kBlendOneMinusSrcAlpha) | kStateAlphaTest,
+               kStateCullFace | kStateTexture0 | kStateTexture1 | kStateDepthWrite | kStateDepthTest |
+                   kStateDepthFunc | kStateBlend | kStateBlendFunc | kStateAlphaTest);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glAlphaFunc(GL_GREATER, 0.025f);
-    glEnable(GL_ALPHA_TEST);
     for (int i = 0; i < s_shadows.count; ++i) DrawOneShadow(*s_shadows.list[i]);
     DrainGLErrors("after static shadows");
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_ALPHA_TEST);
-    glDepthFunc(GL_LEQUAL);
+    ApplyState(kStateDepthWrite | DepthFunc(kDepthLequal),
+               kStateBlend | kStateDepthWrite | kStateAlphaTest | kStateDepthFunc);
 }

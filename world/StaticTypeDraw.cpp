@@ -12,6 +12,7 @@
 #include "render/RenderState.h"
 #include "render/ShaderSetups.h"
 #include "render/DistanceFade.h"
+#include "render/StateBits.h"
 #include "world/Visibility.h"
 
 namespace {
@@ -119,9 +120,10 @@ void DrawBumpWaterBatch(const View& view, StaticObjectType& type, int b, const f
     SetActiveTextureUnit(0);
     UnbindCubeMapReflection();
     SetActiveTextureUnit(1);
-    UnbindCubeMapReflection();
+    UnbindCubeMapReflection(); // turns unit 1's texturing on behind the state bits' back
+    ForgetTextureUnit(1);
     SetActiveTextureUnit(0);
-    glDisable(GL_TEXTURE_2D);
+    ApplyState(kStateTexture1, kStateTexture0 | kStateTexture1);
     // The reset took the arrays and the lighting: the type's next batches need them back.
     SetObjectState(s_draw.detailOn && !type.lightmapped);
     BeginTypeState(type);
@@ -146,42 +148,33 @@ void DrawLightmappedBatch(const View& view, StaticObjectType& type, int b, const
     if (lightmap >= 0) {
         glDisableClientState(GL_COLOR_ARRAY);
         glColor4f(0.33f, 0.33f, 0.33f, 1);
+        ApplyState(kStateTexture0 | kStateTexture1, kStateTexture0 | kStateTexture1);
         SetActiveTextureUnit(0);
-        glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, type.lightmaps[lightmap]);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
         SetActiveTextureUnit(1);
-        glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         DrawBatch(view, type, b, position);
         return;
     }
     glEnableClientState(GL_COLOR_ARRAY);
-    SetActiveTextureUnit(0);
-    glDisable(GL_TEXTURE_2D);
+    ApplyState(kStateTexture1, kStateTexture0 | kStateTexture1);
     SetActiveTextureUnit(1);
-    glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     DrawBatch(view, type, b, position);
-    SetActiveTextureUnit(0);
-    glEnable(GL_TEXTURE_2D);
+    ApplyState(kStateTexture0, kStateTexture0);
     SetClientTextureUnit(0);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     SetActiveTextureUnit(1);
 }
 
 void BlendedPassOn() {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_ALPHA_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
+    ApplyState(kStateBlend | kStateBlendAlpha,
+               kStateBlend | kStateBlendFunc | kStateAlphaTest | kStateDepthWrite | kStateCullFace);
 }
 
 void BlendedPassOff() {
-    glDisable(GL_BLEND);
-    glEnable(GL_ALPHA_TEST);
-    glDepthMask(GL_TRUE);
+    ApplyState(kStateAlphaTest | kStateDepthWrite, kStateBlend | kStateAlphaTest | kStateDepthWrite);
 }
 
 void DrawLightGlows(const View& view, StaticObjectType& type, const float position[3]);
@@ -224,11 +217,7 @@ void DrawLightmappedType(const View& view, StaticObjectType& type, float distanc
 
 void DetailUnit(bool on) {
     if (!g_switches.bDetailTex || !s_draw.detailOn) return;
-    SetActiveTextureUnit(1);
-    if (on)
-        glEnable(GL_TEXTURE_2D);
-    else
-        glDisable(GL_TEXTURE_2D);
+    ApplyState(on ? kStateTexture1 : 0, kStateTexture1);
     SetActiveTextureUnit(0);
 }
 
@@ -295,7 +284,8 @@ void DrawLightGlows(const View& view, StaticObjectType& type, const float positi
         const float intensity = light.fadeLevel * u * (1.0f - t / 32.0f) * 0.5f;
         if (intensity <= 0.0f) continue;
         if (!stateSet) {
-            // Glows add light and never hide what lies behind them.
+            // Glows add light and never hide what lies behind them. Set directly: the pop
+            // below puts back what the state bits know.
             glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT);
             glDisable(GL_LIGHTING);
             glDisable(GL_CULL_FACE);
@@ -361,11 +351,12 @@ void LightsOff() {
 void SetObjectState(bool detailTexture) {
     glShadeModel(GL_SMOOTH);
     SetActiveTextureUnit(0);
-    glEnable(GL_TEXTURE_2D);
+    // Unit 1 is left as it is without the detail texture.
+    const StateBits detail = detailTexture ? kStateTexture1 : 0;
+    ApplyState(kStateTexture0 | kStateAlphaTest | detail,
+               kStateTexture0 | kStateAlphaTest | kStateCullFace | detail);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glAlphaFunc(GL_GREATER, 0.37f);
-    glEnable(GL_ALPHA_TEST);
-    glDisable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
     SetAmbient(0.44f);
     SetMaterialColour(GL_DIFFUSE, 1, 1, 1, 1);
@@ -374,7 +365,6 @@ void SetObjectState(bool detailTexture) {
     s_draw.detailOn = detailTexture;
     if (detailTexture) {
         SetActiveTextureUnit(1);
-        glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, kDetailTexture);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_EXT);
         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_ADD_SIGNED_EXT);
@@ -409,7 +399,7 @@ void DrawStaticTypeSilhouette(StaticObjectType& type) {
     glDisable(GL_LIGHTING);
     glColor4f(0, 0, 0, 1);
     SetActiveTextureUnit(0);
-    glEnable(GL_TEXTURE_2D);
+    ApplyState(kStateTexture0, kStateTexture0);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glAlphaFunc(GL_GREATER, 0.37f);
     for (int b = 0; b < d.batchStart.count; ++b) {
@@ -417,13 +407,10 @@ void DrawStaticTypeSilhouette(StaticObjectType& type) {
         // Water (a building's pool) lets the light through.
         if (m.surfaceKind == kSurfaceWater || m.surfaceKind == kSurfaceBumpWater) continue;
         glBindTexture(GL_TEXTURE_2D, GLuint(m.texture));
-        if (m.alphaTested || m.blended)
-            glEnable(GL_ALPHA_TEST);
-        else
-            glDisable(GL_ALPHA_TEST);
+        ApplyState(m.alphaTested || m.blended ? kStateAlphaTest : 0, kStateAlphaTest);
         DrawIndexRange(d, b);
     }
-    glDisable(GL_ALPHA_TEST);
+    ApplyState(0, kStateAlphaTest);
 }
 
 void ReleaseStaticWaterClient() {

@@ -18,6 +18,7 @@
 #include "render/GlErrors.h"
 #include "render/OffscreenTarget.h"
 #include "render/RenderState.h"
+#include "render/StateBits.h"
 #include "world/PvsFile.h"
 
 namespace {
@@ -75,7 +76,7 @@ void RenderSectorView(StaticObjectType& type, const Vector3& objectPosition, con
     const std::vector<Vector3>& occluders = Occluders(type);
     if (!occluders.empty()) {
         ResetRenderState();
-        glDisable(GL_TEXTURE_2D);
+        ApplyState(0, kStateTexture0);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glColor3f(0, 0, 0);
         // Drawn from our own client array; the vertex array the pipeline aimed is put back.

@@ -73,6 +73,38 @@ TEST_F(StateBitsGl, OnlyWhatDiffersIsTouchedUntilForgotten) {
     EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "after forgetting, every field is set";
 }
 
+// A change behind the record's back shows as that field, and only while the record vouches for it.
+TEST_F(StateBitsGl, StaleFieldsAreTheOnesChangedBehindItsBack) {
+    struct Case {
+        const char* what;
+        void (*change)();
+        StateBits field;
+    } cases[] = {
+        {"blend", [] { glEnable(GL_BLEND); }, kStateBlend},
+        {"unit 1 texturing",
+         [] {
+             SetActiveTextureUnit(1);
+             glEnable(GL_TEXTURE_2D);
+             SetActiveTextureUnit(0);
+         },
+         kStateTexture1},
+        {"depth writes", [] { glDepthMask(GL_FALSE); }, kStateDepthWrite},
+        {"blend function", [] { glBlendFunc(GL_ONE, GL_ONE); }, kStateBlendFunc},
+        {"blend function outside the table", [] { glBlendFunc(GL_CONSTANT_COLOR, GL_ZERO); },
+         kStateBlendFunc},
+        {"depth function", [] { glDepthFunc(GL_GREATER); }, kStateDepthFunc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ApplyState(kStateDepthWrite | kStateTexture0 | kStateBlendAlpha);
+        EXPECT_EQ(StaleStateFields(), 0u);
+        c.change();
+        EXPECT_EQ(StaleStateFields(), c.field);
+        ForgetState();
+        EXPECT_EQ(StaleStateFields(), 0u) << "nothing vouched for, nothing stale";
+    }
+}
+
 TEST_F(StateBitsGl, OnlyTheGivenFieldsAreSet) {
     ApplyState(kStateDepthTest | kStateBlend);
     ApplyState(0, kStateBlend);

@@ -14,6 +14,7 @@
 #include "render/Caps.h"
 #include "render/Pipeline.h"
 #include "render/RenderState.h"
+#include "render/StateBits.h"
 #include "world/StaticBuffers.h"
 #include "world/StaticObjects.h"
 #include "world/StaticShadows.h"
@@ -352,8 +353,7 @@ TEST_F(StaticDrawTest, ShadowDarkensTheGroundUnderTheObject) {
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         ResetRenderState();
-        glDisable(GL_TEXTURE_2D);
-        glEnable(GL_DEPTH_TEST);
+        ApplyState(kStateDepthTest, kStateTexture0 | kStateDepthTest);
         glColor4f(1, 1, 1, 1);
         glBegin(GL_QUADS); // the ground, at the terrain's height 0
         glVertex3f(480, 480, 0);
@@ -455,6 +455,78 @@ TEST_F(StaticDrawTest, NearObjectIsDrawnWithItsMaterial) {
     EXPECT_GT(centre[0], 3 * centre[2]);
     EXPECT_EQ(StaticDrawCount().objects, 1);
     EXPECT_EQ(StaticDrawCount().drawCalls, 1);
+}
+
+// Every way a type, its sprites and the shadows are drawn keeps the state bits true: the pass
+// after them sets only what differs from what the bits say.
+TEST_F(StaticDrawTest, DrawingKeepsTheStateBitsTrue) {
+    WriteJpeg("data\\models\\seawater_water.jpg", 20, 60, 120);
+    const GLCapabilities savedCaps = GLCaps;
+    GLCaps.cubeMap = true;
+    const int ground = g_switches.bShowGround;
+    g_switches.bShowGround = 0; // the cube faces without terrain
+    struct Case {
+        const char* what;
+        const char* texture;
+        void (*prepare)(StaticObjectType& type);
+        bool detail;
+    } cases[] = {
+        {"plain", "red.jpg", [](StaticObjectType&) {}, false},
+        {"plain with the detail texture", "red.jpg", [](StaticObjectType&) {}, true},
+        {"alpha-tested", "red.jpg", [](StaticObjectType& t) { t.materials[0].alphaTested = 1; }, true},
+        {"blended", "red.jpg",
+         [](StaticObjectType& t) {
+             t.materials[0].blended = 1;
+             t.hasBlended = true;
+         },
+         true},
+        {"water surface", "red.jpg", [](StaticObjectType& t) { t.materials[0].surfaceKind = kSurfaceWater; },
+         false},
+        {"reflective water", "seawater_water.jpg", [](StaticObjectType&) {}, true},
+        {"lightmapped", "red.jpg",
+         [](StaticObjectType& t) {
+             MakeLightmapped(t);
+             t.lightmapped = true;
+             t.octree = std::make_unique<Octree>();
+         },
+         false},
+    };
+    const float position[3] = {500, 500, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestQgf q;
+        q.geometries = {BoxGeometry(1, 1, 1)};
+        q.materials = {{c.texture}};
+        WriteFile("data\\models\\box.qgf", q.Build());
+        WriteFile("data\\static.dat", "data\\models\\box.qgf 10 0 0 0 0 0 0 0\n");
+        ResetStaticCatalogue();
+        ASSERT_TRUE(LoadStaticObjectType(0));
+        StaticObjectType& type = *GetStaticObjectType(1);
+        c.prepare(type);
+        for (unsigned int& t : type.spriteTextures) t = unsigned(type.materials[0].texture);
+        g_camera.x = 440, g_camera.y = 500, g_camera.z = 5;
+        ForgetState();
+        ResetRenderState();
+        EnableLights();
+        // Twice, with the cube maps refreshed between: reflective water takes another way once
+        // its map is made.
+        for (int round = 0; round < 2; ++round) {
+            SetObjectState(c.detail);
+            DrawStaticType(CameraView(), type, false, 60.0f, position);
+            EXPECT_EQ(StaleStateFields(), 0u) << "after the mesh, round " << round;
+            UpdateCubeMapClients(nullptr);
+        }
+        LightsOff();
+        list<CStaticObject> objects;
+        CStaticObject o = Instance(500, 500, 0);
+        o.distance = 60, o.notHidden = 1;
+        objects.Add(o);
+        DrawMirroredObjects(CameraView(), &objects, &objects, 100.0f, 0);
+        EXPECT_EQ(StaleStateFields(), 0u) << "after the reflection sprites";
+        ReleaseStaticObjectDrawing();
+    }
+    g_switches.bShowGround = ground;
+    GLCaps = savedCaps;
 }
 
 // Reflective water materials share one cube-map client, placed where the water was last drawn.
