@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "external/terrain/TerrainLocal.h"
+#include "external/terrain/TerrainProgram.h"
 #include "platform/gl/Gl.h"
 
 namespace {
@@ -225,6 +226,7 @@ bool CreateTerrainTextures(const char* detailTexture, TerrainTextureLoaderFn loa
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
+    CreateGroundPrograms();
     t.glReady = true;
     return true;
 }
@@ -232,6 +234,7 @@ bool CreateTerrainTextures(const char* detailTexture, TerrainTextureLoaderFn loa
 void ReleaseTerrainTextures() {
     TerrainState& t = Terrain();
     if (t.glReady && t.coverTexture) glDeleteTextures(1, &t.coverTexture);
+    if (t.glReady) ReleaseGroundPrograms();
     t.coverTexture = 0;
     t.glReady = false;
 }
@@ -347,7 +350,9 @@ int DrawTerrainPass(const View& v, const float eyeIn[3], bool detailTex, bool fo
         } else {
             glDisable(GL_FOG);
         }
+        const bool program = BindGroundProgram(detailTex, fog && t.fogColour);
         glDrawElements(GL_TRIANGLES, GLsizei(t.mesh.index.size()), GL_UNSIGNED_INT, t.mesh.index.data());
+        if (program) UnbindGroundProgram();
     }
     glPopClientAttrib();
     glPopAttrib();
