@@ -1,5 +1,6 @@
 // The terrain pass alone along a fixed flight over the generated island, headless, at 640 x 480
-// and 1024 x 768 (an offscreen framebuffer of that size). Reports triangles per frame.
+// and 1024 x 768 (an offscreen framebuffer of that size), with the island's own detail texture.
+// Reports triangles per frame.
 // AMBER_BENCH_SNAPSHOT=<file.ppm> writes the first frame of each size for a look.
 #include <cmath>
 #include <cstdio>
@@ -12,12 +13,30 @@
 #include "external/terrain/TerrainDLL.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
+#include "textures/Jpeg.h"
 #include "tools/islandgen/Terrain.h"
+#include "tools/islandgen/WaterImages.h"
 
 namespace {
 
 float s_fog[4] = {0.4166667f, 0.5833333f, 0.8333333f, 0};
 void NoPrint(const char*, ...) {}
+
+// The detail texture as the program loads it (a JPEG decoded into one texture).
+unsigned int LoadDetail(const char* path, int* alphaKind) {
+    *alphaKind = 0;
+    int w = 0, h = 0;
+    unsigned char* rgb = loadJPG(path, &w, &h);
+    if (!rgb) return 0;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    FreeJPG(rgb);
+    *alphaKind = 1;
+    return name;
+}
 
 struct Target {
     GLuint fbo = 0, colour = 0, depth = 0;
@@ -90,13 +109,13 @@ void BM_TerrainFlight(benchmark::State& state) {
         return;
     }
     TempDir dir;
-    if (!GenerateTerrain(dir.Path(), 1)) {
+    if (!GenerateTerrain(dir.Path(), 1) || !GenerateWaterImages(dir.Path(), 1)) {
         state.SkipWithError("island not generated");
         return;
     }
     CTerrainDLL t;
     if (!t.Initialize("Data", "Data\\Textures\\detail.jpg", 16 * 0.6666f, s_fog, 0.6666f, 16, 0.25f, 512, 512,
-                      100, w, h, 0, NoPrint, NoPrint, nullptr, nullptr, 512, false, 0, nullptr, nullptr)) {
+                      100, w, h, 0, NoPrint, NoPrint, nullptr, LoadDetail, 512, false, 0, nullptr, nullptr)) {
         state.SkipWithError("terrain not initialised");
         return;
     }
