@@ -62,7 +62,7 @@ struct Refiner {
     int Index(Point p) const { return p.y * (g->n + 1) + p.x; }
 
     uint32_t Emit(Point p) {
-        TerrainLodScratch& s = g->scratch[size_t(Index(p))];
+        TerrainLodPoint& s = g->point[size_t(Index(p))];
         if (s.slot != UINT32_MAX && s.stamp == g->frame) return s.slot;
         const uint32_t slot = uint32_t(mesh->xyz.size() / 3);
         mesh->xyz.push_back(float(p.x));
@@ -93,7 +93,12 @@ struct Refiner {
         mesh->triangles++;
     }
 
-    void Show(int i, float z) { g->scratch[size_t(i)] = {g->frame, UINT32_MAX, z}; }
+    void Show(int i, float z) {
+        TerrainLodPoint& p = g->point[size_t(i)];
+        p.stamp = g->frame;
+        p.slot = UINT32_MAX;
+        p.shown = z;
+    }
 
     // Triangle v0, v1 (right angle), v2; planes: bit set = not yet known to be inside.
     void Refine(Point v0, Point v1, Point v2, unsigned planes) {
@@ -106,6 +111,10 @@ struct Refiner {
         Point m{sx / 2, sy / 2};
         const int i = Index(m);
         const TerrainLodPoint& point = g->point[size_t(i)];
+        // The children's midpoints: their loads overlap this visit's tests.
+        const int n1 = g->n + 1;
+        __builtin_prefetch(&g->point[size_t(((v0.y + v1.y) >> 1) * n1 + ((v0.x + v1.x) >> 1))]);
+        __builtin_prefetch(&g->point[size_t(((v2.y + v1.y) >> 1) * n1 + ((v2.x + v1.x) >> 1))]);
         const float mz = point.z, r = point.radius;
         for (int k = 0; k < 6 && planes; k++) {
             if (!(planes & (1u << k))) continue;
@@ -121,9 +130,9 @@ struct Refiner {
             Triangle(v0, v1, v2);
             return;
         }
-        if (g->scratch[size_t(i)].stamp != g->frame) {
+        if (point.stamp != g->frame) {
             // Blend in from the interpolated height over the first half of the active range.
-            float base = 0.5f * (g->scratch[size_t(Index(v0))].shown + g->scratch[size_t(Index(v2))].shown);
+            float base = 0.5f * (g->point[size_t(Index(v0))].shown + g->point[size_t(Index(v2))].shown);
             float q = d2 > 0 ? reach / std::sqrt(d2) : 2.0f;
             float t = std::min(1.0f, std::max(0.0f, (q - 1.0f) * 2.0f));
             Show(i, base + (mz - base) * t);
@@ -138,12 +147,11 @@ struct Refiner {
 void BuildLodGrid(const float* heights, int size, TerrainLodGrid* g) {
     const int n = size, n1 = n + 1;
     g->n = n;
-    g->point.assign(size_t(n1) * n1, TerrainLodPoint{0, 0, 0});
+    g->point.assign(size_t(n1) * n1, TerrainLodPoint{0, 0, 0, 0, UINT32_MAX, 0.0f});
     for (int y = 0; y <= n; y++)
         for (int x = 0; x <= n; x++)
             g->point[size_t(y) * n1 + x].z =
                 heights[size_t(std::min(y, size - 1)) * size + std::min(x, size - 1)];
-    g->scratch.assign(g->point.size(), TerrainLodScratch{0, UINT32_MAX, 0.0f});
     g->frame = 0;
     // Finest first: edge midpoints of level s, then the square centres of level s, whose
     // children they are; those in turn are children of the edge midpoints of level 2s.
@@ -180,7 +188,7 @@ void BuildLodMesh(TerrainLodGrid* g, const TerrainLodView& view, int budget, Ter
         mesh->triangles = 0;
         mesh->threshold = threshold;
         if (++g->frame == 0) {
-            for (TerrainLodScratch& s : g->scratch) s.stamp = 0;
+            for (TerrainLodPoint& p : g->point) p.stamp = 0;
             g->frame = 1;
         }
         bool last = attempt >= 90;

@@ -9,15 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-// What the refinement reads of a point, kept together so that a visit touches one cache line.
+// A grid point: what the refinement reads of it (height, saturated error, sphere) and its
+// per-view scratch (whether it is in the view's vertex array, stamp == frame; where; the height it
+// is shown at, blended in), in one record: a visit reads both in one place.
 struct TerrainLodPoint {
     float z;      // height
     float error;  // saturated height error
     float radius; // nested bounding-sphere radius
-};
-// Per-view scratch of a point: whether it is in the view's vertex array (stamp == frame), where,
-// and the height it is shown at (blended in).
-struct TerrainLodScratch {
     uint32_t stamp;
     uint32_t slot;
     float shown;
@@ -26,7 +24,6 @@ struct TerrainLodScratch {
 struct TerrainLodGrid {
     int n = 0;                          // cells per side (a power of two); points 0 ... n
     std::vector<TerrainLodPoint> point; // (n + 1)^2 points, row = y
-    std::vector<TerrainLodScratch> scratch;
     uint32_t frame = 0;
 };
 

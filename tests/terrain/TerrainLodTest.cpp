@@ -1,5 +1,7 @@
 // The level-of-detail mesh: conforming (no cracks), covering, within budget, exact up close.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "external/terrain/TerrainLod.h"
+#include "render/View.h"
 
 namespace {
 
@@ -127,4 +130,48 @@ TEST(TerrainLod, FrustumLeavesOutWhatIsBehindThePlane) {
         for (int c = 0; c < 3; c++) maxX = std::max(maxX, mesh.xyz[mesh.index[i + c] * 3]);
         EXPECT_GE(maxX, 40 - 12.0f); // only triangles reaching towards the kept side
     }
+}
+
+// The meshes of a flight of views, vertex order, shown heights and indices, pinned by one
+// checksum: how the refinement keeps its points (layout, caching) must not change a single
+// mesh. A deliberate change of the refinement's choices records a new checksum here.
+TEST(TerrainLod, FlightOfMeshesKeepsItsChecksum) {
+    const int n = 256;
+    std::vector<float> h = RoughHeights(n);
+    for (int y = 0; y < n; y++) // a hill, so that views see near and far ground
+        for (int x = 0; x < n; x++)
+            h[size_t(y) * n + x] +=
+                40 * std::max(0.0f, 1 - (float((x - 128) * (x - 128) + (y - 128) * (y - 128)) / 9000));
+    TerrainLodGrid grid;
+    BuildLodGrid(h.data(), n, &grid);
+    unsigned char sectors[128];
+    for (int i = 0; i < 128; i++) sectors[i] = uint8_t(0xff ^ (1u << (i % 8)));
+    uint64_t sum = 1469598103934665603ull;
+    auto mix = [&sum](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; i++)
+            sum = (sum ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    for (int frame = 0; frame < 60; frame++) {
+        const float a = float(frame) * 0.1f;
+        const float ex = 128 + 90 * std::cos(a), ey = 128 + 90 * std::sin(a), ez = 15 + 30 * (frame % 3);
+        float projection[16], modelview[16];
+        MatrixPerspective(projection, 71.25, 4.0 / 3.0, 0.2, 512);
+        MatrixIdentity(modelview);
+        MatrixLookAt(modelview, ex, ey, ez, 128, 128, 20, 0, 0, 1);
+        TerrainLodView v;
+        v.eye[0] = ex, v.eye[1] = ey, v.eye[2] = (frame % 4 == 1) ? -ez : ez;
+        FrustumPlanesFromMatrices(projection, modelview, v.planes);
+        v.pixelsPerUnit = std::fabs(projection[5]) * 768 * 0.5f;
+        v.threshold = frame % 4 == 1 ? 3.125f : 1.25f;
+        if (frame % 5 == 2) v.sectorMask = sectors;
+        // Some budgets small enough for the coarser retries.
+        const int budget = frame % 7 == 3 ? 300 : 40000;
+        TerrainLodMesh mesh;
+        BuildLodMesh(&grid, v, budget, &mesh);
+        ASSERT_LE(mesh.triangles, budget);
+        mix(mesh.xyz.data(), mesh.xyz.size() * sizeof(float));
+        mix(mesh.index.data(), mesh.index.size() * sizeof(uint32_t));
+        mix(&mesh.threshold, sizeof mesh.threshold);
+    }
+    EXPECT_EQ(sum, 0x32c2abbab4b03c99ull) << std::hex << sum;
 }
