@@ -1,5 +1,5 @@
-// The sun: a glow that fades with its visibility (read back from the depth buffer) and a chain
-// of eight flares from the sun towards the middle of the view.
+// The sun: a glow that fades with its visibility (whether the depth buffer is clear at its pixel)
+// and a chain of eight flares from the sun towards the middle of the view.
 #include "environment/SunFlares.h"
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
 #include "render/Frustum.h"
+#include "render/StateBits.h"
 
 namespace {
 struct SunState {
@@ -18,22 +19,83 @@ struct SunState {
     float flares = 0; // the flares' strength: they fade in and out over four calls, not at once
     int visibilityCounter = 0;
     int groundCounter = 0;
+    // The visibility test asked of the GL and read at the next call, when the frame it was
+    // asked in is rasterised: reading the depth back at once would wait for all queued work.
+    unsigned int query = 0;
+    bool queryPending = false;
+    int queries = -1; // whether the driver has the any-samples query (-1: not asked yet)
 };
 SunState s_sun;
 
 constexpr int kFlares = 8;
 
-// The one-pixel depth test: nothing drawn where the sun is means depth 1.0 there.
-bool SunPixelIsClear(const View& c) {
+// The sun's pixel in the window: false when the projection fails or the pixel is off the window
+// (the sun is not in view).
+bool SunPixel(const View& c, int* x, int* y) {
     double wx, wy, wz;
     if (!ProjectPoint(c, c.x + 1.4 * kSunOffsetX, c.y + 1.4 * kSunOffsetY, c.z + 1.4 * kSunOffsetZ, &wx, &wy,
                       &wz))
         return false;
-    // Off the window there is no pixel to read: the sun is not in view.
     if (!(wx >= 0 && wy >= 0 && wx < g_windowWidth && wy < g_windowHeight)) return false;
+    *x = int(wx), *y = int(wy);
+    return true;
+}
+
+bool HaveAnySamplesQuery() {
+    if (s_sun.queries < 0)
+        s_sun.queries = epoxy_gl_version() >= 33 || epoxy_has_gl_extension("GL_ARB_occlusion_query2") ? 1 : 0;
+    return s_sun.queries == 1;
+}
+
+// The one-pixel depth test read back at once: nothing drawn where the sun is means depth 1.0.
+bool SunPixelIsClearNow(int x, int y) {
     float depth = 0;
-    glReadPixels(int(wx), int(wy), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     return depth == 1.0f;
+}
+
+// The same test as a query: a fragment at depth exactly 1.0 over the pixel's centre passes an
+// equal depth test only where the depth buffer still holds 1.0. Nothing is written.
+void AskSunPixelIsClear(const View& c, int x, int y) {
+    SunState& s = s_sun;
+    if (!s.query) glGenQueries(1, &s.query);
+    // Whatever the probe changes is put back as it was, so what follows (and the next frame's
+    // clear) sees no difference; the tracked bits are forgotten around it.
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT);
+    ForgetState();
+    ApplyState(kStateDepthTest | DepthFunc(kDepthEqual), kAllStateFields & ~kStateBlendFunc);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthRange(1.0, 1.0);
+    const int* viewport = c.viewport;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // The measuring mode counts each pass's samples with the other occlusion target.
+    glBeginQuery(GL_ANY_SAMPLES_PASSED, s.query);
+    const float x0 = float(x) + 0.25f, x1 = float(x) + 0.75f, y0 = float(y) + 0.25f, y1 = float(y) + 0.75f;
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0), glVertex2f(x1, y0), glVertex2f(x1, y1), glVertex2f(x0, y1);
+    glEnd();
+    glEndQuery(GL_ANY_SAMPLES_PASSED);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+    ForgetState();
+    s.queryPending = true;
+}
+
+bool AnsweredSunPixelIsClear() {
+    SunState& s = s_sun;
+    s.queryPending = false;
+    GLuint passed = 0;
+    glGetQueryObjectuiv(s.query, GL_QUERY_RESULT, &passed);
+    return passed != 0;
 }
 
 // The glow is a disc on the screen around the sun's projected centre, as big as a quad of
@@ -141,7 +203,11 @@ float SunGlowLevel() {
     return s_sun.glow;
 }
 void ResetSunState() {
+    // The query object and what the driver offers stay.
+    const unsigned int query = s_sun.query;
+    const int queries = s_sun.queries;
     s_sun = SunState{};
+    s_sun.query = query, s_sun.queries = queries;
 }
 
 float FlareWeight(float heading, float pitch) {
@@ -165,11 +231,20 @@ void DrawSunAndFlares(const View& c) {
     SunState& s = s_sun;
     if (std::fabs(CompareAngels(180.0f, c.yaw)) > 55.0f) {
         s.visible = false;
+        s.queryPending = false; // an answer for a view no longer held
         return;
     }
+    // The test asked at the last call is answered now; by then its frame is rasterised.
+    if (s.queryPending) s.visible = AnsweredSunPixelIsClear();
     if (++s.visibilityCounter >= 6) {
         s.visibilityCounter = 0;
-        s.visible = SunPixelIsClear(c);
+        int x = 0, y = 0;
+        if (!SunPixel(c, &x, &y))
+            s.visible = false;
+        else if (HaveAnySamplesQuery())
+            AskSunPixelIsClear(c, x, y);
+        else
+            s.visible = SunPixelIsClearNow(x, y);
     }
     if (++s.groundCounter > 8) {
         s.groundCounter = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// The sun at a fixed bearing from the viewer: depth-readback visibility, the ground test, the
-// glow billboard and the chain of eight lens flares.
+// The sun at a fixed bearing from the viewer: visibility by the depth at its pixel, the ground
+// test, the glow billboard and the chain of eight lens flares.
 #include "render/View.h"
 #include "textures/FixedTextures.h"
 
@@ -9,7 +9,9 @@ constexpr float kSunOffsetX = 0.0f, kSunOffsetY = -301.17645f, kSunOffsetZ = 130
 
 void DrawSunAndFlares(const View& view);
 
-// State read by the water glitter and by tests.
+// State read by the water glitter and by tests. The visibility test of every 6th call is asked
+// of the GL then and its answer taken at the next call (a driver without the any-samples query
+// reads the depth back at once).
 bool SunVisible();
 bool SunClearOfGround();
 float SunGlowLevel();

@@ -198,13 +198,27 @@ TEST_F(EnvironmentGl, SunVisibleExactlyWhenItsPixelDepthIsOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clearDepth);
         ResetSunState();
-        for (int call = 0; call < 6; ++call) {
-            glClearDepth(c.clearDepth);
+        for (int call = 0; call < 7; ++call) {
+            // The test runs on every 6th call only and is answered at the next: the depth of the
+            // 6th call's frame decides, whatever the 7th frame holds.
+            glClearDepth(call == 5 ? c.clearDepth : (c.visible ? 0.5 : 1.0));
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glDepthMask(GL_TRUE);
             DrawSunAndFlares(LookFrom(f, up));
-            // The test runs on every 6th call only.
-            if (call < 5) {
-                EXPECT_FALSE(SunVisible());
+            if (call < 6) {
+                EXPECT_FALSE(SunVisible()) << call;
+            }
+            if (call == 5) {
+                // The test leaves the writes and the depth range as they were (the glow, not yet
+                // drawn, restores nothing).
+                GLboolean depthWrites = GL_FALSE, colourWrites[4] = {};
+                GLfloat range[2] = {};
+                glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+                glGetBooleanv(GL_COLOR_WRITEMASK, colourWrites);
+                glGetFloatv(GL_DEPTH_RANGE, range);
+                EXPECT_TRUE(depthWrites && colourWrites[0] && colourWrites[3]);
+                EXPECT_EQ(range[0], 0.0f);
+                EXPECT_EQ(range[1], 1.0f);
             }
         }
         EXPECT_EQ(SunVisible(), c.visible);
@@ -222,8 +236,8 @@ TEST_F(EnvironmentGl, SunGlowFadesInOverTenCallsAndIsKeptWhenFacingAway) {
         DrawSunAndFlares(LookFrom(f, up));
         ++calls;
     }
-    // Visible from the 6th call on, full after ten more.
-    EXPECT_EQ(calls, 15);
+    // Tested at the 6th call, visible from the 7th on, full after ten more.
+    EXPECT_EQ(calls, 16);
     // Drawn additively: the glow and the flares brighten the black frame.
     const auto px = ReadPixels(0, 0, kWidth, kHeight);
     int lit = 0;
