@@ -1,5 +1,5 @@
-// Environment cube maps: faces rendered into an atlas of the back buffer (two columns, three
-// rows) before the frame's scene, then copied into the client's cube-map texture.
+// Environment cube maps: faces drawn into the client's cube-map texture before the frame's
+// scene (through an atlas of the back buffer where the driver cannot draw into textures).
 #include "environment/CubeMaps.h"
 
 #include <algorithm>
@@ -14,12 +14,14 @@
 #include "render/Caps.h"
 #include "render/RenderState.h"
 #include "render/StateBits.h"
+#include "render/TextureTarget.h"
 
 namespace {
 struct CubeMapState {
     list<CubeMapClient*> clients;
     int reportedClients = 0;
     int lowRes = -1; // low_res_textures, read once
+    TextureTarget target; // the faces are drawn into the clients' textures through it
 };
 CubeMapState s_cube;
 
@@ -73,6 +75,78 @@ void DrawEnvironmentScene(const View& c, StaticObjectsCallback objects) {
 bool MovedSinceLastRender(const CubeMapClient& c, float x, float y, float z) {
     return x != c.lastPosition[0] || y != c.lastPosition[1] || z != c.lastPosition[2];
 }
+
+// The texture with its sampling state, all six faces allocated at the client's face size; the
+// cube-map binding of the active unit is the client's afterwards.
+void PrepareTexture(CubeMapClient& c) {
+    if (!c.texture) glGenTextures(1, &c.texture);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, c.texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER,
+                    GLCaps.generateMipmap ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    if (c.allocatedSize == c.faceSize) return;
+    // With mipmaps every level, so a face's smaller levels can be drawn into.
+    for (const CubeMapFace& f : kFaces)
+        for (int level = 0, size = c.faceSize; size >= 1 && (level == 0 || GLCaps.generateMipmap);
+             ++level, size /= 2)
+            glTexImage2D(f.target, level, GL_RGB, size, size, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    c.allocatedSize = c.faceSize;
+}
+
+// Each face drawn straight into its side of the texture, from the next face on; the back
+// buffer is left alone and nothing waits for the queued work. False (nothing drawn) when the
+// driver cannot draw into the texture.
+bool DrawFacesIntoTexture(CubeMapClient& c, int faces, StaticObjectsCallback objects) {
+    for (int i = 0; i < faces; ++i) {
+        const CubeMapFace& f = kFaces[c.nextFace];
+        if (!s_cube.target.Bind(c.texture, f.target, c.faceSize, c.faceSize)) return i > 0;
+        View view = FaceView(f, c.position[0], c.position[1], c.position[2], c.faceSize);
+        view.viewport[0] = view.viewport[1] = 0;
+        glViewport(0, 0, c.faceSize, c.faceSize);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPushMatrix();
+        DrawEnvironmentScene(view, objects);
+        glPopMatrix();
+        ++c.facesRendered;
+        c.nextFace = (c.nextFace + 1) % 6;
+        // The smaller levels of this face only (generating the whole map's would redo the five
+        // faces not drawn, at six times the cost).
+        if (GLCaps.generateMipmap &&
+            !s_cube.target.MakeSmallerLevels(c.texture, f.target, c.faceSize, c.faceSize)) {
+            glBindTexture(GL_TEXTURE_CUBE_MAP, c.texture);
+            glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+        }
+    }
+    TextureTarget::Unbind();
+    return true;
+}
+
+// Where the driver cannot draw into the texture: the faces drawn into an atlas of the back
+// buffer and copied out of it (each copy waits for the queued work).
+void DrawFacesThroughBackBuffer(CubeMapClient& c, int faces, StaticObjectsCallback objects) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glReadBuffer(GL_BACK);
+    for (int i = 0; i < faces; ++i) {
+        const CubeMapFace& f = kFaces[(c.nextFace + i) % 6];
+        glPushMatrix();
+        DrawEnvironmentScene(FaceView(f, c.position[0], c.position[1], c.position[2], c.faceSize), objects);
+        glPopMatrix();
+        ++c.facesRendered;
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, c.texture);
+    if (GLCaps.generateMipmap) glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_TRUE);
+    for (int i = 0; i < faces; ++i) {
+        const CubeMapFace& f = kFaces[c.nextFace];
+        glCopyTexSubImage2D(f.target, 0, 0, 0, c.faceSize * f.column, c.faceSize * f.row, c.faceSize,
+                            c.faceSize);
+        c.nextFace = (c.nextFace + 1) % 6;
+    }
+    if (GLCaps.generateMipmap) glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_FALSE);
+}
 } // namespace
 
 const CubeMapFace& GetCubeMapFace(int face) {
@@ -99,39 +173,16 @@ int CubeMapFacesDue(CubeMapClient* c, float x, float y, float z, float minimumIn
 bool CubeMapClient::UpdateCubeMap(float x, float y, float z, float minimumInterval,
                                   StaticObjectsCallback objects) {
     if (!GLCaps.cubeMap) return true;
-    const int faces = CubeMapFacesDue(this, x, y, z, minimumInterval);
+    int faces = CubeMapFacesDue(this, x, y, z, minimumInterval);
     if (faces == 0) return false;
     faceSize = CubeMapFaceSize(LowResTextures(), g_windowWidth, g_windowHeight);
+    // Faces of another size are thrown away with the old storage: all six are drawn anew.
+    if (allocatedSize != faceSize) faces = 6;
 
     position[0] = x, position[1] = y, position[2] = z;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glReadBuffer(GL_BACK);
-    for (int i = 0; i < faces; ++i) {
-        const CubeMapFace& f = kFaces[(nextFace + i) % 6];
-        glPushMatrix();
-        DrawEnvironmentScene(FaceView(f, x, y, z, faceSize), objects);
-        glPopMatrix();
-        ++facesRendered;
-    }
-
-    if (!texture) glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-    if (GLCaps.generateMipmap) {
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_TRUE);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    }
-    for (int i = 0; i < faces; ++i) {
-        const CubeMapFace& f = kFaces[nextFace];
-        glCopyTexImage2D(f.target, 0, GL_RGB, faceSize * f.column, faceSize * f.row, faceSize, faceSize, 0);
-        nextFace = (nextFace + 1) % 6;
-    }
-    if (GLCaps.generateMipmap) glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_FALSE);
+    PrepareTexture(*this);
+    if (!DrawFacesIntoTexture(*this, faces, objects)) DrawFacesThroughBackBuffer(*this, faces, objects);
+    glViewport(0, 0, g_windowWidth, g_windowHeight);
 
     lastPosition[0] = x, lastPosition[1] = y, lastPosition[2] = z;
     return true;
@@ -164,6 +215,7 @@ void UnregisterCubeMapClient(CubeMapClient* client) {
 
 void ReleaseCubeMapClients() {
     s_cube.clients.Clear();
+    s_cube.target.Release();
     s_cube.reportedClients = 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Environment cube maps: a client (a reflective object) gets a cube map rendered from its
-// position into the back buffer a few faces at a time and copied into a cube-map texture.
+// position a few faces at a time, drawn into its cube-map texture.
 #include "external/terrain/TerrainDLL.h"
 
 class CubeMapClient {
@@ -20,6 +20,7 @@ class CubeMapClient {
     float lastPosition[3] = {0, 0, 0};
     int nextFace = 0;
     unsigned char updated = 0;
+    int allocatedSize = 0; // the face size the texture's storage has
 };
 
 // The faces show the vegetation through `objects`, which the terrain library calls per sector

@@ -14,10 +14,16 @@ class TextureTarget {
     bool Bind(unsigned int texture, unsigned int target, int width, int height);
     // Binds the window's framebuffer again.
     static void Unbind();
+    // Fills levels 1 and down of `target` (GL_TEXTURE_2D or one face of a cube map, all levels
+    // allocated, level 0 width x height) from level 0, each the linear halving of the one above,
+    // as automatic mipmap generation makes them, for that face alone. The window's framebuffer
+    // is bound afterwards. False, with nothing done, when the driver cannot draw into it.
+    bool MakeSmallerLevels(unsigned int texture, unsigned int target, int width, int height);
     void Release();
 
   private:
     unsigned int framebuffer_ = 0, depth_ = 0;
+    unsigned int readFramebuffer_ = 0; // the level halved, for MakeSmallerLevels
     unsigned int depthFormat_ = 0;
     int depthWidth_ = 0, depthHeight_ = 0;
     bool refused_ = false; // the driver refused once: copies from then on

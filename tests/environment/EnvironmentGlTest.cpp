@@ -316,6 +316,66 @@ TEST_F(EnvironmentGl, SunGlowIsRoundInTheMiddleAndAtTheCornerOfAWideView) {
     g_camera.pitch = 0;
 }
 
+// A face's texels at a mipmap level (RGB).
+std::vector<uint8_t> FaceTexels(unsigned int texture, int face, int level, int side) {
+    std::vector<uint8_t> texels(size_t(side) * side * 3);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GetCubeMapFace(face).target, level, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    return texels;
+}
+
+TEST_F(EnvironmentGl, CubeMapFacesAreDrawnIntoTheTextureAndTheWindowIsLeftAlone) {
+    const GLCapabilities saved = GLCaps;
+    GLCaps.cubeMap = true;
+    GLCaps.generateMipmap = true;
+    const int ground = g_switches.bShowGround;
+    g_switches.bShowGround = 0; // only the water, 10 units below the client
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    CubeMapClient client;
+    client.position[0] = 100, client.position[1] = 200, client.position[2] = 20;
+    RegisterCubeMapClient(&client);
+    UpdateCubeMapClients(nullptr);
+    ASSERT_EQ(client.facesRendered, 6);
+    EXPECT_EQ(ReadPixel(kWidth / 2, kHeight / 2), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(ReadPixel(1, 1), (Rgba8{0, 255, 0, 255}));
+
+    // Each face in its side of the texture, in the cube map's own axes: the water below the
+    // client fills the middle of two faces and is missing from three; the smaller level is
+    // made from each face.
+    const int side = client.faceSize;
+    const Rgba8 clear{51, 102, 153, 255};
+    struct Case {
+        int face;
+        bool waterInTheMiddle, allClear;
+    } cases[] = {{0, true, false}, {1, false, false}, {2, false, true},
+                 {3, false, true}, {4, false, true},  {5, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        const std::vector<uint8_t> top = FaceTexels(client.texture, c.face, 0, side);
+        const std::vector<uint8_t> half = FaceTexels(client.texture, c.face, 1, side / 2);
+        const int mid = (side / 2 * side + side / 2) * 3, halfMid = (side / 4 * (side / 2) + side / 4) * 3;
+        const Rgba8 centre{top[mid], top[mid + 1], top[mid + 2], 255};
+        bool allClear = true;
+        for (size_t i = 0; i < top.size(); i += 3)
+            allClear = allClear && ColourNear({top[i], top[i + 1], top[i + 2], 255}, clear, 1);
+        EXPECT_EQ(allClear, c.allClear);
+        EXPECT_EQ(!ColourNear(centre, clear, 8), c.waterInTheMiddle);
+        EXPECT_TRUE(ColourNear({half[halfMid], half[halfMid + 1], half[halfMid + 2], 255}, centre, 24));
+    }
+
+    ReleaseCubeMapClients();
+    GLuint t = client.texture;
+    glDeleteTextures(1, &t);
+    glClearColor(0, 0, 0, 0);
+    g_switches.bShowGround = ground;
+    GLCaps = saved;
+}
+
 TEST_F(EnvironmentGl, CubeMapClientsFollowTheFaceSchedule) {
     const GLCapabilities saved = GLCaps;
     GLCaps.cubeMap = true;

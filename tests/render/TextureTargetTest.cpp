@@ -1,5 +1,7 @@
 // Drawing into a texture through a framebuffer: the texture gets the picture with a working depth
-// test, whatever size it has, and the window's back buffer is bound again, untouched.
+// test, whatever size it has, and the window's back buffer is bound again, untouched; one cube
+// face's smaller levels are made as the driver's mipmap generation makes them, the other faces'
+// left alone.
 #include <vector>
 
 #include "render/TextureTarget.h"
@@ -62,6 +64,53 @@ TEST_F(TextureTargetGl, DrawsIntoTheTextureWithDepthAndGivesTheWindowBack) {
         EXPECT_TRUE(ColourNear(ReadPixel(kWidth / 2, kHeight / 2), {0, 0, 255, 255}, 1));
         glDeleteTextures(1, &texture);
     }
+    target.Release();
+}
+
+TEST_F(TextureTargetGl, SmallerLevelsOfOneFaceAreTheDriversMipmapsAndTheOtherFacesKeepTheirs) {
+    const int side = 16;
+    std::vector<unsigned char> pattern(size_t(side) * side * 3), seven(size_t(side) * side * 3, 7);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = (unsigned char)((i * 37 + (i / 48) * 11) & 0xFF);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // The driver's levels of the pattern, for comparison.
+    unsigned int reference = 0;
+    glGenTextures(1, &reference);
+    glBindTexture(GL_TEXTURE_2D, reference);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, pattern.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // A cube map: the pattern on positive x, every level of negative x sevens.
+    unsigned int cube = 0;
+    glGenTextures(1, &cube);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+    for (int face = 0; face < 6; ++face)
+        for (int level = 0, s = side; s >= 1; ++level, s /= 2)
+            glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), level, GL_RGB, s, s, 0, GL_RGB,
+                         GL_UNSIGNED_BYTE, face == 1 ? seven.data() : nullptr);
+    glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, 0, 0, side, side, GL_RGB, GL_UNSIGNED_BYTE,
+                    pattern.data());
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+
+    TextureTarget target;
+    ASSERT_TRUE(target.MakeSmallerLevels(cube, GL_TEXTURE_CUBE_MAP_POSITIVE_X, side, side));
+    EXPECT_TRUE(ColourNear(ReadPixel(1, 1), {0, 0, 0, 0}, 0)); // the window, untouched
+    for (int level = 1, s = side / 2; s >= 1; ++level, s /= 2) {
+        SCOPED_TRACE(level);
+        std::vector<unsigned char> want(size_t(s) * s * 3), got(want.size()), other(want.size());
+        glBindTexture(GL_TEXTURE_2D, reference);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGB, GL_UNSIGNED_BYTE, want.data());
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+        glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, level, GL_RGB, GL_UNSIGNED_BYTE, got.data());
+        glGetTexImage(GL_TEXTURE_CUBE_MAP_NEGATIVE_X, level, GL_RGB, GL_UNSIGNED_BYTE, other.data());
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(other, std::vector<unsigned char>(other.size(), 7));
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glDeleteTextures(1, &reference);
+    glDeleteTextures(1, &cube);
     target.Release();
 }
 
