@@ -277,7 +277,7 @@ const FramePass kFramePasses[] = {
     {Always,               CreatureBehaviour,          nullptr,     nullptr,                   false,        true,  false},
     {Always,               CreaturesPass,              "anim",      "after DrawAnimations",    true,         false, false},
     {Always,               ButterflyFlight,            nullptr,     nullptr,                   false,        true,  false},
-    {Always,               ButterfliesPass,            "bf",        nullptr,                   true,         false, false},
+    {Always,               ButterfliesPass,            "bf",        nullptr,                   true,         true,  false},
     {WaterFromAboveShown,  WaterReflectionPass,        "wrefl",     nullptr,                   false,        true,  false},
     {WaterFromAboveShown,  WaterSurfaceFromAbovePass,  "water",     "after water1",            false,        true,  true},
     {StaticObjectsShown,   StaticObjectsPass,          nullptr,     nullptr,                   false,        true,  true},

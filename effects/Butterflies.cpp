@@ -11,6 +11,7 @@
 #include "foundation/Settings.h"
 #include "platform/gl/Gl.h"
 #include "render/Frustum.h"
+#include "render/StateBits.h"
 #include "textures/TextureRegistry.h"
 
 int bBFlies = 1;
@@ -62,20 +63,16 @@ bool BeginButterflies() {
         s_bf.textureTried = true;
     }
     if (!s_bf.texture) return false;
-    glEnable(GL_TEXTURE_2D);
+    ApplyState(kStateTexture0 | kStateBlend | kStateBlendAlpha | kStateAlphaTest,
+               kStateTexture0 | kStateBlend | kStateBlendFunc | kStateAlphaTest | kStateCullFace);
     glBindTexture(GL_TEXTURE_2D, s_bf.texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.375f);
-    glDisable(GL_CULL_FACE);
     return true;
 }
 
 void EndButterflies() {
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
+    ApplyState(0, kStateAlphaTest | kStateBlend);
     glColor4f(1, 1, 1, 1);
 }
 

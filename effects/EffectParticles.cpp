@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/gl/Gl.h"
+#include "render/StateBits.h"
 
 namespace {
 
@@ -215,17 +216,13 @@ void DrawPlacedParticles(const View& view, int x, int y, int type, const Vector3
     s_particles.vertices.clear();
     BuildParticleSprites(s, CameraSpriteAxes(view.forward), size, s_particles.vertices);
 
-    glEnable(GL_TEXTURE_2D);
+    ApplyState(kStateTexture0 | kStateBlend | BlendFunc(kBlendOne, kBlendOneMinusSrcAlpha),
+               kStateTexture0 | kStateBlend | kStateBlendFunc | kStateAlphaTest | kStateCullFace |
+                   kStateDepthWrite);
     glBindTexture(GL_TEXTURE_2D, SpotTexture());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
     DrawSprites(s_particles.vertices);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    ApplyState(kStateDepthWrite, kStateDepthWrite | kStateBlend);
     glColor4f(1, 1, 1, 1);
 }
 

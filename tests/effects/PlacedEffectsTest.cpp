@@ -12,6 +12,7 @@
 #include "effects/EffectParticles.h"
 #include "effects/PlacedEffects.h"
 #include "foundation/Log.h"
+#include "render/StateBits.h"
 #include "support/GlFixture.h"
 #include "support/TempDir.h"
 
@@ -277,6 +278,27 @@ TEST_F(PlacedEffectsFrame, ManySwarmsAndFiresInViewKeepTheFrameBounded) {
         ++lines;
     EXPECT_EQ(lines, 1u) << log;
     ReleasePlacedEffects();
+    ReleaseButterflies();
+}
+
+// A fire and a storm in view set their state through the state bits: what the bits know is
+// what GL has after them, so the passes after them set only what differs.
+TEST_F(PlacedEffectsFrame, FiresAndStormsKeepTheStateBitsTrue) {
+    InitButterflies();
+    RemoveAllPlacedEffects();
+    AddPlacedEffectsInOrder(
+        {{500, 500, kPlacedEffectFire, 0, 0, 1, 0}, {510, 500, kPlacedEffectStorm, 0, 0, 4, 0}});
+    View view; // no planes: in view
+    view.x = 490, view.y = 500, view.z = 3;
+    view.forward = {1, 0, 0};
+    ForgetState();
+    ApplyState(kStateDepthTest | kStateDepthWrite | kStateTexture0 | kStateCullFace);
+    for (int frame = 0; frame < 3; ++frame) {
+        DrawPlacedEffects(view);
+        EXPECT_EQ(StaleStateFields(), 0u) << "frame " << frame;
+    }
+    RemoveAllPlacedEffects();
+    ReleasePlacedParticles();
     ReleaseButterflies();
 }
 
