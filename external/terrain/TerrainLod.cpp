@@ -230,3 +230,45 @@ void FrustumPlanesFromMatrices(const float p[16], const float mv[16], float plan
             for (int c = 0; c < 4; c++) planes[i][c] /= len;
     }
 }
+
+void KeepMeshAbove(TerrainLodMesh* mesh, float height) {
+    std::vector<float>& v = mesh->xyz;
+    const std::vector<uint32_t>& in = mesh->index;
+    std::vector<uint32_t> kept;
+    kept.reserve(in.size());
+    auto above = [&](uint32_t i) { return v[3 * i + 2] >= height; };
+    // The point of edge a-b at the height; worked out from the same end whichever triangle asks,
+    // so that neighbours meet exactly.
+    auto cut = [&](uint32_t a, uint32_t b) {
+        if (b < a) std::swap(a, b);
+        const float s = (height - v[3 * a + 2]) / (v[3 * b + 2] - v[3 * a + 2]);
+        const float x = v[3 * a] + (v[3 * b] - v[3 * a]) * s;
+        const float y = v[3 * a + 1] + (v[3 * b + 1] - v[3 * a + 1]) * s;
+        v.push_back(x), v.push_back(y), v.push_back(height);
+        return uint32_t(v.size() / 3 - 1);
+    };
+    for (size_t i = 0; i + 2 < in.size(); i += 3) {
+        const uint32_t tri[3] = {in[i], in[i + 1], in[i + 2]};
+        const int n = int(above(tri[0])) + int(above(tri[1])) + int(above(tri[2]));
+        if (n == 0) continue;
+        if (n == 3) {
+            kept.insert(kept.end(), tri, tri + 3);
+            continue;
+        }
+        // The part above, in the triangle's own winding: three or four corners, as a fan.
+        uint32_t poly[4];
+        int corners = 0;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = tri[k], b = tri[(k + 1) % 3];
+            if (above(a)) poly[corners++] = a;
+            if (above(a) != above(b)) poly[corners++] = cut(a, b);
+        }
+        for (int k = 1; k + 1 < corners; ++k) {
+            kept.push_back(poly[0]);
+            kept.push_back(poly[k]);
+            kept.push_back(poly[k + 1]);
+        }
+    }
+    mesh->index.swap(kept);
+    mesh->triangles = int(mesh->index.size() / 3);
+}

@@ -52,5 +52,9 @@ struct TerrainLodMesh {
 // `budget` triangles remain.
 void BuildLodMesh(TerrainLodGrid* grid, const TerrainLodView& view, int budget, TerrainLodMesh* mesh);
 
+// Cuts the mesh at a height and keeps what lies at or above it (triangles crossing it are cut
+// along it, in their own winding; the new corners are appended to the vertices).
+void KeepMeshAbove(TerrainLodMesh* mesh, float height);
+
 // The six planes of the matrix projection * modelview (column-major, as OpenGL keeps them).
 void FrustumPlanesFromMatrices(const float projection[16], const float modelview[16], float planes[6][4]);

@@ -271,6 +271,10 @@ int DrawTerrainPass(const View& v, const float eyeIn[3], bool detailTex, bool fo
     // The sea goes on beyond the map's edge, where there are no sectors to find it.
     if (pass == TerrainPass::Main) t.waterVisible = water || ViewReachesOpenSea(view, t.waterLevel);
     BuildLodMesh(&t.lod, view, settings.budget, &t.mesh);
+    // The mirror image is of what stands above the water. The ground under it, mirrored up
+    // towards the eye's height, would be flattened out to the horizon: the sea floor under the
+    // viewer spread over the shallows in front of the water surface.
+    if (pass == TerrainPass::Mirrored) KeepMeshAbove(&t.mesh, t.waterLevel);
     if (t.mesh.triangles == 0) return 0;
 
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_FOG_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT |

@@ -233,6 +233,70 @@ TEST_F(OpenSea, ReflectionsDrawTheVegetationTheyAreHanded) {
     g_switches.bVeget = veget, g_switches.bShowGround = ground;
 }
 
+// The basic modes' mirrored world lies on a plane just under the water, so the water surface
+// drawn next covers all of it. Low over the shallows, the ground under the viewer (mirrored up
+// to the eye's height) was flattened out towards the horizon, in front of the water: for a
+// frame the shallows showed the bare sea floor.
+TEST_F(OpenSea, MirroredWorldStaysBehindTheWaterSurface) {
+    ResetCapabilitiesForTest();
+    ASSERT_TRUE(CheckCapabilities(1, true));
+    EditRunSettings().advancedMode = false;
+    EditRunSettings().demoMode = 1;
+    const float W = g_waterLevel;
+    const float x = 483.07f, y = 186.14f;
+    const float below = CTerrainDLL::GetAprZ(x, y);
+    ASSERT_LT(below, W - 1.0f) << "the viewer should stand over the shallows";
+    // Along the beach as the fly-through passes it, and at the heights where the ground under
+    // the viewer is mirrored to just under, at and just over the eye.
+    const float heights[] = {14.7386f, 2 * W - below - 0.05f, 2 * W - below, 2 * W - below + 0.05f};
+    auto readDepth = [] {
+        std::vector<float> d(size_t(kWidth) * kHeight);
+        glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, d.data());
+        return d;
+    };
+    for (float z : heights) {
+        SCOPED_TRACE("eye at " + std::to_string(z));
+        g_camera = Camera{};
+        g_camera.x = x, g_camera.y = y, g_camera.z = z;
+        SetAngles(g_camera, 28.08f, 0.515f);
+        DrawFrame();
+        const View v = DrawFrame();
+        // The frame's passes up to the mirrored world, then the depth it left.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        LoadView(v);
+        terrain.Render(v, true, true, true, 0, nullptr, 1.0f);
+        ResetRenderState();
+        DrawSeaBed(v);
+        const std::vector<float> before = readDepth();
+        DrawMirroredWorld(v, nullptr);
+        const std::vector<float> mirrored = readDepth();
+        // The water plane's own depth.
+        glClear(GL_DEPTH_BUFFER_BIT);
+        LoadView(v);
+        ResetRenderState();
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glBegin(GL_QUADS);
+        glVertex3f(x - 800, y - 800, W);
+        glVertex3f(x + 800, y - 800, W);
+        glVertex3f(x + 800, y + 800, W);
+        glVertex3f(x - 800, y + 800, W);
+        glEnd();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        const std::vector<float> water = readDepth();
+        int drawn = 0, inFront = 0;
+        for (size_t i = 0; i < water.size(); ++i) {
+            if (mirrored[i] == before[i]) continue;
+            ++drawn;
+            if (mirrored[i] < water[i]) ++inFront;
+        }
+        EXPECT_EQ(inFront, 0) << drawn << " pixels of mirrored world";
+    }
+    ResetRenderState();
+}
+
 TEST(ShoreMask, HalfWayAtTheWaterLevelAndFullOneUnitAway) {
     struct Case {
         float ground;

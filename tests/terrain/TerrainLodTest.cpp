@@ -175,3 +175,61 @@ TEST(TerrainLod, FlightOfMeshesKeepsItsChecksum) {
     }
     EXPECT_EQ(sum, 0x32c2abbab4b03c99ull) << std::hex << sum;
 }
+
+// Cut at a height, the mesh covers exactly the ground that lies above it, in the mesh's own
+// winding (the basic modes' mirror image of the world shows only what stands above the water).
+TEST(TerrainLod, KeepingWhatLiesAboveAHeightCutsAlongIt) {
+    const int n = 32;
+    std::vector<float> h = RoughHeights(n);
+    TerrainLodGrid grid;
+    BuildLodGrid(h.data(), n, &grid);
+    TerrainLodMesh whole;
+    BuildLodMesh(&grid, OpenView(16, 16, 20, 0.5f), 1 << 20, &whole);
+    TerrainLodMesh cut = whole;
+    KeepMeshAbove(&cut, 0.0f);
+    ASSERT_GT(cut.triangles, 0);
+    ASSERT_LT(cut.triangles, whole.triangles * 2);
+    auto corner = [](const TerrainLodMesh& m, size_t i, int c, int axis) {
+        return m.xyz[m.index[i + c] * 3 + axis];
+    };
+    auto area = [&](const TerrainLodMesh& m, size_t i) {
+        return (corner(m, i, 1, 0) - corner(m, i, 0, 0)) * (corner(m, i, 2, 1) - corner(m, i, 0, 1)) -
+               (corner(m, i, 2, 0) - corner(m, i, 0, 0)) * (corner(m, i, 1, 1) - corner(m, i, 0, 1));
+    };
+    // Barycentric weights of (x, y) in triangle i; false when outside.
+    auto inside = [&](const TerrainLodMesh& m, size_t i, float x, float y, float w[3]) {
+        const float a = area(m, i);
+        if (a == 0) return false;
+        for (int c = 0; c < 3; ++c) {
+            const int p = (c + 1) % 3, q = (c + 2) % 3;
+            w[c] = ((corner(m, i, q, 0) - corner(m, i, p, 0)) * (y - corner(m, i, p, 1)) -
+                    (x - corner(m, i, p, 0)) * (corner(m, i, q, 1) - corner(m, i, p, 1))) /
+                   a;
+            if (w[c] < 0) return false;
+        }
+        return true;
+    };
+    const float wholeSign = area(whole, 0) > 0 ? 1.0f : -1.0f;
+    for (size_t i = 0; i < cut.index.size(); i += 3) {
+        EXPECT_GE(area(cut, i) * wholeSign, 0.0f) << "triangle " << i / 3 << " turned round";
+        for (int c = 0; c < 3; ++c) EXPECT_GE(corner(cut, i, c, 2), -1e-4f);
+    }
+    int above = 0, below = 0;
+    for (float y = 0.31f; y < n - 1; y += 0.73f)
+        for (float x = 0.17f; x < n - 1; x += 0.73f) {
+            float z = 0, w[3];
+            bool found = false;
+            for (size_t i = 0; i < whole.index.size() && !found; i += 3)
+                if (inside(whole, i, x, y, w)) {
+                    found = true;
+                    for (int c = 0; c < 3; ++c) z += w[c] * corner(whole, i, c, 2);
+                }
+            if (!found || std::fabs(z) < 1e-3f) continue;
+            bool covered = false;
+            for (size_t i = 0; i < cut.index.size() && !covered; i += 3) covered = inside(cut, i, x, y, w);
+            EXPECT_EQ(covered, z > 0) << x << "," << y << " at height " << z;
+            (z > 0 ? above : below)++;
+        }
+    EXPECT_GT(above, 100);
+    EXPECT_GT(below, 100);
+}
