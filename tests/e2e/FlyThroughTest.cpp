@@ -184,6 +184,33 @@ TEST(FlyThrough, EveryStretchOfTheMovieMoves) {
     }
 }
 
+// Two captures of the same run are the same frames, byte for byte, in the advanced mode too
+// (its water distorts the reflection by a noise the clock-seeded generator made differently on
+// every start).
+TEST(FlyThrough, TwoCapturesOfTheAdvancedModeAreTheSameFrames) {
+    TempDir dir;
+    fs::path program;
+    if (!PrepareFlyThrough(dir, &program))
+        GTEST_SKIP() << "needs the generated island (scripts/make-island) and the program";
+    std::string ini = dir.Read("engine.ini");
+    SetKey(ini, "m_render_mode", "0");
+    dir.Write("engine.ini", ini);
+    dir.Write("avi.ini", "");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    const fs::path frames = fs::path(dir.Path()) / "AVI", first = fs::path(dir.Path()) / "first";
+    constexpr int kShort = 6;
+    ASSERT_EQ(RunProgram(program.string(), {"nodialog", "bench=" + std::to_string(kShort)}), 0);
+    fs::rename(frames, first);
+    ASSERT_EQ(RunProgram(program.string(), {"nodialog", "bench=" + std::to_string(kShort)}), 0);
+    for (int f = 1; f < kShort; ++f) {
+        const std::string name = CaptureFileName(f).substr(4); // without "AVI\"
+        const std::string a = ReadAll(first / name), b = ReadAll(frames / name);
+        ASSERT_FALSE(a.empty()) << name;
+        EXPECT_TRUE(a == b) << name << " differs between the two runs";
+    }
+}
+
 // A matched filter: the normalised cross-correlation of a call with the captured sound at
 // every offset (both mono, reduced alike). Returns how far its peak stands above the spread of
 // the correlation elsewhere (in standard deviations), so music and surf under the call do not
