@@ -20,7 +20,7 @@ namespace {
 struct CubeMapState {
     list<CubeMapClient*> clients;
     int reportedClients = 0;
-    int lowRes = -1; // low_res_textures, read once
+    int lowRes = -1;      // low_res_textures, read once
     TextureTarget target; // the faces are drawn into the clients' textures through it
 };
 CubeMapState s_cube;
