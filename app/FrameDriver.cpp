@@ -51,9 +51,16 @@ struct FrameDriverState {
     bool exitFlight = false;
     float exitTarget[3] = {0, 0, 0};
     int musicCounter = 0;
-    View view; // this frame's main view
+    int capturedSteps = 0; // frames processed under frame capture
+    View view;             // this frame's main view
 };
 FrameDriverState s_frame;
+
+// The frame's seconds: the counter's, or under frame capture the nominal steps' (25 a second).
+double FrameSeconds() {
+    if (g_frameCapture) return double(s_frame.capturedSteps++) / 25.0;
+    return GetSeconds();
+}
 
 constexpr float kFarPlane = 512.0f;
 
@@ -353,7 +360,9 @@ void RenderAll() {
 }
 
 void ProcessAll() {
-    g_frameClock.secondsByte = static_cast<unsigned char>(static_cast<long long>(GetSeconds()) & 0xFF);
+    g_frameClock.seconds = FrameSeconds();
+    g_frameClock.secondsByte =
+        static_cast<unsigned char>(static_cast<long long>(g_frameClock.seconds) & 0xFF);
     ProfileMark("system", false);
     DrainGLErrors("ProcessAll");
     if (g_switches.bAnimObj) UpdateCubeMaps(DrawMirroredObjects);

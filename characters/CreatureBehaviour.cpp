@@ -12,7 +12,6 @@
 #include "foundation/Log.h"
 #include "foundation/RunValues.h"
 #include "platform/gl/Gl.h"
-#include "platform/window/SystemServices.h"
 #include "sound/Sound.h"
 
 const char* const kIdleTable[kIdleAnimations] = {"WalkLoop",  "BreathLoop",  "ShowAggr",   "LookLeft",
@@ -223,7 +222,7 @@ void UpdateCreature(Creature& c, float dt) {
 void PlayRandomSound(Orb_AnimMesh& kind, const char (*sounds)[128], float x, float y, float z) {
     int count = 0;
     while (count < Orb_AnimMesh::kSoundSlots && sounds[count][0]) ++count;
-    const float now = float(GetSeconds());
+    const float now = float(g_frameClock.seconds);
     if (count == 0 || now - kind.lastSoundTime < 1.0f) return;
     int k = int(float(CreatureRandom()) / 32767.0f * (float(count) + 0.9999f));
     if (k > count - 1) k = count - 1;

@@ -13,11 +13,15 @@ struct FrameClock {
     // exactly 1 while frames are captured; 0.01 before the first frame). Passes that must not
     // move (a stopped creature, a cube-map face) are handed 0 as an argument; nobody swaps it.
     float timeFactor = 0.01f;
-    float envClock = 0.0f;         // 0 .. 2400, + 0.1 x factor per frame
-    float modelAnimClock = 1.5f;   // + 0.06 x factor per frame
-    unsigned char secondsByte = 0; // low 8 bits of the counter's whole seconds
-    int polygons = 0;              // polygons drawn by the terrain this frame
-    unsigned char parity = 0;      // increased once per main-loop pass
+    float envClock = 0.0f;       // 0 .. 2400, + 0.1 x factor per frame
+    float modelAnimClock = 1.5f; // + 0.06 x factor per frame
+    // Seconds of the counter (under frame capture the nominal steps', 25 a second, so two
+    // captures make their once-in-a-while choices in the same frames) and their whole part's
+    // low 8 bits.
+    double seconds = 0.0;
+    unsigned char secondsByte = 0;
+    int polygons = 0;         // polygons drawn by the terrain this frame
+    unsigned char parity = 0; // increased once per main-loop pass
 };
 extern FrameClock g_frameClock;
 
