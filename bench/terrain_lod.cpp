@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/HillyIsland.h"
 #include "external/terrain/TerrainFiles.h"
 #include "external/terrain/TerrainLod.h"
 #include "render/View.h"
@@ -18,25 +19,6 @@
 namespace {
 
 constexpr int kSize = 1024;
-
-// Hills of several sizes on an island that falls into the sea towards its edges.
-std::vector<float> IslandHeights() {
-    std::vector<float> h(size_t(kSize) * kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const float u = float(x) / kSize - 0.5f, v = float(y) / kSize - 0.5f;
-            float z = 80.0f * std::max(0.0f, 1.0f - 4.0f * (u * u + v * v)) - 10.0f;
-            float amplitude = 12.0f, frequency = 0.01f;
-            for (int octave = 0; octave < 6; ++octave) {
-                z += amplitude * std::sin(float(x) * frequency + float(octave)) *
-                     std::cos(float(y) * frequency * 1.3f - float(octave));
-                amplitude *= 0.5f;
-                frequency *= 2.1f;
-            }
-            h[size_t(y) * kSize + x] = z;
-        }
-    return h;
-}
 
 // A loop around the island, low and then high, looking inwards and slightly down.
 TerrainLodView LoopView(int frame, float threshold, bool mirrored) {
@@ -75,7 +57,7 @@ void RefineAlongTheLoop(benchmark::State& state, const std::vector<float>& heigh
 }
 
 void BM_TerrainLodRefine(benchmark::State& state) {
-    static const std::vector<float> heights = IslandHeights();
+    static const std::vector<float> heights = HillyIslandHeights(kSize);
     RefineAlongTheLoop(state, heights);
 }
 

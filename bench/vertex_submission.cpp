@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/HillyIsland.h"
 #include "external/terrain/TerrainLod.h"
 #include "render/View.h"
 #include "support/GlFixture.h"
@@ -24,24 +25,6 @@ namespace {
 
 constexpr int kSize = 1024;
 constexpr int kWidth = 1024, kHeight = 768;
-
-std::vector<float> Heights() {
-    std::vector<float> h(size_t(kSize) * kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const float u = float(x) / kSize - 0.5f, v = float(y) / kSize - 0.5f;
-            float z = 80.0f * std::max(0.0f, 1.0f - 4.0f * (u * u + v * v)) - 10.0f;
-            float amplitude = 12.0f, frequency = 0.01f;
-            for (int octave = 0; octave < 6; ++octave) {
-                z += amplitude * std::sin(float(x) * frequency + float(octave)) *
-                     std::cos(float(y) * frequency * 1.3f - float(octave));
-                amplitude *= 0.5f;
-                frequency *= 2.1f;
-            }
-            h[size_t(y) * kSize + x] = z;
-        }
-    return h;
-}
 
 struct Scene {
     bool ready = false;
@@ -56,7 +39,7 @@ Scene& TheScene() {
     if (s.ready) return s;
     const char* why = nullptr;
     if (!GlFixture::EnsureContext(&why)) return s;
-    const std::vector<float> heights = Heights();
+    const std::vector<float> heights = HillyIslandHeights(kSize);
     TerrainLodGrid grid;
     BuildLodGrid(heights.data(), kSize, &grid);
     const float ex = 512 + 330, ey = 512, ez = 40;

@@ -29,6 +29,24 @@ SunState s_sun;
 
 constexpr int kFlares = 8;
 
+// Drawing in window pixels of the viewport: both matrices saved and replaced; PopWindowPixels
+// puts them back.
+void PushWindowPixels(const int viewport[4]) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+void PopWindowPixels() {
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 // The sun's pixel in the window: false when the projection fails or the pixel is off the window
 // (the sun is not in view).
 bool SunPixel(const View& c, int* x, int* y) {
@@ -67,13 +85,7 @@ void AskSunPixelIsClear(const View& c, int x, int y) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthRange(1.0, 1.0);
     const int* viewport = c.viewport;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushWindowPixels(viewport);
     // The measuring mode counts each pass's samples with the other occlusion target.
     glBeginQuery(GL_ANY_SAMPLES_PASSED, s.query);
     const float x0 = float(x) + 0.25f, x1 = float(x) + 0.75f, y0 = float(y) + 0.25f, y1 = float(y) + 0.75f;
@@ -81,10 +93,7 @@ void AskSunPixelIsClear(const View& c, int x, int y) {
     glVertex2f(x0, y0), glVertex2f(x1, y0), glVertex2f(x1, y1), glVertex2f(x0, y1);
     glEnd();
     glEndQuery(GL_ANY_SAMPLES_PASSED);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    PopWindowPixels();
     glPopAttrib();
     ForgetState();
     s.queryPending = true;
@@ -118,13 +127,7 @@ void DrawGlow(const View& c, float g) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushWindowPixels(viewport);
     const float x0 = float(wx - radius), x1 = float(wx + radius), y0 = float(wy - radius),
                 y1 = float(wy + radius);
     glBegin(GL_QUADS);
@@ -133,10 +136,7 @@ void DrawGlow(const View& c, float g) {
     glTexCoord2f(1, 1), glVertex2f(x1, y1);
     glTexCoord2f(0, 1), glVertex2f(x0, y1);
     glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    PopWindowPixels();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
