@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -478,7 +477,7 @@ int RunApplication(int* benchCount, const StartOptions& options) {
     // Siblings of files a killed run was saving; the files themselves are whole.
     if (int removed = FsRemoveLeftoverSiblings(""))
         LogPrintf("Removed %d unfinished file(s) of an earlier run", removed);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SeedRandomNumbers();
 
     if (!RunSettingsDialog(benchCount, options.noDialog, options.demoMode)) return kStartupOk;
 

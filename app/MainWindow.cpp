@@ -1,11 +1,9 @@
 // The main window with its rendering context, the display mode and the window messages.
 #include "app/MainWindow.h"
 
-#include <cstdlib>
-#include <ctime>
-
 #include "app/Keys.h"
 #include "app/RunSettings.h"
+#include "camera/Capture.h"
 #include "editor/EditorTools.h"
 #include "foundation/Log.h"
 #include "platform/gl/Gl.h"
@@ -104,7 +102,7 @@ WinId CreateMainWindow(const char* title, int x, int y, int width, int height, b
     s_main.hasContext = true;
     // The vendor-extension emulation must see the context before anything else touches GL.
     GlEmulationInstall();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SeedRandomNumbers();
     int w = 0, h = 0;
     WinGetClientSize(window, &w, &h);
     if (w > 0 && h > 0) {

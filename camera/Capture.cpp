@@ -2,6 +2,7 @@
 #include "camera/Capture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -65,6 +66,11 @@ void DetectFrameCapture() {
     FILE* f = FsOpen("avi.ini", "rb");
     g_frameCapture = f != nullptr;
     if (f) fclose(f);
+}
+
+void SeedRandomNumbers() {
+    constexpr unsigned kCaptureSeed = 1;
+    std::srand(g_frameCapture ? kCaptureSeed : static_cast<unsigned>(std::time(nullptr)));
 }
 
 void GrabFrameBeforeSwap() {

@@ -13,6 +13,9 @@
 // is set every frame advances by exactly one nominal step and is written to "AVI\".
 extern bool g_frameCapture;
 void DetectFrameCapture();
+// Seeds the C library's generator: from the clock, or while frames are captured with a fixed
+// value, so that every capture draws the same random pictures (the water's distortion noise).
+void SeedRandomNumbers();
 
 // The frame driver calls this right before the buffer swap: it copies the back buffer when a
 // screenshot is pending or frames are being captured.

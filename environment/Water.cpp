@@ -3,9 +3,7 @@
 #include "environment/Water.h"
 
 #include <cmath>
-#include <cstdlib>
 
-#include "camera/Capture.h"
 #include "environment/Fog.h"
 #include "environment/Shoreline.h"
 #include "environment/SkyBox.h"
@@ -28,7 +26,6 @@ struct WaterState {
 };
 WaterState s_water;
 
-constexpr unsigned kCaptureNoiseSeed = 1;
 constexpr float kSeaBedHeight = 2.0f;
 constexpr float kFarSeaRing = 382.0f;
 // The far sea runs out to six ring widths: at the 0.2 scale of its drawing that still lies
@@ -226,13 +223,7 @@ void DrawSurfaceReflection(const View& c) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glBindTexture(GL_TEXTURE_2D, WaterReflectionTexture());
     if (GLCaps.textureShader) {
-        if (!w.noiseTexture) {
-            // Frame capture makes the same frames on every run; the distortion noise is the one
-            // picture drawn from the generator the clock seeds at start-up, so a capture seeds
-            // it itself.
-            if (g_frameCapture) std::srand(kCaptureNoiseSeed);
-            w.noiseTexture = GenNoiseDSDTTexture(50.0f);
-        }
+        if (!w.noiseTexture) w.noiseTexture = GenNoiseDSDTTexture(50.0f);
         SetupWaterReflectionShader(WaterReflectionTexture(), w.noiseTexture);
         w.noiseScroll += 0.0005f * g_frameClock.timeFactor;
     } else {
